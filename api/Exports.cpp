@@ -1,0 +1,49 @@
+// The three exported functions and the library entry point.
+#include "api/MediaInfoRequest.h"
+#include "platform/Platform.h"
+#include "zanMediaInfo.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+    // Stored on every notification; nothing else happens at load or unload.
+    zan::platform::SetModuleHandle(instance);
+    return TRUE;
+}
+#endif
+
+namespace {
+
+const char16_t* Text(const zan_char* path) { return reinterpret_cast<const char16_t*>(path); }
+
+}  // namespace
+
+extern "C" {
+
+ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out) {
+    try {
+        return zan::GetMediaInfo(Text(path), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out), true);
+    } catch (...) {
+        return 0;
+    }
+}
+
+ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* iid, void** out) {
+    if (iid == nullptr) return 0;
+    try {
+        return zan::GetMediaInfo(Text(path), iid, out, false);
+    } catch (...) {
+        return 0;
+    }
+}
+
+ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path) {
+    try {
+        return zan::CheckMediaType(Text(path));
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // extern "C"

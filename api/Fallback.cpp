@@ -1,0 +1,30 @@
+#include "api/Fallback.h"
+
+#include "api/Handover.h"
+#include "api/OpenedFile.h"
+#include "api/ParserRegistry.h"
+
+namespace zan {
+
+uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid, void** out) {
+    // The caller's own source is still open; this is a second shared open.
+    auto opened = OpenedFile::Open(path);
+    if (!opened) return 0;
+    for (const FallbackRow& candidate : FallbackCandidates()) {
+        if (InCodeSet(candidate.skipFor, extensionCode)) continue;
+        opened->handle.Seek(0, SeekBegin);
+        MediaParser* parser = candidate.make(&opened->handle, path);
+        if (parser == nullptr) continue;
+        if (static_cast<int32_t>(parser->Load()) < 0) {
+            DestroyParser(parser);
+            continue;
+        }
+        // The first parser that loads ends the probing, whether or not it
+        // offers the interface asked for.
+        uint32_t code = 0;
+        return HandOver(parser, iid, out, &code) ? code : extensionCode;
+    }
+    return extensionCode;
+}
+
+}  // namespace zan

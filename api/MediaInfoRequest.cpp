@@ -1,0 +1,33 @@
+#include "api/MediaInfoRequest.h"
+
+#include "api/Extension.h"
+#include "api/Fallback.h"
+#include "api/Handover.h"
+#include "api/OpenedFile.h"
+#include "api/ParserRegistry.h"
+
+namespace zan {
+
+int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out, bool clearOut) {
+    if (path == nullptr || out == nullptr) return 0;
+    if (clearOut) *out = nullptr;
+    const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
+    if (extensionCode == MediaUnknown) return 0;
+    auto opened = OpenedFile::Open(path);
+    if (!opened) return 0;
+
+    const ParserFactory make = FindParserFactory(extensionCode);
+    MediaParser* parser = make != nullptr ? make(&opened->handle, path) : nullptr;
+    if (parser == nullptr) return static_cast<int>(extensionCode);
+
+    if (static_cast<int32_t>(parser->Load()) < 0) {
+        DestroyParser(parser);
+        return static_cast<int>(ProbeParsers(path, extensionCode, iid, out));
+    }
+    uint32_t code = 0;
+    return HandOver(parser, iid, out, &code) ? static_cast<int>(code) : 0;
+    // The file closes when `opened` goes out of scope, after the parser
+    // has been detached from it.
+}
+
+}  // namespace zan

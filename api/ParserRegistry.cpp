@@ -1,0 +1,35 @@
+#include "api/ParserRegistry.h"
+
+#include "parsers/audio/WavParser.h"
+#include "parsers/picture/PictureTagParser.h"
+
+namespace zan {
+namespace {
+
+// Media type code -> parser class. Codes without a row (such as WTV) are
+// recognised but have no parser.
+constexpr FactoryRow kFactory[] = {
+    {{MediaWav}, &MakeParser<WavParser>},
+    {{MediaAttachedPicture}, &MakeParser<PictureTagParser>},
+};
+
+// Tried in this order on a file whose own parser failed. A candidate is
+// skipped when the extension's code is one of its codes (it already ran, or
+// the same class would run again). WAV comes after AVI: the AVI parser also
+// reads RIFF WAVE files.
+constexpr FallbackRow kFallback[] = {
+    {&MakeParser<WavParser>, {MediaWav}},
+};
+
+}  // namespace
+
+ParserFactory FindParserFactory(MediaTypeCode code) {
+    for (const auto& row : kFactory) {
+        if (InCodeSet(row.codes, code)) return row.make;
+    }
+    return nullptr;
+}
+
+std::span<const FallbackRow> FallbackCandidates() { return kFallback; }
+
+}  // namespace zan

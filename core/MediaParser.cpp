@@ -1,0 +1,155 @@
+#include "core/MediaParser.h"
+
+#include <cstring>
+#include <new>
+
+#include "io/CodecTables.h"
+#include "io/Guid.h"
+#include "platform/Platform.h"
+
+namespace zan {
+namespace {
+
+constexpr char16_t kSection[] = u"ZanMediaInfo";
+
+}  // namespace
+
+MediaParser::MediaParser(SourceHandle* src) : source(src) {
+    // The INI files are looked up beside the library file.
+    const std::u16string folder = platform::ModuleFolder();
+    if (!folder.empty()) {
+        ini3DPath = folder + u"ZanMediaInfo3D.ini";
+        iniPath = folder + u"ZanMediaInfo.ini";
+    }
+}
+
+uint32_t MediaParser::AddRef() { return InfoObjectBase::AddRef(); }
+uint32_t MediaParser::Release() { return InfoObjectBase::Release(); }
+
+uint32_t MediaParser::QueryInterface(const ZanGuid* iid, void** out) {
+    if (iid == nullptr) return ZAN_E_NOINTERFACE;
+    void* answer;
+    if (*iid == ZAN_IID_IMediaInfo) {
+        answer = static_cast<IMediaInfo*>(this);
+    } else if (*iid == ZAN_IID_IInfoAttributes) {
+        answer = static_cast<IInfoAttributes*>(this);
+    } else if (*iid == ZAN_IID_IInfoObject) {
+        answer = static_cast<IInfoObject*>(this);
+    } else {
+        return ZAN_E_NOINTERFACE;
+    }
+    if (out == nullptr) return ZAN_E_INVALIDARG;
+    *out = answer;
+    AddRef();
+    return ZAN_OK;
+}
+
+uint32_t MediaParser::Load() {
+    if (!loadable_) return ZAN_E_FAIL;
+    try {
+        return LoadFile();
+    } catch (const std::bad_alloc&) {
+        return ZAN_E_FAIL;
+    }
+}
+
+void MediaParser::DetachSource() {
+    source = nullptr;
+    loadable_ = false;
+}
+
+uint32_t MediaParser::GetStreamCount(uint32_t* count) {
+    if (count == nullptr) return ZAN_E_INVALIDARG;
+    *count = static_cast<uint32_t>(streams.size());
+    return ZAN_OK;
+}
+
+uint32_t MediaParser::GetStreamInfo(uint32_t index, ZanStreamInfo* out) {
+    if (out == nullptr || index >= streams.size()) return ZAN_E_INVALIDARG;
+    *out = streams[index].info;
+    return ZAN_OK;
+}
+
+uint32_t MediaParser::GetDuration(uint32_t* ms) {
+    if (ms == nullptr) return ZAN_E_INVALIDARG;
+    *ms = durationMs;
+    return ZAN_OK;
+}
+
+uint32_t MediaParser::GetFormatCount() { return static_cast<uint32_t>(streams.size()); }
+
+uint32_t MediaParser::GetStreamFormat(uint32_t index, ZanStreamFormat* out) {
+    if (out == nullptr || index >= streams.size()) return ZAN_E_INVALIDARG;
+    *out = streams[index].format;
+    return ZAN_OK;
+}
+
+uint32_t MediaParser::GetItem(uint32_t key, uint32_t* type, void** data, uint32_t* size) {
+    return attributes.GetItem(key, type, data, size);
+}
+
+uint32_t MediaParser::SetItem(uint32_t key, uint32_t type, const void* data, uint32_t size) {
+    try {
+        return attributes.SetItem(key, type, data, size);
+    } catch (const std::bad_alloc&) {
+        return ZAN_E_FAIL;
+    }
+}
+
+uint32_t MediaParser::GetDurationMs() { return durationMs; }
+
+uint32_t MediaParser::GetCodecName(uint32_t codecId, zan_char* text, uint32_t) {
+    if (text == nullptr) return ZAN_E_INVALIDARG;
+    const char16_t* name = CodecIdName(codecId);
+    if (name == nullptr) return ZAN_OK;
+    const size_t units = std::char_traits<char16_t>::length(name) + 1;
+    std::memcpy(text, name, units * sizeof(char16_t));
+    return ZAN_OK;
+}
+
+void MediaParser::ReadStereoSwitch(std::u16string_view key) {
+    if (platform::IniReadInt(ini3DPath, kSection, key, 0) == 1 ||
+        platform::IniReadInt(iniPath, kSection, key, 0) == 1) {
+        stereoEnabled = 1;
+    }
+}
+
+uint32_t MediaParser::ReadImageSwitch(std::u16string_view key, uint32_t defaultValue) const {
+    bool isFolder = false;
+    const bool mainExists = platform::PathExists(iniPath, &isFolder) && !isFolder;
+    return platform::IniReadInt(mainExists ? iniPath : ini3DPath, kSection, key, defaultValue);
+}
+
+uint32_t PictureParserBase::GetStreamCount(uint32_t* count) {
+    if (count == nullptr) return ZAN_E_INVALIDARG;
+    *count = 1;
+    return ZAN_OK;
+}
+
+uint32_t PictureParserBase::GetStreamInfo(uint32_t index, ZanStreamInfo* out) {
+    if (index != 0 || out == nullptr) return ZAN_E_INVALIDARG;
+    out->kind = StreamVideo;
+    out->format.video.width = width;
+    out->format.video.height = height;
+    return ZAN_OK;
+}
+
+uint32_t PictureParserBase::GetFormatCount() { return 1; }
+
+uint32_t PictureParserBase::GetStreamFormat(uint32_t index, ZanStreamFormat* out) {
+    if (index != 0 || out == nullptr) return ZAN_E_INVALIDARG;
+    out->kind = StreamVideo;
+    out->format.video.width = width;
+    out->format.video.height = height;
+    return ZAN_OK;
+}
+
+uint32_t PictureParserBase::GetDuration(uint32_t* ms) {
+    if (ms == nullptr) return ZAN_E_INVALIDARG;
+    *ms = 0;
+    return ZAN_OK;
+}
+
+uint32_t PictureParserBase::GetDurationMs() { return 0; }
+
+}  // namespace zan

@@ -1,0 +1,348 @@
+/*
+ * zanMediaInfo public interface.
+ *
+ * A host passes a file path (NUL-terminated UTF-16) and receives a
+ * reference-counted information object describing the file: duration,
+ * one StreamInfo/StreamFormat pair per audio or video stream, and typed
+ * attributes addressed by integer keys.
+ *
+ * This header is self-contained and usable from C and C++.
+ */
+#ifndef ZAN_MEDIA_INFO_H
+#define ZAN_MEDIA_INFO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define ZAN_STDCALL __stdcall
+#else
+#define ZAN_STDCALL
+#endif
+
+#if defined(ZAN_BUILDING_LIBRARY)
+#if defined(_WIN32)
+#define ZAN_API __declspec(dllexport)
+#else
+#define ZAN_API __attribute__((visibility("default")))
+#endif
+#else
+#if defined(_WIN32)
+#define ZAN_API __declspec(dllimport)
+#else
+#define ZAN_API
+#endif
+#endif
+
+/* UTF-16 text unit: wchar_t on Windows, char16_t elsewhere. */
+#if defined(_WIN32)
+typedef wchar_t zan_char;
+#elif defined(__cplusplus)
+typedef char16_t zan_char;
+#else
+typedef uint16_t zan_char;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Same layout as the Windows GUID. */
+typedef struct ZanGuid {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+} ZanGuid;
+
+/* Interface identifiers. */
+static const ZanGuid ZAN_IID_IMediaInfo = {
+    0x7596EB3A, 0xFC27, 0x4F20, {0x9A, 0x7F, 0x0D, 0xF7, 0x41, 0xCB, 0x91, 0x01}};
+static const ZanGuid ZAN_IID_IInfoAttributes = {
+    0xEF2C6FCF, 0x2889, 0x416D, {0x8D, 0x48, 0x02, 0xF6, 0x9D, 0x7B, 0x03, 0x95}};
+static const ZanGuid ZAN_IID_IInfoObject = {
+    0xC9339D5D, 0xAEFF, 0x4970, {0xB0, 0xFA, 0xF9, 0xD6, 0x84, 0x2E, 0x9D, 0x8D}};
+
+/* Result codes; a negative code (as int32) is a failure. */
+#define ZAN_OK 0u
+#define ZAN_E_FAIL 0x80004005u
+#define ZAN_E_NOINTERFACE 0x81000001u
+#define ZAN_E_INVALIDARG 0x81000002u
+#define ZAN_E_POINTER 0x80004003u
+
+/* Attribute value types returned by GetItem. */
+enum ZanAttrType {
+    ZAN_ATTR_BOOL = 1,   /* u32, 0 or 1 */
+    ZAN_ATTR_U16 = 2,    /* u16 */
+    ZAN_ATTR_U32 = 3,    /* u32 */
+    ZAN_ATTR_DOUBLE = 4, /* IEEE double */
+    ZAN_ATTR_U64 = 5,    /* u64 */
+    ZAN_ATTR_GUID = 6,   /* 16 bytes */
+    ZAN_ATTR_STRING = 7, /* UTF-16, NUL-terminated; size = characters */
+    ZAN_ATTR_BLOB = 8    /* bytes; size = byte count */
+};
+
+/*
+ * Media type codes. X(name, value, display name).
+ */
+#define ZAN_MEDIA_TYPES(X)                                  \
+    X(Unknown, 0, "not recognised")                          \
+    X(Wav, 1, "WAV")                                         \
+    X(MpegAudio, 2, "MPEG audio")                            \
+    X(WmaAudio, 3, "Windows Media audio")                    \
+    X(M4a, 4, "MPEG-4 audio")                                \
+    X(RealAudio, 5, "RealAudio")                             \
+    X(OggAudio, 8, "Ogg audio")                              \
+    X(Mp3, 9, "MP3")                                         \
+    X(Aac, 10, "ADTS AAC")                                   \
+    X(Amr, 11, "AMR")                                        \
+    X(Image, 256, "still image")                             \
+    X(AttachedPicture, 257, "attached picture")              \
+    X(Avi, 512, "AVI")                                       \
+    X(MpegStream, 513, "MPEG program or transport stream")   \
+    X(Asf, 514, "ASF")                                       \
+    X(QuickTime, 515, "QuickTime movie")                     \
+    X(RealMedia, 516, "RealMedia")                           \
+    X(Mp4, 517, "MP4")                                       \
+    X(Flv, 519, "FLV")                                       \
+    X(Matroska, 520, "Matroska")                             \
+    X(OggVideo, 521, "Ogg video")                            \
+    X(Swf, 522, "SWF")                                       \
+    X(DvrMs, 523, "DVR-MS")                                  \
+    X(Presentation, 524, "presentation")                     \
+    X(Wtv, 525, "WTV")                                       \
+    X(OggTheora, 526, "Ogg Theora")                          \
+    X(StereoImage, 1792, "stereoscopic still image")         \
+    X(StereoAvi, 2048, "stereoscopic AVI")                   \
+    X(StereoMpegStream, 2049, "stereoscopic MPEG transport") \
+    X(StereoAsf, 2050, "stereoscopic ASF")                   \
+    X(StereoMp4, 2053, "stereoscopic MP4")
+
+#define ZAN_DECLARE_MEDIA_TYPE(name, value, text) ZAN_MEDIA_##name = value,
+enum ZanMediaType { ZAN_MEDIA_TYPES(ZAN_DECLARE_MEDIA_TYPE) };
+#undef ZAN_DECLARE_MEDIA_TYPE
+
+/*
+ * Attribute keys. X(name, key, value type).
+ * Keys 7 and 8 are u32 from AVI files and u64 from the ASF family.
+ */
+#define ZAN_ATTRIBUTE_KEYS(X)                  \
+    X(KeyMediaType, 1, ZAN_ATTR_U32)           \
+    X(KeyVideoClass, 2, ZAN_ATTR_U32)          \
+    X(KeyWidth, 3, ZAN_ATTR_U16)               \
+    X(KeyHeight, 4, ZAN_ATTR_U16)              \
+    X(KeyBitCount, 5, ZAN_ATTR_U16)            \
+    X(KeyFrameCount, 6, ZAN_ATTR_U32)          \
+    X(KeyVideoDuration, 7, ZAN_ATTR_U32)       \
+    X(KeyAudioDuration, 8, ZAN_ATTR_U32)       \
+    X(KeyFrameRate, 9, ZAN_ATTR_DOUBLE)        \
+    X(KeyAudioFormat, 10, ZAN_ATTR_BLOB)       \
+    X(KeyHasAudio, 11, ZAN_ATTR_BOOL)          \
+    X(KeyVideoCodecName, 12, ZAN_ATTR_STRING)  \
+    X(KeyAudioCodecName, 13, ZAN_ATTR_STRING)  \
+    X(KeySeekable, 16, ZAN_ATTR_BOOL)          \
+    X(KeyVideoBitRate, 17, ZAN_ATTR_U32)       \
+    X(KeyAudioBitRate, 18, ZAN_ATTR_U32)       \
+    X(KeyHasVideo, 20, ZAN_ATTR_BOOL)          \
+    X(KeyVideoHandlerName, 21, ZAN_ATTR_STRING) \
+    X(KeySoundHandlerName, 22, ZAN_ATTR_STRING) \
+    X(KeyMultiRate, 23, ZAN_ATTR_BOOL)         \
+    X(KeyStereoLayout, 24, ZAN_ATTR_U32)       \
+    X(KeyViewWidth, 25, ZAN_ATTR_U16)          \
+    X(KeyViewHeight, 26, ZAN_ATTR_U16)         \
+    X(KeyDisplayAspect, 27, ZAN_ATTR_BLOB)     \
+    X(KeyDuration, 100, ZAN_ATTR_U32)          \
+    X(KeyTitle, 101, ZAN_ATTR_STRING)          \
+    X(KeyArtist, 102, ZAN_ATTR_STRING)         \
+    X(KeyGenre, 103, ZAN_ATTR_STRING)          \
+    X(KeyAlbum, 104, ZAN_ATTR_STRING)          \
+    X(KeyRights, 106, ZAN_ATTR_STRING)         \
+    X(KeyDescription, 107, ZAN_ATTR_STRING)    \
+    X(KeyRating, 108, ZAN_ATTR_STRING)         \
+    X(KeyYear, 109, ZAN_ATTR_STRING)           \
+    X(KeyPicture, 110, ZAN_ATTR_BLOB)          \
+    X(KeyPictureValue, 111, ZAN_ATTR_U32)      \
+    X(KeyMpeg4ProfileLevel, 200, ZAN_ATTR_U32) \
+    X(KeyProfileCode, 201, ZAN_ATTR_U32)       \
+    X(KeyH264Profile, 202, ZAN_ATTR_U32)       \
+    X(KeyH264Level, 203, ZAN_ATTR_U32)         \
+    X(KeyProfileName, 204, ZAN_ATTR_STRING)    \
+    X(KeyCameraMaker, 205, ZAN_ATTR_BOOL)      \
+    X(KeyCreationTime, 206, ZAN_ATTR_U32)      \
+    X(KeyModificationTime, 207, ZAN_ATTR_U32)  \
+    X(KeySps, 208, ZAN_ATTR_BLOB)              \
+    X(KeyPps, 209, ZAN_ATTR_BLOB)              \
+    X(KeyCameraInfo, 210, ZAN_ATTR_STRING)     \
+    X(KeyInfoDtim, 211, ZAN_ATTR_BLOB)         \
+    X(KeyInfoIsft, 212, ZAN_ATTR_BLOB)         \
+    X(KeyInfoSrat, 213, ZAN_ATTR_U16)          \
+    X(KeyInfoIkey, 214, ZAN_ATTR_BLOB)         \
+    X(KeySkipBoxData, 215, ZAN_ATTR_BLOB)      \
+    X(KeySplitterFlag, 216, ZAN_ATTR_BOOL)     \
+    X(KeyCameraText, 217, ZAN_ATTR_BLOB)       \
+    X(KeySplitterValue, 218, ZAN_ATTR_U32)
+
+#define ZAN_DECLARE_KEY(name, key, type) ZAN_##name = key,
+enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
+#undef ZAN_DECLARE_KEY
+
+/* Stream kinds. */
+#define ZAN_STREAM_AUDIO 0u
+#define ZAN_STREAM_VIDEO 1u
+
+/* Audio format block; the first 16 bytes are a RIFF wave format header. */
+typedef struct ZanAudioFormat {
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t samplesPerSec;
+    uint32_t avgBytesPerSec;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+    uint32_t extra;
+    uint32_t bitRate;
+    uint8_t reserved[24];
+} ZanAudioFormat;
+
+/* Video format block. */
+typedef struct ZanVideoFormat {
+    uint32_t blockSize; /* 48 in ASF and Matroska records, 0 elsewhere */
+    uint32_t width;
+    uint32_t height;
+    uint32_t bitRate;
+    uint32_t aspectX;
+    uint32_t aspectY;
+    double frameRate;
+    uint8_t reserved[16];
+} ZanVideoFormat;
+
+typedef union ZanFormatBlock {
+    ZanAudioFormat audio;
+    ZanVideoFormat video;
+    uint8_t bytes[48];
+} ZanFormatBlock;
+
+/* Returned by GetStreamInfo (184 bytes). */
+typedef struct ZanStreamInfo {
+    uint32_t kind;          /* ZAN_STREAM_AUDIO or ZAN_STREAM_VIDEO */
+    uint16_t codecName[66]; /* UTF-16, NUL-terminated, at most 65 characters */
+    ZanFormatBlock format;
+} ZanStreamInfo;
+
+/* Returned by GetStreamFormat (56 bytes). */
+typedef struct ZanStreamFormat {
+    uint32_t kind;
+    uint32_t codecId; /* 0x10001.. video, 0x100001.. audio, 0 none */
+    ZanFormatBlock format;
+} ZanStreamFormat;
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+/*
+ * The three interfaces of an information object. Every operation takes the
+ * interface pointer first and uses the stdcall convention on Windows.
+ * The slot order is part of the binary interface.
+ */
+#ifdef __cplusplus
+
+struct IMediaInfo {
+    virtual uint32_t ZAN_STDCALL AddRef() = 0;
+    virtual uint32_t ZAN_STDCALL Release() = 0;
+    virtual uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) = 0;
+    virtual uint32_t ZAN_STDCALL GetStreamCount(uint32_t* count) = 0;
+    virtual uint32_t ZAN_STDCALL GetStreamInfo(uint32_t index, ZanStreamInfo* out) = 0;
+    virtual uint32_t ZAN_STDCALL GetItem(uint32_t key, uint32_t* type, void** data, uint32_t* size) = 0;
+    virtual uint32_t ZAN_STDCALL SetItem(uint32_t key, uint32_t type, const void* data, uint32_t size) = 0;
+    virtual uint32_t ZAN_STDCALL GetDuration(uint32_t* ms) = 0;
+    virtual uint32_t ZAN_STDCALL Load() = 0;
+};
+
+struct IInfoAttributes {
+    virtual uint32_t ZAN_STDCALL AddRef() = 0;
+    virtual uint32_t ZAN_STDCALL Release() = 0;
+    virtual uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) = 0;
+    virtual uint32_t ZAN_STDCALL GetFormatCount() = 0;
+    virtual uint32_t ZAN_STDCALL GetStreamFormat(uint32_t index, ZanStreamFormat* out) = 0;
+    virtual uint32_t ZAN_STDCALL GetItem(uint32_t key, uint32_t* type, void** data, uint32_t* size) = 0;
+    virtual uint32_t ZAN_STDCALL SetItem(uint32_t key, uint32_t type, const void* data, uint32_t size) = 0;
+    virtual uint32_t ZAN_STDCALL GetDurationMs() = 0;
+    virtual uint32_t ZAN_STDCALL GetCodecName(uint32_t codecId, zan_char* text, uint32_t ignored) = 0;
+};
+
+/* Root of the object. Slot 0 destroys the object; hosts never call it. */
+struct IInfoObject {
+    virtual void ZAN_STDCALL DeleteThis() = 0;
+    virtual uint32_t ZAN_STDCALL AddRef() = 0;
+    virtual uint32_t ZAN_STDCALL Release() = 0;
+    virtual uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) = 0;
+};
+
+#else /* C */
+
+typedef struct IMediaInfo IMediaInfo;
+typedef struct IInfoAttributes IInfoAttributes;
+typedef struct IInfoObject IInfoObject;
+
+typedef struct IMediaInfoVtbl {
+    uint32_t(ZAN_STDCALL* AddRef)(IMediaInfo* self);
+    uint32_t(ZAN_STDCALL* Release)(IMediaInfo* self);
+    uint32_t(ZAN_STDCALL* QueryInterface)(IMediaInfo* self, const ZanGuid* iid, void** out);
+    uint32_t(ZAN_STDCALL* GetStreamCount)(IMediaInfo* self, uint32_t* count);
+    uint32_t(ZAN_STDCALL* GetStreamInfo)(IMediaInfo* self, uint32_t index, ZanStreamInfo* out);
+    uint32_t(ZAN_STDCALL* GetItem)(IMediaInfo* self, uint32_t key, uint32_t* type, void** data, uint32_t* size);
+    uint32_t(ZAN_STDCALL* SetItem)(IMediaInfo* self, uint32_t key, uint32_t type, const void* data, uint32_t size);
+    uint32_t(ZAN_STDCALL* GetDuration)(IMediaInfo* self, uint32_t* ms);
+    uint32_t(ZAN_STDCALL* Load)(IMediaInfo* self);
+} IMediaInfoVtbl;
+struct IMediaInfo {
+    const IMediaInfoVtbl* lpVtbl;
+};
+
+typedef struct IInfoAttributesVtbl {
+    uint32_t(ZAN_STDCALL* AddRef)(IInfoAttributes* self);
+    uint32_t(ZAN_STDCALL* Release)(IInfoAttributes* self);
+    uint32_t(ZAN_STDCALL* QueryInterface)(IInfoAttributes* self, const ZanGuid* iid, void** out);
+    uint32_t(ZAN_STDCALL* GetFormatCount)(IInfoAttributes* self);
+    uint32_t(ZAN_STDCALL* GetStreamFormat)(IInfoAttributes* self, uint32_t index, ZanStreamFormat* out);
+    uint32_t(ZAN_STDCALL* GetItem)(IInfoAttributes* self, uint32_t key, uint32_t* type, void** data, uint32_t* size);
+    uint32_t(ZAN_STDCALL* SetItem)(IInfoAttributes* self, uint32_t key, uint32_t type, const void* data,
+                                   uint32_t size);
+    uint32_t(ZAN_STDCALL* GetDurationMs)(IInfoAttributes* self);
+    uint32_t(ZAN_STDCALL* GetCodecName)(IInfoAttributes* self, uint32_t codecId, zan_char* text, uint32_t ignored);
+} IInfoAttributesVtbl;
+struct IInfoAttributes {
+    const IInfoAttributesVtbl* lpVtbl;
+};
+
+typedef struct IInfoObjectVtbl {
+    void(ZAN_STDCALL* DeleteThis)(IInfoObject* self);
+    uint32_t(ZAN_STDCALL* AddRef)(IInfoObject* self);
+    uint32_t(ZAN_STDCALL* Release)(IInfoObject* self);
+    uint32_t(ZAN_STDCALL* QueryInterface)(IInfoObject* self, const ZanGuid* iid, void** out);
+} IInfoObjectVtbl;
+struct IInfoObject {
+    const IInfoObjectVtbl* lpVtbl;
+};
+
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns the file's media type code (0 when not recognised); on success
+ * *out holds an IMediaInfo with one reference the caller must Release. */
+ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out);
+
+/* As zan_GetMediaInfo, handing back the interface that iid names. */
+ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* iid, void** out);
+
+/* Classifies the file by extension and content; no object is created. */
+ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* ZAN_MEDIA_INFO_H */

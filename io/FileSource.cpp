@@ -1,0 +1,90 @@
+#include "io/FileSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zan {
+
+uint32_t FileSource::Open(std::u16string_view path) {
+    Close();
+    file_ = platform::File::Open(path);
+    if (!file_) return 0;
+    // Reading is shared with other readers only, so the size cannot change
+    // while the source is open.
+    size_ = file_->Size();
+    position_ = 0;
+    return 1;
+}
+
+void FileSource::Close() {
+    file_.reset();
+    window_.clear();
+    size_ = 0;
+    position_ = 0;
+}
+
+uint64_t FileSource::GetSize() { return file_ ? size_ : 0; }
+
+bool FileSource::Refill(uint64_t at, uint32_t want) {
+    // Sequential reading doubles the window; a jump starts small again.
+    const bool sequential = !window_.empty() && at == windowStart_ + window_.size();
+    nextWindow_ = sequential ? std::min(nextWindow_ * 2, kMaxWindow) : kMinWindow;
+    const uint32_t size = std::max(want, nextWindow_);
+    window_.resize(size);
+    uint32_t got = 0;
+    ++systemReads_;
+    const bool ok = file_->ReadAt(at, window_.data(), size, &got);
+    window_.resize(got);
+    windowStart_ = at;
+    return ok && got != 0;
+}
+
+uint32_t FileSource::Read(void* buffer, uint32_t count, uint32_t* got) {
+    if (!file_ || count == 0) return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    uint32_t total = 0;
+    while (total < count && position_ < size_) {
+        const uint64_t windowEnd = windowStart_ + window_.size();
+        if (position_ >= windowStart_ && position_ < windowEnd) {
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - total, windowEnd - position_));
+            std::memcpy(out + total, window_.data() + (position_ - windowStart_), n);
+            total += n;
+            position_ += n;
+            continue;
+        }
+        const uint32_t missing = count - total;
+        if (missing >= kMaxWindow) {
+            // Large reads go straight to the caller's buffer.
+            uint32_t n = 0;
+            ++systemReads_;
+            const bool ok = file_->ReadAt(position_, out + total, missing, &n);
+            total += n;
+            position_ += n;
+            if (!ok || n == 0) break;
+            continue;
+        }
+        if (!Refill(position_, missing)) break;
+    }
+    if (total == 0) return 0;
+    *got = total;
+    return 1;
+}
+
+uint32_t FileSource::Seek(int64_t offset, uint32_t origin) {
+    if (!file_) return 0;
+    int64_t base;
+    switch (origin) {
+        case SeekBegin: base = 0; break;
+        case SeekCurrent: base = static_cast<int64_t>(position_); break;
+        case SeekEnd: base = static_cast<int64_t>(size_); break;
+        default: return 0;
+    }
+    // Overflow-safe: a target before the start fails, past the end is allowed
+    // (as with the platform's file pointer), reads there return nothing.
+    if (offset < 0 && base < -offset) return 0;
+    if (offset > 0 && base > INT64_MAX - offset) return 0;
+    position_ = static_cast<uint64_t>(base + offset);
+    return 1;
+}
+
+}  // namespace zan

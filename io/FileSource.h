@@ -1,0 +1,48 @@
+// Byte source over a file opened read-only with shared reading.
+//
+// Parsers read a few bytes at a time, so the source keeps a read-ahead
+// window: small at first after a jump, growing while reads run on
+// sequentially. Results are exactly those of unbuffered reads.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "io/ByteSource.h"
+#include "platform/Platform.h"
+
+namespace zan {
+
+class FileSource final : public ByteSource {
+public:
+    FileSource() = default;
+    ~FileSource() override { Close(); }
+
+    uint32_t Open(std::u16string_view path);
+    void Close();
+
+    uint64_t GetSize() override;
+    uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override;
+    uint32_t Seek(int64_t offset, uint32_t origin) override;
+
+    // Number of reads that reached the operating system (for tests and benchmarks).
+    uint64_t SystemReads() const { return systemReads_; }
+
+    static constexpr uint32_t kMinWindow = 4096;
+    static constexpr uint32_t kMaxWindow = 64 * 1024;
+
+private:
+    bool Refill(uint64_t at, uint32_t want);
+
+    std::unique_ptr<platform::File> file_;
+    uint64_t size_ = 0;
+    uint64_t position_ = 0;
+    // Window: file bytes [windowStart_, windowStart_ + window_.size()).
+    std::vector<unsigned char> window_;
+    uint64_t windowStart_ = 0;
+    uint32_t nextWindow_ = kMinWindow;
+    uint64_t systemReads_ = 0;
+};
+
+}  // namespace zan

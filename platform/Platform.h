@@ -1,0 +1,81 @@
+// Operating-system services used by the library. Everything that touches
+// the OS lives behind these declarations; the implementations are in
+// posix/ and win32/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zan::platform {
+
+// A file opened read-only with reading shared, or read-write for the one
+// place that writes into a media file.
+class File {
+public:
+    enum class Mode { ReadShared, ReadWrite };
+
+    virtual ~File() = default;
+    // Reads up to count bytes at offset; got receives the number read.
+    // Returns false only when the OS reports an error.
+    virtual bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) = 0;
+    // Writes all bytes at offset; false on any error or short write.
+    virtual bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) = 0;
+    // Size in bytes; 0 when it cannot be determined.
+    virtual uint64_t Size() = 0;
+
+    // Opens an existing regular file; null when it cannot be opened
+    // (missing, a folder, no access).
+    static std::unique_ptr<File> Open(std::u16string_view path, Mode mode = Mode::ReadShared);
+};
+
+// Full path of the library's own module file, empty when unknown.
+std::u16string ModuleFileName();
+// Remembers the module handle given to the library entry point (Windows).
+void SetModuleHandle(void* handle);
+// The library's folder, ending with the path separator; empty when unknown.
+std::u16string ModuleFolder();
+// Test hook: make ModuleFolder() answer this folder (empty to reset).
+void OverrideModuleFolder(std::u16string folder);
+
+// Path of a run-time component named in Windows form ("AddOn_Ingest\\PicIngest.dll"),
+// relative to the library's folder. Elsewhere the ".dll" suffix becomes ".so"
+// and backslashes become the native separator.
+std::u16string ComponentPath(std::u16string_view windowsRelativeName);
+
+// Dynamic loading of run-time components.
+using ModuleHandle = void*;
+ModuleHandle LoadModule(std::u16string_view path);
+void* ModuleSymbol(ModuleHandle module, const char* name);
+void FreeModule(ModuleHandle module);
+
+// Private-profile (INI) reads: section and key compare case-insensitively;
+// a missing file, section or key yields the default.
+uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                    uint32_t defaultValue);
+std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view defaultValue);
+
+// Single-byte text from files to UTF-16: the system ANSI code page on
+// Windows, Windows-1252 elsewhere.
+std::u16string AnsiToUtf16(std::string_view bytes);
+
+// Minutes west of UTC of the local time zone (as the bias of the Windows
+// time-zone information), for converting file time stamps to local time.
+int32_t MinutesWestOfUtc();
+
+// True when the path names an existing file or folder; isFolder receives
+// whether it is a folder. Paths without a drive (relative paths) do not
+// count as existing; on POSIX an absolute path counts as having a drive.
+bool PathExists(std::u16string_view path, bool* isFolder);
+// True when the path carries a drive (or UNC prefix, or on POSIX is absolute).
+bool PathHasDrive(std::u16string_view path);
+
+// Message for an attached debugger (the only diagnostic the library gives).
+void DebugOutput(std::u16string_view text);
+
+// Path conversions between UTF-16 and the native form.
+std::string ToNativePath(std::u16string_view path);
+
+}  // namespace zan::platform

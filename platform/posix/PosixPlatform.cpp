@@ -1,0 +1,212 @@
+// POSIX implementation of the platform layer (Linux development build).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/Ini.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+
+namespace zan::platform {
+namespace {
+
+class PosixFile final : public File {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override { ::close(fd_); }
+
+    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
+        uint32_t total = 0;
+        auto* out = static_cast<unsigned char*>(buffer);
+        while (total < count) {
+            const ssize_t n = ::pread(fd_, out + total, count - total, static_cast<off_t>(offset + total));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                *got = total;
+                return false;
+            }
+            if (n == 0) break;
+            total += static_cast<uint32_t>(n);
+        }
+        *got = total;
+        return true;
+    }
+
+    bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) override {
+        uint32_t total = 0;
+        const auto* in = static_cast<const unsigned char*>(buffer);
+        while (total < count) {
+            const ssize_t n = ::pwrite(fd_, in + total, count - total, static_cast<off_t>(offset + total));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            total += static_cast<uint32_t>(n);
+        }
+        return true;
+    }
+
+    uint64_t Size() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return 0;
+        return static_cast<uint64_t>(st.st_size);
+    }
+
+private:
+    int fd_;
+};
+
+std::mutex overrideMutex;
+std::u16string folderOverride;
+
+}  // namespace
+
+std::string ToNativePath(std::u16string_view path) { return Utf16ToUtf8(path); }
+
+std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode) {
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return nullptr;
+    const std::string native = ToNativePath(path);
+    const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    const int fd = ::open(native.c_str(), flags);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    // Only regular files are media files; a folder opens on POSIX but not on Windows.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd);
+}
+
+void SetModuleHandle(void*) {}
+
+std::u16string ModuleFileName() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&ModuleFileName), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::string name = info.dli_fname;
+    if (!name.empty() && name[0] != '/') {
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        if (resolved != nullptr) {
+            name = resolved;
+            ::free(resolved);
+        }
+    }
+    return Utf8ToUtf16(name);
+}
+
+void OverrideModuleFolder(std::u16string folder) {
+    std::lock_guard<std::mutex> guard(overrideMutex);
+    folderOverride = std::move(folder);
+}
+
+std::u16string ModuleFolder() {
+    {
+        std::lock_guard<std::mutex> guard(overrideMutex);
+        if (!folderOverride.empty()) {
+            std::u16string folder = folderOverride;
+            if (folder.back() != u'/') folder.push_back(u'/');
+            return folder;
+        }
+    }
+    std::u16string name = ModuleFileName();
+    const size_t slash = name.find_last_of(u'/');
+    if (slash == std::u16string::npos) return {};
+    name.resize(slash + 1);
+    return name;
+}
+
+std::u16string ComponentPath(std::u16string_view windowsRelativeName) {
+    const std::u16string folder = ModuleFolder();
+    if (folder.empty()) return {};
+    std::u16string name(windowsRelativeName);
+    for (auto& c : name) {
+        if (c == u'\\') c = u'/';
+    }
+    if (name.size() >= 4 && EqualsNoCase(std::u16string_view(name).substr(name.size() - 4), u".dll")) {
+        name.replace(name.size() - 4, 4, u".so");
+    }
+    return folder + name;
+}
+
+ModuleHandle LoadModule(std::u16string_view path) {
+    if (path.empty()) return nullptr;
+    const std::string native = ToNativePath(path);
+    // A component is named by full path only, so the search path is never consulted.
+    if (native.empty() || native[0] != '/') return nullptr;
+    return ::dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* ModuleSymbol(ModuleHandle module, const char* name) {
+    if (module == nullptr) return nullptr;
+    return ::dlsym(module, name);
+}
+
+void FreeModule(ModuleHandle module) {
+    if (module != nullptr) ::dlclose(module);
+}
+
+namespace {
+
+std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16string_view section,
+                                       std::u16string_view key) {
+    if (iniPath.empty()) return std::nullopt;
+    auto file = File::Open(iniPath);
+    if (!file) return std::nullopt;
+    const uint64_t size = file->Size();
+    if (size > (1u << 20)) return std::nullopt;  // not a configuration file
+    std::string bytes(static_cast<size_t>(size), '\0');
+    uint32_t got = 0;
+    if (size != 0 && !file->ReadAt(0, bytes.data(), static_cast<uint32_t>(size), &got)) return std::nullopt;
+    bytes.resize(got);
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    return IniLookup(Utf8ToUtf16(bytes), section, key);
+}
+
+}  // namespace
+
+uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                    uint32_t defaultValue) {
+    const auto value = IniValue(iniPath, section, key);
+    return value ? IniParseInt(*value) : defaultValue;
+}
+
+std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view defaultValue) {
+    const auto value = IniValue(iniPath, section, key);
+    return value ? *value : std::u16string(defaultValue);
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) { return Windows1252ToUtf16(bytes); }
+
+int32_t MinutesWestOfUtc() {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    // tm_gmtoff is seconds east of UTC; the Windows bias counts minutes west.
+    return static_cast<int32_t>(-local.tm_gmtoff / 60);
+}
+
+bool PathHasDrive(std::u16string_view path) {
+    if (path.size() >= 2 && path[1] == u':') return true;
+    if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return true;
+    return !path.empty() && path[0] == u'/';
+}
+
+bool PathExists(std::u16string_view path, bool* isFolder) {
+    if (path.empty() || !PathHasDrive(path)) return false;
+    struct stat st {};
+    if (::stat(ToNativePath(path).c_str(), &st) != 0) return false;
+    if (isFolder != nullptr) *isFolder = S_ISDIR(st.st_mode);
+    return true;
+}
+
+void DebugOutput(std::u16string_view) {
+    // No debugger channel on POSIX; the library prints nothing.
+}
+
+}  // namespace zan::platform

@@ -1,0 +1,179 @@
+// Win32 implementation of the platform layer (the Windows DLL build).
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/Text.h"
+
+namespace zan::platform {
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+class Win32File final : public File {
+public:
+    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    ~Win32File() override { ::CloseHandle(handle_); }
+
+    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
+        *got = 0;
+        LARGE_INTEGER target;
+        target.QuadPart = static_cast<LONGLONG>(offset);
+        if (!::SetFilePointerEx(handle_, target, nullptr, FILE_BEGIN)) return false;
+        uint32_t total = 0;
+        auto* out = static_cast<unsigned char*>(buffer);
+        // ReadFile may return fewer bytes than asked; ask again for the rest.
+        while (total < count) {
+            DWORD n = 0;
+            if (!::ReadFile(handle_, out + total, count - total, &n, nullptr)) {
+                *got = total;
+                return total != 0;
+            }
+            if (n == 0) break;
+            total += n;
+        }
+        *got = total;
+        return true;
+    }
+
+    bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) override {
+        LARGE_INTEGER target;
+        target.QuadPart = static_cast<LONGLONG>(offset);
+        if (!::SetFilePointerEx(handle_, target, nullptr, FILE_BEGIN)) return false;
+        DWORD written = 0;
+        return ::WriteFile(handle_, buffer, count, &written, nullptr) && written == count;
+    }
+
+    uint64_t Size() override {
+        LARGE_INTEGER size;
+        if (!::GetFileSizeEx(handle_, &size)) return 0;
+        return static_cast<uint64_t>(size.QuadPart);
+    }
+
+private:
+    HANDLE handle_;
+};
+
+HMODULE moduleHandle = nullptr;
+std::u16string folderOverride;
+
+std::u16string FromWide(const wchar_t* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
+
+}  // namespace
+
+std::string ToNativePath(std::u16string_view path) { return Utf16ToUtf8(path); }
+
+std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode) {
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return nullptr;
+    const std::u16string p(path);
+    const DWORD access = mode == Mode::ReadWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
+    HANDLE h = ::CreateFileW(W(p), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32File>(h);
+}
+
+void SetModuleHandle(void* handle) { moduleHandle = static_cast<HMODULE>(handle); }
+
+std::u16string ModuleFileName() {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = ::GetModuleFileNameW(moduleHandle, buffer, static_cast<DWORD>(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer)) return {};
+    return FromWide(buffer);
+}
+
+void OverrideModuleFolder(std::u16string folder) { folderOverride = std::move(folder); }
+
+std::u16string ModuleFolder() {
+    if (!folderOverride.empty()) {
+        std::u16string folder = folderOverride;
+        if (folder.back() != u'\\' && folder.back() != u'/') folder.push_back(u'\\');
+        return folder;
+    }
+    std::u16string name = ModuleFileName();
+    const size_t slash = name.find_last_of(u'\\');
+    if (slash == std::u16string::npos) return {};
+    name.resize(slash + 1);
+    return name;
+}
+
+std::u16string ComponentPath(std::u16string_view windowsRelativeName) {
+    const std::u16string folder = ModuleFolder();
+    if (folder.empty()) return {};
+    return folder + std::u16string(windowsRelativeName);
+}
+
+ModuleHandle LoadModule(std::u16string_view path) {
+    if (path.empty()) return nullptr;
+    const std::u16string p(path);
+    // Full paths only; LOAD_WITH_ALTERED_SEARCH_PATH lets the component's own
+    // dependencies resolve from its folder.
+    return ::LoadLibraryExW(W(p), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void* ModuleSymbol(ModuleHandle module, const char* name) {
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void FreeModule(ModuleHandle module) {
+    if (module != nullptr) ::FreeLibrary(static_cast<HMODULE>(module));
+}
+
+uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                    uint32_t defaultValue) {
+    if (iniPath.empty()) return defaultValue;
+    const std::u16string p(iniPath), s(section), k(key);
+    return ::GetPrivateProfileIntW(W(s), W(k), static_cast<INT>(defaultValue), W(p));
+}
+
+std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view defaultValue) {
+    const std::u16string d(defaultValue);
+    if (iniPath.empty()) return d;
+    const std::u16string p(iniPath), s(section), k(key);
+    wchar_t buffer[1024];
+    ::GetPrivateProfileStringW(W(s), W(k), W(d), buffer, static_cast<DWORD>(std::size(buffer)), W(p));
+    return FromWide(buffer);
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return Windows1252ToUtf16(bytes);
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                          reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
+}
+
+int32_t MinutesWestOfUtc() {
+    TIME_ZONE_INFORMATION tz;
+    const DWORD which = ::GetTimeZoneInformation(&tz);
+    LONG bias = tz.Bias;
+    if (which == TIME_ZONE_ID_DAYLIGHT) bias += tz.DaylightBias;
+    else if (which == TIME_ZONE_ID_STANDARD) bias += tz.StandardBias;
+    return static_cast<int32_t>(bias);
+}
+
+bool PathHasDrive(std::u16string_view path) {
+    if (path.size() >= 2 && path[1] == u':') return true;
+    return path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
+}
+
+bool PathExists(std::u16string_view path, bool* isFolder) {
+    if (path.empty() || !PathHasDrive(path)) return false;
+    const std::u16string p(path);
+    const DWORD attributes = ::GetFileAttributesW(W(p));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (isFolder != nullptr) *isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
+void DebugOutput(std::u16string_view text) {
+    const std::u16string t(text);
+    ::OutputDebugStringW(W(t));
+}
+
+}  // namespace zan::platform
