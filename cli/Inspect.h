@@ -1,0 +1,12 @@
+// Runs the library on one file, through its exports only, as a host does.
+#pragma once
+
+#include "FileList.h"
+#include "Report.h"
+
+namespace zmi {
+
+// Safe to call for different files on different threads at once.
+FileReport Inspect(const InputFile& input, bool checkOnly);
+
+}  // namespace zmi
