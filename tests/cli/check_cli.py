@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Runs the zanmediainfo command on WAV files made here and checks its
+exit codes, its stderr lines and the fields of its --json output.
+
+Usage: check_cli.py PATH_TO_ZANMEDIAINFO
+"""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+COMMAND = None
+
+
+def wav_bytes(rate, channels, bits, frames):
+    """A canonical RIFF WAVE file: fmt chunk, then data of zero samples."""
+    block = channels * bits // 8
+    data = bytes(frames * block)
+    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * block, block, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def write(path, content):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(content)
+    return path
+
+
+def run(*args):
+    proc = subprocess.run([COMMAND, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8")
+
+
+def json_lines(stdout):
+    return [json.loads(line) for line in stdout.splitlines()]
+
+
+class CliTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+        # 8000 Hz mono 16-bit, 4000 frames: RIFF size 8036, 16000 bytes/s.
+        self.mono = write(os.path.join(self.dir, "mono.wav"), wav_bytes(8000, 1, 16, 4000))
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_json_fields_of_a_wav_file(self):
+        rc, out, err = run("--json", self.mono)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(err, "")
+        (obj,) = json_lines(out)
+        self.assertEqual(obj["path"], self.mono)
+        self.assertEqual(obj["code"], 1)
+        self.assertEqual(obj["type"], "WAV")
+        self.assertTrue(obj["has_info"])
+        self.assertNotIn("error", obj)
+        # The duration counts the whole RIFF payload: 8036 * 1000 / 16000.
+        self.assertEqual(obj["duration_ms"], 502)
+        (stream,) = obj["streams"]
+        self.assertEqual(stream["kind"], "audio")
+        self.assertEqual(stream["codec_name"], "PCM")
+        self.assertEqual(stream["codec_id"], 0x100001)
+        self.assertEqual(stream["codec_id_name"], "PCM")
+        expected = {"format_tag": 1, "channels": 1, "samples_per_sec": 8000, "avg_bytes_per_sec": 16000,
+                    "block_align": 2, "bits_per_sample": 16, "bit_rate": 128000}
+        for field, value in expected.items():
+            self.assertEqual(stream[field], value, field)
+        attrs = obj["attributes"]
+        self.assertEqual(attrs["KeyMediaType"], 1)
+        self.assertEqual(attrs["KeyDuration"], 502)
+        self.assertEqual(attrs["KeyAudioBitRate"], 128000)
+        self.assertEqual(attrs["KeyAudioCodecName"], "PCM")
+        self.assertIs(attrs["KeyHasAudio"], True)
+        self.assertNotIn("KeyVideoCodecName", attrs)
+
+    def test_text_report_names_type_stream_and_attributes(self):
+        rc, out, err = run(self.mono)
+        self.assertEqual(rc, 0, err)
+        for text in ("1 (WAV)", "502 ms", "stream 0: audio", "0x100001 \"PCM\"", "samples per second:  8000",
+                     "KeyDuration (100):", "KeyHasAudio (11):"):
+            self.assertIn(text, out)
+
+    def test_non_ascii_names_reach_the_library(self):
+        names = ["\u00fcber caf\u00e9.wav", "\u97f3\u697d.wav", "smile \U0001F600.wav"]
+        paths = [write(os.path.join(self.dir, n), wav_bytes(11025, 2, 8, 100)) for n in names]
+        rc, out, err = run("--json", *paths)
+        self.assertEqual(rc, 0, err)
+        objs = json_lines(out)
+        self.assertEqual([o["path"] for o in objs], paths)
+        self.assertEqual([o["code"] for o in objs], [1, 1, 1])
+        self.assertEqual(objs[2]["streams"][0]["channels"], 2)
+
+    def test_unrecognised_and_missing_files_fail_with_one_line_each(self):
+        text = write(os.path.join(self.dir, "notes.txt"), b"hello")
+        missing = os.path.join(self.dir, "missing.wav")
+        rc, out, err = run("--json", self.mono, text, missing)
+        self.assertEqual(rc, 1)
+        objs = json_lines(out)
+        self.assertEqual([o["path"] for o in objs], [self.mono, text, missing])
+        self.assertEqual(objs[1]["code"], 0)
+        self.assertEqual(objs[1]["type"], "not recognised")
+        self.assertFalse(objs[1]["has_info"])
+        self.assertIsNone(objs[1]["duration_ms"])
+        self.assertIn("error", objs[2])
+        lines = err.splitlines()
+        self.assertEqual(lines, ["zanmediainfo: %s: not recognised (code 0)" % text,
+                                 "zanmediainfo: %s: cannot open: no such file" % missing])
+
+    def test_damaged_wav_keeps_the_extension_code_without_an_object(self):
+        # The WAV parser rejects it; no other parser takes it, so the result
+        # is the extension's code and no information object.
+        damaged = write(os.path.join(self.dir, "damaged.wav"), bytes(64))
+        rc, out, err = run("--json", damaged)
+        self.assertEqual(rc, 0, err)
+        (obj,) = json_lines(out)
+        self.assertEqual(obj["code"], 1)
+        self.assertFalse(obj["has_info"])
+        self.assertEqual(obj["streams"], [])
+
+    def test_folders_need_r_and_are_walked_in_name_order(self):
+        folder = os.path.join(self.dir, "tree")
+        b = write(os.path.join(folder, "b.wav"), wav_bytes(8000, 1, 8, 10))
+        a = write(os.path.join(folder, "a", "z.wav"), wav_bytes(8000, 1, 8, 10))
+        c = write(os.path.join(folder, "c", "d", "y.wav"), wav_bytes(8000, 1, 8, 10))
+        rc, out, err = run("--json", folder)
+        self.assertEqual(rc, 1)
+        self.assertIn(folder, err)
+        self.assertIn("folder", err)
+        rc, out, err = run("--json", "-r", folder)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual([o["path"] for o in json_lines(out)], [a, b, c])
+
+    def test_threads_keep_input_order(self):
+        paths = []
+        for i in range(60):
+            content = wav_bytes(8000 + i, 1, 16, 50) if i % 7 else b"not a wave file"
+            paths.append(write(os.path.join(self.dir, "many", "f%02d.wav" % (59 - i)), content))
+        serial = run("--json", *paths)
+        for jobs in (["-j", "4"], ["-j8"], ["--jobs=3"]):
+            rc, out, err = run("--json", *jobs, *paths)
+            self.assertEqual((rc, out, err), serial, jobs)
+        objs = json_lines(serial[1])
+        self.assertEqual([o["path"] for o in objs], paths)
+        self.assertEqual(objs[1]["streams"][0]["samples_per_sec"], 8001)
+
+    def test_check_prints_code_and_name_only(self):
+        rc, out, err = run("--check", self.mono)
+        self.assertEqual((rc, out), (0, "%s: 1 (WAV)\n" % self.mono), err)
+        rc, out, err = run("--check", "--json", self.mono)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(json_lines(out), [{"path": self.mono, "code": 1, "type": "WAV"}])
+
+    def test_usage_errors_exit_2(self):
+        for args in ([], ["--bogus", self.mono], ["-j", "0", self.mono], ["-j", "x", self.mono], ["-j"]):
+            rc, out, err = run(*args)
+            self.assertEqual(rc, 2, args)
+            self.assertEqual(out, "")
+            self.assertTrue(err.startswith("zanmediainfo: "), err)
+
+    def test_help_documents_the_options(self):
+        rc, out, err = run("--help")
+        self.assertEqual(rc, 0)
+        for option in ("--json", "--check", "-r", "-j", "Exit status"):
+            self.assertIn(option, out)
+
+
+if __name__ == "__main__":
+    COMMAND = sys.argv.pop(1)
+    unittest.main(verbosity=1)
