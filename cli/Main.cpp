@@ -39,22 +39,39 @@ int RunCli(const std::vector<std::string>& args) {
     Progress progress(StderrIsTerminal() && inputs.size() > kProgressThreshold, inputs.size());
     bool allRecognised = true;
 
-    RunOrdered<FileReport>(
+    // Workers inspect and format; the calling thread only writes, in order.
+    struct Outcome {
+        std::string display;
+        std::string out;
+        std::string err;
+        bool recognised = false;
+    };
+    RunOrdered<Outcome>(
         inputs.size(), options->jobs,
-        [&](size_t i) { return Inspect(inputs[i], options->checkOnly); },
-        [&](size_t i, FileReport& report) {
-            progress.Clear();
-            if (!report.Recognised()) {
-                allRecognised = false;
-                // stdout first, so that a terminal shows the error after the
-                // report line it belongs with.
-                if (options->json) Write(stdout, FormatJson(report));
-                std::fflush(stdout);
-                Write(stderr, FormatError(report));
+        [&](size_t i) {
+            const FileReport report = Inspect(inputs[i], options->checkOnly);
+            Outcome outcome;
+            outcome.display = report.display;
+            outcome.recognised = report.Recognised();
+            if (options->json) {
+                outcome.out = FormatJson(report);
             } else {
-                Write(stdout, options->json ? FormatJson(report) : FormatText(report));
+                outcome.out = FormatText(report);
             }
-            progress.Update(i + 1, report.display);
+            if (!outcome.recognised) outcome.err = FormatError(report);
+            return outcome;
+        },
+        [&](size_t i, Outcome& outcome) {
+            progress.Clear();
+            Write(stdout, outcome.out);
+            if (!outcome.err.empty()) {
+                allRecognised = false;
+                // After the report, so that a terminal shows the message
+                // next to the line it belongs with.
+                std::fflush(stdout);
+                Write(stderr, outcome.err);
+            }
+            progress.Update(i + 1, outcome.display);
         });
     progress.Clear();
     std::fflush(stdout);

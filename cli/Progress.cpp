@@ -18,14 +18,15 @@ void Progress::Update(size_t done, const std::string& path) {
     const auto now = std::chrono::steady_clock::now();
     if (done != total_ && now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
-    std::string line = "[" + std::to_string(done) + "/" + std::to_string(total_) + "] " + path;
+    std::string line = "[";
+    line.append(std::to_string(done)).append("/").append(std::to_string(total_)).append("] ").append(path);
     constexpr size_t kWidth = 78;
     if (line.size() > kWidth) {
         // Keep the end of the path, which names the file; cut on a UTF-8
         // character boundary.
         size_t cut = line.size() - (kWidth - 3);
         while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) ++cut;
-        line = "..." + line.substr(cut);
+        line = std::string("...").append(line, cut, std::string::npos);
     }
     Clear();
     std::fputs(line.c_str(), stderr);

@@ -116,7 +116,7 @@ void Stream(std::string& out, size_t index, const StreamReport& s) {
     out += '\n';
     if (s.hasFormat) {
         std::string id = Hex(s.codecId, 6);
-        if (!s.codecIdName.empty()) id += " " + Quoted(s.codecIdName);
+        if (!s.codecIdName.empty()) id.append(" ").append(Quoted(s.codecIdName));
         Field(out, in, "codec id", id);
     }
     if (s.kind == ZAN_STREAM_AUDIO) {

@@ -28,7 +28,10 @@ void RunOrdered(size_t count, unsigned threads, const std::function<Result(size_
     }
     const size_t window = std::max<size_t>(size_t{threads} * 8, 64);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Two conditions, so that a finished item wakes only the caller and an
+    // emitted one only a worker waiting for room.
+    std::condition_variable produced;
+    std::condition_variable room;
     std::vector<std::optional<Result>> slots(window);  // ring indexed by i % window
     size_t nextTake = 0;  // next index a worker takes
     size_t nextEmit = 0;  // next index the caller emits
@@ -38,16 +41,18 @@ void RunOrdered(size_t count, unsigned threads, const std::function<Result(size_
             size_t index;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return nextTake >= count || nextTake < nextEmit + window; });
+                room.wait(lock, [&] { return nextTake >= count || nextTake < nextEmit + window; });
                 if (nextTake >= count) return;
                 index = nextTake++;
             }
             Result result = work(index);
+            bool awaited;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 slots[index % window].emplace(std::move(result));
+                awaited = index == nextEmit;
             }
-            changed.notify_all();
+            if (awaited) produced.notify_one();
         }
     };
 
@@ -60,7 +65,7 @@ void RunOrdered(size_t count, unsigned threads, const std::function<Result(size_
         std::optional<Result> ready;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return slots[nextEmit % window].has_value(); });
+            produced.wait(lock, [&] { return slots[nextEmit % window].has_value(); });
             ready.swap(slots[nextEmit % window]);
         }
         emit(nextEmit, *ready);
@@ -68,8 +73,10 @@ void RunOrdered(size_t count, unsigned threads, const std::function<Result(size_
             std::lock_guard<std::mutex> lock(mutex);
             ++nextEmit;
         }
-        changed.notify_all();
+        room.notify_one();
     }
+    // Workers still waiting for room find nothing left to take.
+    room.notify_all();
     for (std::thread& t : pool) t.join();
 }
 
