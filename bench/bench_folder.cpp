@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
     Folder() {
         const char* env = std::getenv("ZAN_BENCH_FILES");
         const int count = env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 2000;
-        dir_ = fs::temp_directory_path() / ("zan_bench_folder_" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("zan_bench_folder_" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
         const std::vector<char> wav = WavBytes();
         for (int i = 0; i < count; ++i) {

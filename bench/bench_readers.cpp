@@ -36,7 +36,7 @@ const std::vector<unsigned char>& Data() {
 class DataFile {
 public:
     DataFile() {
-        path_ = std::filesystem::temp_directory_path() / ("zan_bench_readers_" + std::to_string(::getpid()) + ".bin");
+        path_ = std::filesystem::temp_directory_path() / ("zan_bench_readers_" + std::to_string(std::random_device{}()) + ".bin");
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(Data().data()), static_cast<std::streamsize>(Data().size()));
     }

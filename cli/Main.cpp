@@ -64,7 +64,7 @@ int RunCli(const std::vector<std::string>& args) {
         [&](size_t i, Outcome& outcome) {
             progress.Clear();
             Write(stdout, outcome.out);
-            if (!outcome.err.empty()) {
+            if (!outcome.recognised) {
                 allRecognised = false;
                 // After the report, so that a terminal shows the message
                 // next to the line it belongs with.
