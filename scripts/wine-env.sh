@@ -38,7 +38,20 @@ wine_env_setup() {
 wine_env_teardown() {
     if [ -n "${ZAN_WINE_OWNED_PREFIX:-}" ]; then
         WINEPREFIX="$ZAN_WINE_OWNED_PREFIX" wineserver -k </dev/null >/dev/null 2>&1 || true
+        # A Wine helper that was still starting can outlive the server and
+        # would keep the caller's pipes open: end the Wine processes of this
+        # prefix by id.
+        local proc pid exe
+        for proc in /proc/[0-9]*; do
+            pid=${proc#/proc/}
+            exe=$(readlink "$proc/exe" 2>/dev/null) || continue
+            case "$exe" in */wine*) ;; *) continue ;; esac
+            if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$ZAN_WINE_OWNED_PREFIX"; then
+                kill -KILL "$pid" 2>/dev/null || true
+            fi
+        done
         rm -rf "$ZAN_WINE_OWNED_PREFIX"
+        [ "${WINEPREFIX:-}" = "$ZAN_WINE_OWNED_PREFIX" ] && unset WINEPREFIX
         ZAN_WINE_OWNED_PREFIX=
         unset ZAN_WINE_READY
     fi
