@@ -22,7 +22,8 @@
 
 #if defined(ZAN_BUILDING_LIBRARY)
 #if defined(_WIN32)
-#define ZAN_API __declspec(dllexport)
+/* Exported through zanMediaInfo.def, by plain name and ordinal only. */
+#define ZAN_API
 #else
 #define ZAN_API __attribute__((visibility("default")))
 #endif

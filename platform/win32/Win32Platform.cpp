@@ -1,6 +1,7 @@
 // Win32 implementation of the platform layer (the Windows DLL build).
 #include <windows.h>
-#include <shlwapi.h>
+// <windows.h> maps FreeModule to FreeLibrary; the platform layer has its own.
+#undef FreeModule
 
 #include <string>
 

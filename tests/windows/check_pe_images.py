@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Checks the Windows images with objdump -p:
+
+- zanMediaInfo.dll exports zan_GetMediaInfo, zan_GetMediaInfo2 and
+  zan_CheckMediaType by plain name at ordinals 1, 2 and 3, and nothing else;
+- every image imports only KERNEL32.dll and msvcrt.dll, plus the project's
+  own DLLs: no run-time DLL of the toolchain (libstdc++, libgcc, winpthread,
+  zlib1) and no other system DLL;
+- the command imports the library's exports by their plain names.
+
+  check_pe_images.py OBJDUMP OUTPUT_DIR [MORE_IMAGES...]
+"""
+import os
+import re
+import subprocess
+import sys
+
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
+LIBRARY_EXPORTS = {1: "zan_GetMediaInfo", 2: "zan_GetMediaInfo2", 3: "zan_CheckMediaType"}
+HUX_EXPORTS = {"HuxInitCriticalSection", "HuxEnterCriticalSection", "HuxLeaveCriticalSection",
+               "HuxDeleteCriticalSection"}
+
+
+def dump(objdump, path):
+    return subprocess.run([objdump, "-p", path], check=True, stdout=subprocess.PIPE,
+                          universal_newlines=True).stdout
+
+
+def imports(text):
+    """{dll name (lower case): [imported names]}"""
+    result, current = {}, None
+    for line in text.splitlines():
+        m = re.match(r"\s*DLL Name: (\S+)", line)
+        if m:
+            current = m.group(1).lower()
+            result[current] = []
+            continue
+        if current is not None:
+            m = re.match(r"\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", line)
+            if m:
+                result[current].append(m.group(2))
+            elif not line.strip():
+                current = None
+    return result
+
+
+def exports(text):
+    """{ordinal: name}, plus the number of entries of the export address table."""
+    base = None
+    m = re.search(r"Ordinal Base (\d+)", text)
+    if m:
+        base = int(m.group(1))
+    count = 0
+    m = re.search(r"Export Address Table\s+([0-9a-fA-F]+)", text)
+    if m:
+        count = int(m.group(1), 16)
+    names = {}
+    section = text.split("[Ordinal/Name Pointer] Table", 1)
+    if len(section) == 2 and base is not None:
+        for line in section[1].splitlines()[1:]:
+            m = re.match(r"\s*\[\s*(\d+)\]\s+(\S+)", line)
+            if not m:
+                break
+            names[int(m.group(1)) + base] = m.group(2)
+    return names, count
+
+
+def main():
+    objdump, out_dir = sys.argv[1], sys.argv[2]
+    images = []
+    for root, _, files in os.walk(out_dir):
+        images += [os.path.join(root, f) for f in files if f.lower().endswith((".dll", ".exe"))]
+    images += sys.argv[3:]
+    own_dlls = {os.path.basename(p).lower() for p in images if p.lower().endswith(".dll")}
+
+    failures = []
+    seen = set()
+    for path in sorted(images):
+        name = os.path.basename(path)
+        seen.add(name.lower())
+        text = dump(objdump, path)
+        imp = imports(text)
+        print("%s imports %s" % (name, ", ".join(sorted(imp))))
+        for dll in imp:
+            if dll not in SYSTEM_DLLS and dll not in own_dlls:
+                failures.append("%s imports %s" % (name, dll))
+        if name.lower() == "zanmediainfo.dll":
+            if set(imp) != SYSTEM_DLLS:
+                failures.append("zanMediaInfo.dll imports %s, expected KERNEL32.dll and msvcrt.dll"
+                                % ", ".join(sorted(imp)))
+            names, count = exports(text)
+            print("zanMediaInfo.dll exports %s" % ", ".join("%d:%s" % kv for kv in sorted(names.items())))
+            if names != LIBRARY_EXPORTS or count != len(LIBRARY_EXPORTS):
+                failures.append("zanMediaInfo.dll exports %r (%d entries), expected %r"
+                                % (names, count, LIBRARY_EXPORTS))
+        if name.lower() == "huxpcmac.dll":
+            names, _ = exports(text)
+            if set(names.values()) != HUX_EXPORTS:
+                failures.append("HuxPCMac.dll exports %r" % sorted(names.values()))
+        if "zanmediainfo.dll" in imp:
+            bad = [n for n in imp["zanmediainfo.dll"] if n not in LIBRARY_EXPORTS.values()]
+            if bad or not imp["zanmediainfo.dll"]:
+                failures.append("%s imports %r from zanMediaInfo.dll" % (name, imp["zanmediainfo.dll"]))
+
+    for required in ("zanmediainfo.dll", "huxpcmac.dll", "zanmediainfo.exe"):
+        if required not in seen:
+            failures.append("%s not found" % required)
+    for f in failures:
+        print("FAILED: " + f)
+    if not failures:
+        print("OK: %d images" % len(images))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
