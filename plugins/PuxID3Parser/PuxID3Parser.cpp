@@ -6,6 +6,10 @@
 // announces (bounded by the file size and by kMaxTagBytes). TagLib parses a
 // copy of those bytes held in memory, so a damaged size can never make it
 // scan the rest of a large file.
+//
+// OpenFile fails for a file it cannot open, one that does not start with an
+// ID3v2 tag, a tag whose header is damaged, and a tag that holds none of the
+// eight texts and no picture.
 #include "ID3TagReader.h"
 
 #include <atomic>
@@ -163,11 +167,11 @@ std::u16string CommentOf(const TagLib::ID3v2::Tag& tag) {
     for (const TagLib::ID3v2::Frame* frame : tag.frameList("COMM")) {
         const auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame);
         if (comment == nullptr) continue;
-        const TagLib::String description = comment->description();
-        if (description.startsWith("iTun")) continue;
+        const std::u16string description = ToUtf16(comment->description());
+        if (description.compare(0, 4, u"iTun") == 0) continue;
         std::u16string text = ToUtf16(comment->text());
         if (text.empty()) continue;
-        if (description.isEmpty()) return text;
+        if (description.empty()) return text;
         if (fallback.empty()) fallback = std::move(text);
     }
     return fallback;
@@ -330,9 +334,11 @@ private:
         }
         uint32_t body = Syncsafe(header, 6);
         if (body == 0) return false;
+        // TagLib's length is a long: on Windows files past 2 GiB read as
+        // negative. Then only the fixed bound applies.
         const long length = file.length();
-        if (length <= 10) return false;
-        if (static_cast<unsigned long>(length - 10) < body) body = static_cast<uint32_t>(length - 10);
+        if (length >= 0 && length <= 10) return false;
+        if (length > 10 && static_cast<unsigned long>(length - 10) < body) body = static_cast<uint32_t>(length - 10);
         if (body > kMaxTagBytes) body = kMaxTagBytes;
 
         TagLib::ByteVector data = file.readBlock(body);
