@@ -1,0 +1,91 @@
+#include "platform/ID3TagComponent.h"
+
+#include "core/AttributeKeys.h"
+#include "core/AttributeStore.h"
+#include "plugins/PuxID3Parser/ID3TagReader.h"
+
+namespace zan::platform {
+namespace {
+
+// Text index of the component to the attribute it fills.
+constexpr uint32_t kTextKeys[8] = {KeyTitle,       KeyAlbum,  KeyArtist, KeyGenre,
+                                   KeyDescription, KeyRights, KeyRating, KeyYear};
+
+// No tag holds a picture this large; a component that claims one is not
+// believed (the component itself reads at most 16 MiB of tag).
+constexpr uint32_t kMaxPictureBytes = 64u << 20;
+
+bool Succeeded(uint32_t result) { return static_cast<int32_t>(result) >= 0; }
+
+}  // namespace
+
+ID3TagComponent::~ID3TagComponent() {
+    if (reader_ != nullptr) reader_->Release();
+    reader_ = nullptr;
+    FreeModule(module_);
+    module_ = nullptr;
+}
+
+bool ID3TagComponent::Load() {
+    if (reader_ != nullptr) return true;
+    if (module_ == nullptr) {
+        // Full path beside the library only: a bare name would let the
+        // system search (current folder, PATH) pick up a planted file.
+        module_ = LoadModule(ComponentPath(u"PuxID3Parser.dll"));
+        if (module_ == nullptr) return false;
+    }
+    auto create = reinterpret_cast<CreatePuxID3v2ParserFn>(ModuleSymbol(module_, "CreatePuxID3v2Parser"));
+    if (create == nullptr) return false;
+    void* object = nullptr;
+    create(&ZAN_IID_ID3TagReader, &object);  // its result is not used; the pointer tells
+    reader_ = static_cast<ID3TagReader*>(object);
+    return reader_ != nullptr;
+}
+
+bool ID3TagComponent::OpenFile(std::u16string_view path) {
+    if (reader_ == nullptr || path.empty()) return false;
+    std::basic_string<zan_char> terminated(path.begin(), path.end());
+    return Succeeded(reader_->OpenFile(terminated.c_str()));
+}
+
+bool ID3TagComponent::GetText(uint32_t index, std::u16string* text, uint32_t maxUnits) {
+    if (reader_ == nullptr || text == nullptr || maxUnits == 0) return false;
+    std::vector<zan_char> buffer(maxUnits, 0);
+    if (!Succeeded(reader_->GetText(index, buffer.data(), maxUnits))) return false;
+    // The text ends at its NUL, or at the buffer's end if the component
+    // left none.
+    size_t n = 0;
+    while (n < buffer.size() && buffer[n] != 0) ++n;
+    text->assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    return true;
+}
+
+std::vector<uint8_t> ID3TagComponent::GetPicture(uint32_t* value) {
+    std::vector<uint8_t> picture;
+    if (reader_ == nullptr) return picture;
+    const uint32_t size = reader_->GetPicture(nullptr, 0, nullptr);
+    if (!Succeeded(size) || size == 0 || size > kMaxPictureBytes) return picture;
+    picture.resize(size);
+    uint32_t out = 0;
+    uint32_t written = reader_->GetPicture(picture.data(), size, &out);
+    if (written > size) written = size;
+    picture.resize(written);
+    if (value != nullptr) *value = out;
+    return picture;
+}
+
+void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store) {
+    if (!component.Load() || !component.OpenFile(path)) return;
+    std::u16string text;
+    for (uint32_t i = 0; i < 8; ++i) {
+        if (component.GetText(i, &text, 1024)) store.SetString(kTextKeys[i], text);
+    }
+    uint32_t value = 0;
+    const std::vector<uint8_t> picture = component.GetPicture(&value);
+    if (!picture.empty()) {
+        store.SetBlob(KeyPicture, picture.data(), static_cast<uint32_t>(picture.size()));
+        store.SetU32(KeyPictureValue, value);
+    }
+}
+
+}  // namespace zan::platform

@@ -1,0 +1,58 @@
+// Binding of the ID3v2 tag component (PuxID3Parser): loads it from the
+// library's own folder, creates its ID3TagReader and releases both again.
+// A missing component, export or object is not an error: every call then
+// simply reports that it has nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+struct ID3TagReader;
+
+namespace zan {
+class AttributeStore;
+}
+
+namespace zan::platform {
+
+class ID3TagComponent {
+public:
+    ID3TagComponent() = default;
+    // Releases the reader, then unloads the component.
+    ~ID3TagComponent();
+    ID3TagComponent(const ID3TagComponent&) = delete;
+    ID3TagComponent& operator=(const ID3TagComponent&) = delete;
+
+    // Loads the component and creates the reader unless that happened
+    // already; true when a reader is at hand. The component is looked up
+    // only beside the library, never through the system's search path.
+    bool Load();
+    bool IsLoaded() const { return reader_ != nullptr; }
+
+    // Reads the tags of the file; false when there is no reader or the
+    // component cannot read the file.
+    bool OpenFile(std::u16string_view path);
+    // Text index 0..7 (title, album, artist, genre, comment, copyright,
+    // rating, year) of the last opened file, at most maxUnits - 1 units.
+    bool GetText(uint32_t index, std::u16string* text, uint32_t maxUnits = 1024);
+    // The attached picture of the last opened file (empty when none);
+    // value receives the component's out-value, the ID3 picture type.
+    std::vector<uint8_t> GetPicture(uint32_t* value);
+
+private:
+    ModuleHandle module_ = nullptr;
+    ID3TagReader* reader_ = nullptr;
+};
+
+// The tag plug-in step of the MPEG audio and ASF parsers: loads the
+// component when needed, opens path and copies its eight texts into
+// attributes 101, 104, 102, 103, 107, 106, 108 and 109 and its picture into
+// 110 (bytes) and 111 (out-value). A missing component, or a file it cannot
+// read, leaves the store as it was; so does a text the component lacks.
+void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store);
+
+}  // namespace zan::platform

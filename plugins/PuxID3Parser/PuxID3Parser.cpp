@@ -1,0 +1,443 @@
+// PuxID3Parser: the ID3v2 tag component. Reads the ID3v2.2, 2.3 or 2.4 tag
+// at the start of a file with TagLib and answers eight text fields and one
+// attached picture through the ID3TagReader object.
+//
+// Only the tag itself is read: the 10-byte header first, then the body it
+// announces (bounded by the file size and by kMaxTagBytes). TagLib parses a
+// copy of those bytes held in memory, so a damaged size can never make it
+// scan the rest of a large file.
+//
+// OpenFile fails for a file it cannot open, one that does not start with an
+// ID3v2 tag, a tag whose header is damaged, and a tag that holds none of the
+// eight texts and no picture.
+#include "ID3TagReader.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/popularimeterframe.h>
+#include <taglib/tbytevector.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/tdebuglistener.h>
+#include <taglib/tfile.h>
+#include <taglib/tfilestream.h>
+#include <taglib/tstring.h>
+#include <taglib/tstringlist.h>
+#include <taglib/textidentificationframe.h>
+
+#if !defined(_WIN32)
+#include "platform/Text.h"
+#endif
+
+namespace {
+
+constexpr uint32_t kOk = 0;
+constexpr uint32_t kFail = 0x80004005u;
+constexpr uint32_t kNoInterface = 0x81000001u;
+constexpr uint32_t kInvalidArg = 0x81000002u;
+
+// Largest tag body read. Cover art of a few megabytes is common; a size
+// field beyond this is cut here and the frames that no longer fit are lost.
+constexpr uint32_t kMaxTagBytes = 16u << 20;
+// Zero bytes appended after the body: they read as ID3 padding and keep
+// TagLib's frame loop away from the end of a tiny body.
+constexpr uint32_t kPaddingBytes = 16;
+constexpr size_t kTextCount = 8;
+
+enum TextIndex : size_t { kTitle, kAlbum, kArtist, kGenre, kComment, kCopyright, kRating, kYear };
+
+bool SameGuid(const ZanGuid& a, const ZanGuid& b) {
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           std::memcmp(a.Data4, b.Data4, sizeof(a.Data4)) == 0;
+}
+
+constexpr ZanGuid kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// TagLib reports parse trouble through a process-wide listener that writes
+// to stderr in some builds. The component gives no diagnostics, so it hands
+// TagLib a silent one while it is loaded and gives the default back before
+// its code goes away.
+class SilentListener final : public TagLib::DebugListener {
+public:
+    void printMessage(const TagLib::String&) override {}
+};
+
+struct ListenerGuard {
+    SilentListener listener;
+    ListenerGuard() { TagLib::setDebugListener(&listener); }
+    ~ListenerGuard() { TagLib::setDebugListener(nullptr); }
+};
+
+void InstallSilentListener() { static ListenerGuard guard; }
+
+// A TagLib file over bytes in memory: ID3v2::Tag reads its header and body
+// through it and nothing else.
+class MemoryTagFile final : public TagLib::File {
+public:
+    explicit MemoryTagFile(TagLib::IOStream* stream) : TagLib::File(stream) {}
+    TagLib::Tag* tag() const override { return nullptr; }
+    TagLib::AudioProperties* audioProperties() const override { return nullptr; }
+    bool save() override { return false; }
+};
+
+std::u16string ToUtf16(const TagLib::String& s) {
+    // TagLib keeps text as UTF-16 code units in its wide string on every
+    // platform.
+    std::u16string out;
+    out.reserve(s.size());
+    for (auto it = s.begin(); it != s.end(); ++it) out.push_back(static_cast<char16_t>(*it & 0xFFFF));
+    // Some writers leave NULs or spaces at the end of a field.
+    while (!out.empty() && (out.back() == u'\0' || out.back() == u' ')) out.pop_back();
+    return out;
+}
+
+std::u16string Join(const std::vector<std::u16string>& parts) {
+    std::u16string out;
+    for (const auto& p : parts) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += u"/";
+        out += p;
+    }
+    return out;
+}
+
+bool AllDigits(const std::u16string& s) {
+    if (s.empty() || s.size() > 3) return false;
+    for (char16_t c : s) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
+}
+
+// A TCON field after TagLib split the "(n)" references of v2.3 into their
+// own fields: a number names an ID3v1 genre, RX and CR are the two
+// keywords, anything else is a genre name as written.
+std::u16string ResolveGenre(const std::u16string& field) {
+    if (AllDigits(field)) {
+        int n = 0;
+        for (char16_t c : field) n = n * 10 + (c - u'0');
+        const TagLib::String name = TagLib::ID3v1::genre(n);
+        if (!name.isEmpty()) return ToUtf16(name);
+        return field;
+    }
+    if (field == u"RX") return u"Remix";
+    if (field == u"CR") return u"Cover";
+    // A v2.4 writer may still put the v2.3 form "(17)" into a field.
+    if (field.size() >= 3 && field.front() == u'(' && field.back() == u')') {
+        const std::u16string inner = field.substr(1, field.size() - 2);
+        if (AllDigits(inner)) return ResolveGenre(inner);
+    }
+    return field;
+}
+
+std::u16string TextOf(const TagLib::ID3v2::Tag& tag, const char* id, bool genre = false) {
+    const TagLib::ID3v2::FrameList& frames = tag.frameList(id);
+    for (const TagLib::ID3v2::Frame* frame : frames) {
+        const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame);
+        if (text == nullptr) continue;
+        std::vector<std::u16string> parts;
+        const TagLib::StringList fields = text->fieldList();
+        for (const TagLib::String& f : fields) {
+            std::u16string value = ToUtf16(f);
+            if (genre) value = ResolveGenre(value);
+            bool seen = false;
+            for (const auto& p : parts) seen = seen || p == value;
+            if (!seen) parts.push_back(std::move(value));
+        }
+        std::u16string joined = Join(parts);
+        if (!joined.empty()) return joined;
+    }
+    return {};
+}
+
+// Comment: the one without a description first, as players show it; the
+// player-private COMM frames ("iTunNORM" and the like) never.
+std::u16string CommentOf(const TagLib::ID3v2::Tag& tag) {
+    std::u16string fallback;
+    for (const TagLib::ID3v2::Frame* frame : tag.frameList("COMM")) {
+        const auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame);
+        if (comment == nullptr) continue;
+        const std::u16string description = ToUtf16(comment->description());
+        if (description.compare(0, 4, u"iTun") == 0) continue;
+        std::u16string text = ToUtf16(comment->text());
+        if (text.empty()) continue;
+        if (description.empty()) return text;
+        if (fallback.empty()) fallback = std::move(text);
+    }
+    return fallback;
+}
+
+// Rating: the first POPM frame's rating byte, 1 (worst) to 255 (best), as
+// decimal text; 0 means "unknown" and gives no rating.
+std::u16string RatingOf(const TagLib::ID3v2::Tag& tag) {
+    for (const TagLib::ID3v2::Frame* frame : tag.frameList("POPM")) {
+        const auto* popm = dynamic_cast<const TagLib::ID3v2::PopularimeterFrame*>(frame);
+        if (popm == nullptr) continue;
+        const int rating = popm->rating();
+        if (rating <= 0 || rating > 255) continue;
+        std::u16string out;
+        for (char c : std::to_string(rating)) out.push_back(static_cast<char16_t>(c));
+        return out;
+    }
+    return {};
+}
+
+// Year: TDRC, which TagLib also fills from the TYER (v2.3) and TYE (v2.2)
+// frames. A recording time "2019-04-01T10:00" gives its year.
+std::u16string YearOf(const TagLib::ID3v2::Tag& tag) {
+    std::u16string text = TextOf(tag, "TDRC");
+    if (text.empty()) text = TextOf(tag, "TYER");
+    if (text.size() > 4 && text[0] >= u'0' && text[0] <= u'9' && text[1] >= u'0' && text[1] <= u'9' &&
+        text[2] >= u'0' && text[2] <= u'9' && text[3] >= u'0' && text[3] <= u'9' &&
+        (text[4] == u'-' || text[4] == u'T' || text[4] == u' ' || text[4] == u'/')) {
+        text.resize(4);
+    }
+    return text;
+}
+
+uint32_t Syncsafe(const TagLib::ByteVector& b, unsigned at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 21) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 14) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 7) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
+}
+
+void PutSyncsafe(TagLib::ByteVector& b, unsigned at, uint32_t v) {
+    b[at] = static_cast<char>((v >> 21) & 0x7F);
+    b[at + 1] = static_cast<char>((v >> 14) & 0x7F);
+    b[at + 2] = static_cast<char>((v >> 7) & 0x7F);
+    b[at + 3] = static_cast<char>(v & 0x7F);
+}
+
+// Undoes unsynchronisation: every FF 00 pair loses its 00.
+TagLib::ByteVector Resynchronise(const TagLib::ByteVector& in) {
+    const unsigned size = in.size();
+    TagLib::ByteVector out(size, '\0');
+    const auto* src = reinterpret_cast<const uint8_t*>(in.data());
+    auto* dst = reinterpret_cast<uint8_t*>(out.data());
+    unsigned n = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        dst[n++] = src[i];
+        if (src[i] == 0xFF && i + 1 < size && src[i + 1] == 0) ++i;
+    }
+    out.resize(n);
+    return out;
+}
+
+#if defined(_WIN32)
+TagLib::FileName NativeName(const zan_char* path) { return TagLib::FileName(path); }
+#else
+std::string NativeName(const zan_char* path) {
+    size_t n = 0;
+    while (path[n] != 0) ++n;
+    return zan::Utf16ToUtf8(std::u16string_view(path, n));
+}
+#endif
+
+class TagReader final : public ID3TagReader {
+public:
+    uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) override {
+        if (out == nullptr) return kInvalidArg;
+        *out = nullptr;
+        if (iid == nullptr) return kInvalidArg;
+        if (!SameGuid(*iid, ZAN_IID_ID3TagReader) && !SameGuid(*iid, kIidUnknown)) return kNoInterface;
+        AddRef();
+        *out = static_cast<ID3TagReader*>(this);
+        return kOk;
+    }
+
+    uint32_t ZAN_STDCALL AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+    uint32_t ZAN_STDCALL Release() override {
+        const uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    uint32_t ZAN_STDCALL OpenFile(const zan_char* path) override {
+        Clear();
+        if (path == nullptr || path[0] == 0) return kFail;
+        try {
+            return Read(path) ? kOk : kFail;
+        } catch (...) {
+            // Nothing may leave through the C boundary, not even bad_alloc.
+            Clear();
+            return kFail;
+        }
+    }
+
+    uint32_t ZAN_STDCALL GetText(uint32_t index, zan_char* buffer, uint32_t bufferUnits) override {
+        if (buffer == nullptr || bufferUnits == 0 || index >= kTextCount) return kInvalidArg;
+        const std::u16string& text = texts_[index];
+        if (text.empty()) {
+            buffer[0] = 0;
+            return kFail;
+        }
+        size_t n = text.size();
+        if (n > bufferUnits - 1) {
+            n = bufferUnits - 1;
+            // Never leave half of a surrogate pair at the cut.
+            if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+        }
+        for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<zan_char>(text[i]);
+        buffer[n] = 0;
+        return kOk;
+    }
+
+    uint32_t ZAN_STDCALL GetPicture(uint8_t* buffer, uint32_t bufferBytes, uint32_t* value) override {
+        if (picture_.empty()) return 0;
+        if (value != nullptr) *value = pictureType_;
+        const auto size = static_cast<uint32_t>(picture_.size());
+        if (buffer == nullptr) return size;
+        const uint32_t n = bufferBytes < size ? bufferBytes : size;
+        if (n > 0) std::memcpy(buffer, picture_.data(), n);
+        return n;
+    }
+
+private:
+    ~TagReader() = default;
+
+    void Clear() {
+        for (auto& t : texts_) t.clear();
+        picture_.clear();
+        picture_.shrink_to_fit();
+        pictureType_ = 0;
+    }
+
+    bool Read(const zan_char* path) {
+        InstallSilentListener();
+        const auto name = NativeName(path);
+#if defined(_WIN32)
+        TagLib::FileStream file(name, true);
+#else
+        TagLib::FileStream file(name.c_str(), true);
+#endif
+        if (!file.isOpen()) return false;
+
+        // Header: "ID3", version 2 to 4, revision, flags, syncsafe size.
+        TagLib::ByteVector header = file.readBlock(10);
+        if (header.size() != 10 || !header.startsWith("ID3")) return false;
+        const auto major = static_cast<uint8_t>(header[3]);
+        if (major < 2 || major > 4 || static_cast<uint8_t>(header[4]) == 0xFF) return false;
+        for (unsigned i = 6; i < 10; ++i) {
+            if (static_cast<uint8_t>(header[i]) & 0x80) return false;  // not a syncsafe size
+        }
+        uint32_t body = Syncsafe(header, 6);
+        if (body == 0) return false;
+        // TagLib's length is a long: on Windows files past 2 GiB read as
+        // negative. Then only the fixed bound applies.
+        const long length = file.length();
+        if (length >= 0 && length <= 10) return false;
+        if (length > 10 && static_cast<unsigned long>(length - 10) < body) body = static_cast<uint32_t>(length - 10);
+        if (body > kMaxTagBytes) body = kMaxTagBytes;
+
+        TagLib::ByteVector data = file.readBlock(body);
+        if (data.isEmpty()) return false;
+        uint8_t flags = static_cast<uint8_t>(header[5]);
+        // v2.2 and v2.3 unsynchronise the whole body, extended header
+        // included; undo it here so the extended header can be found.
+        // v2.4 unsynchronises frame by frame, which TagLib undoes itself.
+        if (major <= 3 && (flags & 0x80)) {
+            data = Resynchronise(data);
+            flags &= static_cast<uint8_t>(~0x80);
+        }
+        if (flags & 0x40) {
+            // v2.2 used this bit for a compression scheme that was never
+            // defined; such a tag cannot be read.
+            if (major == 2 || data.size() < 4) return false;
+            uint64_t skip;
+            if (major == 3) {
+                // Plain 32-bit size of the rest of the extended header (6 or 10).
+                skip = 4 + ((static_cast<uint64_t>(static_cast<uint8_t>(data[0])) << 24) |
+                            (static_cast<uint64_t>(static_cast<uint8_t>(data[1])) << 16) |
+                            (static_cast<uint64_t>(static_cast<uint8_t>(data[2])) << 8) |
+                            static_cast<uint64_t>(static_cast<uint8_t>(data[3])));
+            } else {
+                // Syncsafe size of the whole extended header.
+                skip = Syncsafe(data, 0);
+                if (skip < 6) return false;
+            }
+            if (skip >= data.size()) return false;
+            data = data.mid(static_cast<unsigned>(skip));
+            flags &= static_cast<uint8_t>(~0x40);
+        }
+        // The copy TagLib sees: the header with the flags left to it (the
+        // v2.4 unsynchronisation bit) and the size of what was kept plus the
+        // padding, no footer (it is not copied), then the frames.
+        flags &= static_cast<uint8_t>(~0x10);
+        header[5] = static_cast<char>(flags);
+        PutSyncsafe(header, 6, data.size() + kPaddingBytes);
+        TagLib::ByteVector copy = header;
+        copy.append(data);
+        copy.append(TagLib::ByteVector(kPaddingBytes, '\0'));
+        data.clear();
+
+        TagLib::ByteVectorStream stream(copy);
+        MemoryTagFile memory(&stream);
+        TagLib::ID3v2::Tag tag(&memory, 0, TagLib::ID3v2::FrameFactory::instance());
+
+        texts_[kTitle] = TextOf(tag, "TIT2");
+        texts_[kAlbum] = TextOf(tag, "TALB");
+        texts_[kArtist] = TextOf(tag, "TPE1");
+        if (texts_[kArtist].empty()) texts_[kArtist] = TextOf(tag, "TPE2");
+        texts_[kGenre] = TextOf(tag, "TCON", true);
+        texts_[kComment] = CommentOf(tag);
+        texts_[kCopyright] = TextOf(tag, "TCOP");
+        texts_[kRating] = RatingOf(tag);
+        texts_[kYear] = YearOf(tag);
+        ReadPicture(tag);
+
+        bool any = !picture_.empty();
+        for (const auto& t : texts_) any = any || !t.empty();
+        if (!any) Clear();
+        return any;
+    }
+
+    // The front cover (type 3) when the tag has one, else the first picture
+    // with data. TagLib turns the v2.2 PIC frame into APIC.
+    void ReadPicture(const TagLib::ID3v2::Tag& tag) {
+        const TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
+        for (const TagLib::ID3v2::Frame* frame : tag.frameList("APIC")) {
+            const auto* pic = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
+            if (pic == nullptr || pic->picture().isEmpty()) continue;
+            if (pic->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+                chosen = pic;
+                break;
+            }
+            if (chosen == nullptr) chosen = pic;
+        }
+        if (chosen == nullptr) return;
+        const TagLib::ByteVector bytes = chosen->picture();
+        picture_.assign(reinterpret_cast<const uint8_t*>(bytes.data()),
+                        reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size());
+        pictureType_ = static_cast<uint32_t>(chosen->type()) & 0xFF;
+    }
+
+    std::atomic<uint32_t> refs_{1};
+    std::u16string texts_[kTextCount];
+    std::vector<uint8_t> picture_;
+    uint32_t pictureType_ = 0;
+};
+
+}  // namespace
+
+extern "C" ZAN_ID3_EXPORT int32_t CreatePuxID3v2Parser(const ZanGuid* iid, void** out) {
+    if (out == nullptr) return static_cast<int32_t>(kInvalidArg);
+    *out = nullptr;
+    if (iid == nullptr) return static_cast<int32_t>(kInvalidArg);
+    if (!SameGuid(*iid, ZAN_IID_ID3TagReader)) return static_cast<int32_t>(kNoInterface);
+    ID3TagReader* reader = new (std::nothrow) TagReader();
+    if (reader == nullptr) return static_cast<int32_t>(kFail);
+    *out = reader;
+    return static_cast<int32_t>(kOk);
+}
