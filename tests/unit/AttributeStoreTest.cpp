@@ -1,6 +1,8 @@
 // The attribute store and the keys every parser sets at construction.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 
@@ -118,6 +120,8 @@ struct SetItemCase {
     uint32_t size;       // passed to SetItem
     uint32_t reported;   // size GetItem reports
 };
+
+void PrintTo(const SetItemCase& c, std::ostream* os) { *os << "type " << c.type << " size " << c.size; }
 
 class SetItemTypes : public ::testing::TestWithParam<SetItemCase> {};
 

@@ -1,6 +1,8 @@
 // Codec naming: WAVE format tags, four-character codes, codec ids.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "io/CodecTables.h"
@@ -14,6 +16,8 @@ struct TagCase {
     const char16_t* name;
     uint32_t codecId;
 };
+
+void PrintTo(const TagCase& c, std::ostream* os) { *os << "tag 0x" << std::hex << c.tag << std::dec; }
 
 class WaveTags : public ::testing::TestWithParam<TagCase> {};
 
@@ -61,6 +65,8 @@ struct FourccCase {
     const char16_t* name;
     uint32_t codecId;
 };
+
+void PrintTo(const FourccCase& c, std::ostream* os) { *os << "code 0x" << std::hex << c.code << std::dec; }
 
 class Fourccs : public ::testing::TestWithParam<FourccCase> {};
 

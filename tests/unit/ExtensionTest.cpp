@@ -1,6 +1,8 @@
 // File-name extension to media type code.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "api/Extension.h"
@@ -13,6 +15,8 @@ struct ExtensionCase {
     const char* path;
     MediaTypeCode code;
 };
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 
 class ExtensionTable : public ::testing::TestWithParam<ExtensionCase> {};
 

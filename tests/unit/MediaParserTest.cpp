@@ -1,6 +1,8 @@
 // The parser base: INI paths and switches, PathExists, stream records.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -52,6 +54,8 @@ struct SwitchCase {
     uint32_t stereo;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
 class StereoSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(StereoSwitch, EitherFileMaySwitchItOn) {
@@ -99,6 +103,8 @@ struct ImageSwitchCase {
     std::optional<std::string> ini;
     uint32_t value;
 };
+
+void PrintTo(const ImageSwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageSwitch : public ::testing::TestWithParam<ImageSwitchCase> {};
 

@@ -2,6 +2,8 @@
 // content detector.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <vector>
 
@@ -83,6 +85,8 @@ struct RejectCase {
     Bytes bytes;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+
 class PictureTagRejects : public ::testing::TestWithParam<RejectCase> {};
 
 TEST_P(PictureTagRejects, LoadFailsAndSetsNothing) {
@@ -151,6 +155,8 @@ struct DetectCase {
     Bytes bytes;
     MediaTypeCode code;
 };
+
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureTagDetector : public ::testing::TestWithParam<DetectCase> {};
 

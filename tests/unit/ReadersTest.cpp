@@ -1,6 +1,8 @@
 // Byte-order readers over a SourceHandle, memory loaders and the bit reader.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ struct PartialCase {
     std::vector<uint8_t> bytes;  // all that is left
     uint64_t value;
 };
+
+void PrintTo(const PartialCase& c, std::ostream* os) { *os << c.reader; }
 
 class ReadersAtTheEnd : public ::testing::TestWithParam<PartialCase> {};
 
@@ -181,6 +185,8 @@ struct GolombCase {
     uint32_t ue;
     int32_t se;
 };
+
+void PrintTo(const GolombCase& c, std::ostream* os) { *os << c.bits; }
 
 class ExpGolomb : public ::testing::TestWithParam<GolombCase> {};
 

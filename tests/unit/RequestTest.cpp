@@ -1,6 +1,8 @@
 // The fallback that tries other parsers, and the type check framework.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "api/Fallback.h"
 #include "api/MediaInfoRequest.h"
 #include "api/ParserRegistry.h"
@@ -70,6 +72,8 @@ struct ContentCase {
     MediaTypeCode extensionCode;
     MediaTypeCode result;
 };
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 
 class TypeCheck : public ::testing::TestWithParam<ContentCase> {};
 

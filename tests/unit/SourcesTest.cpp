@@ -1,6 +1,8 @@
 // Byte sources and the source handle.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -43,6 +45,8 @@ struct SeekCase {
     bool ok;
     uint64_t positionAfter;  // where the next byte read comes from
 };
+
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << "Seek(" << c.offset << ", " << c.origin << ")"; }
 
 class MemorySourceSeek : public ::testing::TestWithParam<SeekCase> {};
 

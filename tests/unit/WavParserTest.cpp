@@ -1,6 +1,8 @@
 // RIFF WAVE parser and the WAV content detector.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +50,8 @@ std::vector<uint32_t> Keys(IInfoAttributes* obj) {
 
 enum class Via { Memory, File };
 
+void PrintTo(Via via, std::ostream* os) { *os << (via == Via::Memory ? "memory" : "file"); }
+
 // Loads bytes with a WavParser over a MemorySource or over a real file.
 class WavRun {
 public:
@@ -92,6 +96,8 @@ struct FormatCase {
     const char16_t* codecName;
     uint32_t codecId;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class WavFormats : public ::testing::TestWithParam<FormatCase> {};
 
@@ -172,6 +178,8 @@ struct FailCase {
     Bytes bytes;
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
 class WavRejects : public ::testing::TestWithParam<std::tuple<FailCase, Via>> {};
 
 TEST_P(WavRejects, LoadFailsAndSetsNothing) {
@@ -218,6 +226,8 @@ struct WalkCase {
     Bytes chunksBeforeFmt;
     const char* fmtId = "fmt ";
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class WavWalk : public ::testing::TestWithParam<std::tuple<WalkCase, Via>> {};
 
@@ -296,6 +306,20 @@ TEST(WavFile, HeaderCostsOneSystemRead) {
     EXPECT_EQ(bext.SystemReads(), 1u);
 }
 
+// The files under tests/media: the whole header comes from the first
+// read-ahead window.
+TEST(WavFile, MediaFilesCostOneSystemRead) {
+    for (const char* name : {"wav_pcm16_8k_mono.wav", "wav_ima_adpcm_11k_stereo.wav", "wav_ms_adpcm_16k_mono.wav",
+                             "wav_alaw_8k_mono.wav", "wav_mp3_32k_22k_mono.wav"}) {
+        FileSource file;
+        ASSERT_NE(file.Open(zantest::U16(std::filesystem::path(ZAN_TEST_MEDIA_DIR) / name)), 0u) << name;
+        SourceHandle handle(&file);
+        WavParser parser(&handle);
+        EXPECT_EQ(static_cast<IMediaInfo&>(parser).Load(), ZAN_OK) << name;
+        EXPECT_EQ(file.SystemReads(), 1u) << name;
+    }
+}
+
 // Shorter than a whole header: the missing bytes read as 0.
 TEST(WavShort, MissingFieldsReadAsZero) {
     const Bytes cut = RiffWave(1000, Bytes().Text("fmt ").LE32(16).LE16(1).LE16(2).LE32(8000));
@@ -320,6 +344,8 @@ struct DetectCase {
     Bytes bytes;
     MediaTypeCode code;
 };
+
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
 class WavDetector : public ::testing::TestWithParam<DetectCase> {};
 
