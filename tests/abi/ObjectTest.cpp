@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "abi/AbiSupport.h"
 
@@ -216,6 +218,37 @@ TEST(ManyObjects, IndependentLifetimes) {
         EXPECT_EQ(ms, 10000u);
         EXPECT_EQ(objects[i]->Release(), 0u);
     }
+}
+
+// Calls on different threads share nothing but the module handle.
+TEST(ManyObjects, ConcurrentCalls) {
+    TempDir dir;
+    const Utf16Path wav(dir.Write("cd.wav", CdWav()));
+    const Utf16Path picture(dir.Write("cover.apic", PictureTagHeader(64, 48)));
+    const Utf16Path damaged(dir.Write("bad.wav", Bytes().Text("RIFX").Zeros(40)));
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                IMediaInfo* media = nullptr;
+                if (zan_GetMediaInfo(wav.z(), &media) != 1 || media == nullptr) ++failures[t];
+                uint32_t ms = 0;
+                if (media != nullptr && (media->GetDuration(&ms) != ZAN_OK || ms != 10000)) ++failures[t];
+                if (media != nullptr && media->Release() != 0) ++failures[t];
+                void* out = nullptr;
+                if (zan_GetMediaInfo2(picture.z(), &ZAN_IID_IInfoObject, &out) != 257 || out == nullptr) {
+                    ++failures[t];
+                } else if (static_cast<IInfoObject*>(out)->Release() != 0) {
+                    ++failures[t];
+                }
+                if (zan_GetMediaInfo(damaged.z(), &media) != 1 || media != nullptr) ++failures[t];
+                if (zan_CheckMediaType(wav.z()) != 1) ++failures[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
 }  // namespace
