@@ -179,7 +179,9 @@ std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16stri
 uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                     uint32_t defaultValue) {
     const auto value = IniValue(iniPath, section, key);
-    return value ? IniParseInt(*value) : defaultValue;
+    // As the private-profile integer call: a key without a value reads as
+    // missing and gives the default.
+    return value && !value->empty() ? IniParseInt(*value) : defaultValue;
 }
 
 std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageSwitchCase{"3D only", "[ZanMediaInfo]\nImg3D=2\n", std::nullopt, 2},
                       ImageSwitchCase{"main only", std::nullopt, "[ZanMediaInfo]\nImg3D=0\n", 0},
                       ImageSwitchCase{"main without the key", "[ZanMediaInfo]\nImg3D=1\n", "[ZanMediaInfo]\n", 9999},
+                      ImageSwitchCase{"key without a value", std::nullopt, "[ZanMediaInfo]\nImg3D=\n", 9999},
+                      ImageSwitchCase{"text value", std::nullopt, "[ZanMediaInfo]\nImg3D=on\n", 0},
                       ImageSwitchCase{"both", "[ZanMediaInfo]\nImg3D=1\n", "[ZanMediaInfo]\nImg3D=3\n", 3}));
 
 struct IntCase {
