@@ -38,12 +38,10 @@ TEST(Fallback, WavCandidateLoadsAFileWithAnotherExtension) {
     EXPECT_EQ(attrs->Release(), 0u) << "the caller holds the only reference";
 }
 
-TEST(Fallback, SkipsTheCandidateThatAlreadyFailed) {
+TEST(Fallback, NoCandidateLoadsGivesTheExtensionsCode) {
     TempDir dir;
-    const auto path = dir.Write("sound.wav", zantest::WavHeader(1764036));
+    const auto path = dir.Write("notes.wav", Bytes().Text("not a media file\n"));
     void* out = reinterpret_cast<void*>(0x99);
-    // As if the extension's parser had failed: the WAV candidate is skipped
-    // and no other loads, so the extension's code comes back.
     EXPECT_EQ(ProbeParsers(U16(path).c_str(), MediaWav, &ZAN_IID_IMediaInfo, &out), 1u);
     EXPECT_EQ(out, reinterpret_cast<void*>(0x99));
 }
@@ -100,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"empty as .avi", Bytes(), MediaAvi, 512},
         ContentCase{"empty without extension", Bytes(), MediaUnknown, 0}));
 
-TEST(TypeCheckPaths, ProbeAllSkipsTheExtensionsDetector) {
-    MemorySource memory(zantest::WavHeader(36).vec());
-    SourceHandle handle(&memory);
-    EXPECT_EQ(ProbeAll(handle, MediaWav, u"x"), 0u);
-    EXPECT_EQ(ProbeAll(handle, MediaAvi, u"x"), 1u);
+TEST(TypeCheckPaths, ProbeAllNeverProbesThePictureTag) {
+    MemorySource wav(zantest::WavHeader(36).vec());
+    SourceHandle wavHandle(&wav);
+    EXPECT_EQ(ProbeAll(wavHandle, MediaAvi, u"x"), 1u);
+    MemorySource picture(zantest::PictureTagHeader(10, 10).vec());
+    SourceHandle pictureHandle(&picture);
+    EXPECT_EQ(ProbeAll(pictureHandle, MediaUnknown, u"x"), 0u);
 }
 
 TEST(TypeCheckPaths, Paths) {
