@@ -81,7 +81,9 @@ uint32_t FileSource::Seek(int64_t offset, uint32_t origin) {
     }
     // Overflow-safe: a target before the start fails, past the end is allowed
     // (as with the platform's file pointer), reads there return nothing.
-    if (offset < 0 && base < -offset) return 0;
+    // base is never negative, so base + offset cannot overflow for a
+    // negative offset (negating INT64_MIN would).
+    if (offset < 0 && base + offset < 0) return 0;
     if (offset > 0 && base > INT64_MAX - offset) return 0;
     position_ = static_cast<uint64_t>(base + offset);
     return 1;

@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// <windows.h> defines FreeModule as a macro for FreeLibrary, which would
+// rename platform::FreeModule in any file that includes it first.
+#if defined(_WIN32) && defined(FreeModule)
+#undef FreeModule
+#endif
+
 namespace zan::platform {
 
 // A file opened read-only with reading shared, or read-write for the one

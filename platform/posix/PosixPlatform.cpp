@@ -71,15 +71,22 @@ std::string ToNativePath(std::u16string_view path) { return Utf16ToUtf8(path); }
 std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return nullptr;
     const std::string native = ToNativePath(path);
-    const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // Only regular files are media files; a folder opens on POSIX but not on
+    // Windows. Anything else is refused before it is opened: opening a FIFO
+    // waits for a writer, and opening a device may act on it.
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    // O_NONBLOCK keeps the open from waiting should the name have been
+    // replaced by a FIFO in between; it is cleared again below.
+    const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = ::open(native.c_str(), flags);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    // Only regular files are media files; a folder opens on POSIX but not on Windows.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return nullptr;
     }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return std::make_unique<PosixFile>(fd);
 }
 
@@ -172,7 +179,9 @@ std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16stri
 uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                     uint32_t defaultValue) {
     const auto value = IniValue(iniPath, section, key);
-    return value ? IniParseInt(*value) : defaultValue;
+    // As the private-profile integer call: a key without a value reads as
+    // missing and gives the default.
+    return value && !value->empty() ? IniParseInt(*value) : defaultValue;
 }
 
 std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,

@@ -72,6 +72,12 @@ std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode) {
     const DWORD access = mode == Mode::ReadWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
     HANDLE h = ::CreateFileW(W(p), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // Only disk files are media files: a device name such as CON, or a pipe,
+    // opens too, and reading it would wait for input.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return nullptr;
+    }
     return std::make_unique<Win32File>(h);
 }
 

@@ -1,0 +1,177 @@
+// Helpers shared by the unit and ABI tests: a byte builder for fixtures,
+// a per-test temporary folder, and UTF-16 paths. Uses only the standard
+// library and GoogleTest, so the ABI tests stay on the public header.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace zantest {
+
+namespace fs = std::filesystem;
+
+// Little byte builder: fixtures are written field by field in file order.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(std::initializer_list<uint8_t> init) : bytes_(init) {}
+
+    Bytes& U8(uint8_t v) { bytes_.push_back(v); return *this; }
+    Bytes& LE16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+    Bytes& LE32(uint32_t v) { return LE16(v & 0xFFFF).LE16(v >> 16); }
+    Bytes& LE64(uint64_t v) { return LE32(static_cast<uint32_t>(v)).LE32(static_cast<uint32_t>(v >> 32)); }
+    Bytes& BE16(uint16_t v) { return U8(v >> 8).U8(v & 0xFF); }
+    Bytes& BE32(uint32_t v) { return BE16(v >> 16).BE16(v & 0xFFFF); }
+    // Characters as they stand (a four-character code, a signature).
+    Bytes& Text(std::string_view s) {
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& Zeros(size_t n) { return Fill(n, 0); }
+    Bytes& Fill(size_t n, uint8_t v) {
+        bytes_.insert(bytes_.end(), n, v);
+        return *this;
+    }
+    Bytes& Append(const Bytes& other) {
+        bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+        return *this;
+    }
+    // A RIFF chunk: id, size, payload, and the pad byte for an odd size.
+    Bytes& Chunk(std::string_view id, const Bytes& payload) {
+        Text(id).LE32(static_cast<uint32_t>(payload.size())).Append(payload);
+        if (payload.size() & 1) U8(0);
+        return *this;
+    }
+
+    size_t size() const { return bytes_.size(); }
+    const uint8_t* data() const { return bytes_.data(); }
+    uint8_t& operator[](size_t i) { return bytes_[i]; }
+    const std::vector<uint8_t>& vec() const { return bytes_; }
+    operator const std::vector<uint8_t>&() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// The six fields of a wave format chunk.
+struct WaveFields {
+    uint16_t formatTag = 1;
+    uint16_t channels = 2;
+    uint32_t samplesPerSec = 44100;
+    uint32_t avgBytesPerSec = 176400;
+    uint16_t blockAlign = 4;
+    uint16_t bitsPerSample = 16;
+};
+
+inline Bytes WaveFormatPayload(const WaveFields& f) {
+    return Bytes()
+        .LE16(f.formatTag)
+        .LE16(f.channels)
+        .LE32(f.samplesPerSec)
+        .LE32(f.avgBytesPerSec)
+        .LE16(f.blockAlign)
+        .LE16(f.bitsPerSample);
+}
+
+// "RIFF", size, "WAVE", then the given chunks.
+inline Bytes RiffWave(uint32_t riffSize, const Bytes& chunks) {
+    return Bytes().Text("RIFF").LE32(riffSize).Text("WAVE").Append(chunks);
+}
+
+// A canonical 44-byte header: fmt at offset 12, then an empty data chunk.
+inline Bytes WavHeader(uint32_t riffSize, const WaveFields& f = {}) {
+    return RiffWave(riffSize, Bytes().Chunk("fmt ", WaveFormatPayload(f)).Text("data").LE32(0));
+}
+
+// The attached-picture header: "CIPA", width, height, 8 unused bytes.
+inline Bytes PictureTagHeader(uint32_t width, uint32_t height) {
+    return Bytes().Text("CIPA").LE32(width).LE32(height).Zeros(8);
+}
+
+inline std::u16string U16(const fs::path& p) { return p.u16string(); }
+inline std::u16string Ascii16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << p;
+}
+
+inline void WriteText(const fs::path& p, std::string_view text) {
+    WriteFile(p, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+inline std::vector<uint8_t> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder for one test, named after it, removed with its contents.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<unsigned> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "zan";
+        for (char& c : name) {
+            if (c == '/' || c == '\\' || c == ' ') c = '_';
+        }
+#if defined(_WIN32)
+        const long pid = 0;
+#else
+        const long pid = static_cast<long>(::getpid());
+#endif
+        root_ = fs::temp_directory_path() /
+                ("zan-" + name + "-" + std::to_string(pid) + "-" + std::to_string(counter++));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Give back permissions taken away by a test so the folder can go.
+        for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(root_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return root_; }
+    // name is UTF-8.
+    fs::path operator/(std::string_view name) const {
+        return root_ / fs::path(std::u8string(name.begin(), name.end()));
+    }
+
+    fs::path Write(std::string_view name, const std::vector<uint8_t>& bytes) const {
+        const fs::path p = *this / name;
+        WriteFile(p, bytes);
+        return p;
+    }
+
+private:
+    fs::path root_;
+};
+
+inline bool RunningAsRoot() {
+#if defined(_WIN32)
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+}  // namespace zantest

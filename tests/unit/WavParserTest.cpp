@@ -1,0 +1,371 @@
+// RIFF WAVE parser and the WAV content detector.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "io/FileSource.h"
+#include "io/MemorySource.h"
+#include "parsers/audio/WavParser.h"
+#include "sniff/Detectors.h"
+
+namespace zan {
+namespace {
+
+using zantest::Bytes;
+using zantest::RiffWave;
+using zantest::WaveFields;
+using zantest::WaveFormatPayload;
+using zantest::WavHeader;
+
+// Reads one attribute: its type and, for the 32-bit types, its value.
+struct Attr {
+    uint32_t type;
+    uint32_t value;
+    std::u16string text;
+};
+
+std::optional<Attr> GetAttr(IInfoAttributes* obj, uint32_t key) {
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    if (obj->GetItem(key, &type, &data, &size) != ZAN_OK) return std::nullopt;
+    Attr a{type, 0, {}};
+    if (type == ZAN_ATTR_STRING) a.text = static_cast<const char16_t*>(data);
+    else if (size == 4) a.value = *static_cast<uint32_t*>(data);
+    return a;
+}
+
+std::vector<uint32_t> Keys(IInfoAttributes* obj) {
+    std::vector<uint32_t> keys;
+    for (uint32_t k = 0; k < 1000; ++k) {
+        if (GetAttr(obj, k)) keys.push_back(k);
+    }
+    return keys;
+}
+
+enum class Via { Memory, File };
+
+void PrintTo(Via via, std::ostream* os) { *os << (via == Via::Memory ? "memory" : "file"); }
+
+// Loads bytes with a WavParser over a MemorySource or over a real file.
+class WavRun {
+public:
+    WavRun(const Bytes& bytes, Via via) {
+        if (via == Via::Memory) {
+            source_ = std::make_unique<MemorySource>(bytes.vec());
+        } else {
+            auto file = std::make_unique<FileSource>();
+            const auto path = dir_.Write("clip.wav", bytes);
+            EXPECT_NE(file->Open(zantest::U16(path)), 0u);
+            file_ = file.get();
+            source_ = std::move(file);
+        }
+        handle_ = std::make_unique<SourceHandle>(source_.get());
+        parser = std::make_unique<WavParser>(handle_.get());
+        result = static_cast<IMediaInfo*>(parser.get())->Load();
+        parser->DetachSource();
+    }
+
+    IInfoAttributes* attrs() { return parser.get(); }
+    IMediaInfo* media() { return parser.get(); }
+    uint64_t SystemReads() const { return file_ != nullptr ? file_->SystemReads() : 0; }
+
+    std::unique_ptr<WavParser> parser;
+    uint32_t result = 0;
+
+private:
+    zantest::TempDir dir_;
+    std::unique_ptr<ByteSource> source_;
+    FileSource* file_ = nullptr;
+    std::unique_ptr<SourceHandle> handle_;
+};
+
+// ---- the format and the duration rule -----------------------------------
+
+struct FormatCase {
+    const char* name;
+    uint32_t riffSize;
+    WaveFields fields;
+    uint32_t durationMs;
+    uint32_t bitRate;
+    const char16_t* codecName;
+    uint32_t codecId;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class WavFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(WavFormats, DurationBitRateAndCodec) {
+    const FormatCase& c = GetParam();
+    WavRun run(WavHeader(c.riffSize, c.fields), Via::Memory);
+    ASSERT_EQ(run.result, ZAN_OK) << c.name;
+
+    uint32_t ms = 0;
+    ASSERT_EQ(run.media()->GetDuration(&ms), ZAN_OK);
+    EXPECT_EQ(ms, c.durationMs) << c.name;
+
+    uint32_t count = 0;
+    ASSERT_EQ(run.media()->GetStreamCount(&count), ZAN_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(run.attrs()->GetFormatCount(), 1u);
+
+    ZanStreamInfo info{};
+    ZanStreamFormat format{};
+    ASSERT_EQ(run.media()->GetStreamInfo(0, &info), ZAN_OK);
+    ASSERT_EQ(run.attrs()->GetStreamFormat(0, &format), ZAN_OK);
+    EXPECT_EQ(info.kind, ZAN_STREAM_AUDIO);
+    EXPECT_EQ(format.kind, ZAN_STREAM_AUDIO);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(info.codecName)), c.codecName);
+    EXPECT_EQ(format.codecId, c.codecId);
+    for (const ZanAudioFormat* a : {&info.format.audio, &format.format.audio}) {
+        EXPECT_EQ(a->formatTag, c.fields.formatTag);
+        EXPECT_EQ(a->channels, c.fields.channels);
+        EXPECT_EQ(a->samplesPerSec, c.fields.samplesPerSec);
+        EXPECT_EQ(a->avgBytesPerSec, c.fields.avgBytesPerSec);
+        EXPECT_EQ(a->blockAlign, c.fields.blockAlign);
+        EXPECT_EQ(a->bitsPerSample, c.fields.bitsPerSample);
+        EXPECT_EQ(a->extra, 0u);
+    }
+    EXPECT_EQ(format.format.audio.bitRate, c.bitRate);
+    EXPECT_EQ(info.format.audio.bitRate, 0u) << "the StreamInfo bit rate stays 0";
+
+    const auto type = GetAttr(run.attrs(), KeyMediaType);
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->type, 3u);
+    EXPECT_EQ(type->value, 1u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyAudioBitRate)->value, c.bitRate);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyAudioBitRate)->type, 3u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyDuration)->value, c.durationMs);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyDuration)->type, 3u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyHasAudio)->type, 1u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyHasAudio)->value, 1u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyAudioCodecName)->text, c.codecName);
+    EXPECT_EQ(GetAttr(run.attrs(), KeySeekable)->value, 1u);
+    EXPECT_FALSE(GetAttr(run.attrs(), KeyVideoCodecName)) << "key 12 is not set";
+    EXPECT_EQ(Keys(run.attrs()), (std::vector<uint32_t>{1, 11, 13, 16, 18, 100}));
+}
+
+constexpr WaveFields kCd{1, 2, 44100, 176400, 4, 16};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, WavFormats,
+    ::testing::Values(
+        FormatCase{"16-bit stereo 44100", 1764036, kCd, 10000, 1411200, u"PCM", 0x100001},
+        // Without a byte rate the bit rate comes from the sample layout and
+        // the division runs before the multiplication by 8.
+        FormatCase{"no byte rate", 1764036, {1, 2, 44100, 0, 4, 16}, 10000, 1411200, u"PCM", 0x100001},
+        FormatCase{"divide then multiply", 1000, {1, 1, 8000, 0, 1, 8}, 120, 64000, u"PCM", 0x100001},
+        FormatCase{"MPEG Layer-3", 160036, {0x55, 2, 44100, 16000, 1, 0}, 10002, 128000, u"MPEG Layer-3", 0x100007},
+        FormatCase{"unknown tag", 88236, {0x1234, 1, 22050, 44100, 2, 16}, 2000, 352800, u"Unknown", 0},
+        FormatCase{"no rates at all", 1764036, {1, 2, 44100, 0, 4, 0}, 0, 0, u"PCM", 0x100001},
+        FormatCase{"all zero", 0, {0, 0, 0, 0, 0, 0}, 0, 0, u"Unknown", 0},
+        FormatCase{"IMA ADPCM", 44144, {0x11, 1, 22050, 11100, 512, 4}, 3976, 88800, u"ADPCM", 0x100003},
+        FormatCase{"A-law", 16050, {6, 1, 8000, 8000, 1, 8}, 2006, 64000, u"aLaw", 0x10000C},
+        // Products in 64 bits: RIFF size x 1000 does not fit 32 bits.
+        FormatCase{"large RIFF size", 0xFFFFFFF0u, {1, 2, 48000, 192000, 4, 16}, 22369621, 1536000, u"PCM",
+                   0x100001}));
+
+// ---- failures -------------------------------------------------------------
+
+struct FailCase {
+    const char* name;
+    Bytes bytes;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class WavRejects : public ::testing::TestWithParam<std::tuple<FailCase, Via>> {};
+
+TEST_P(WavRejects, LoadFailsAndSetsNothing) {
+    const auto& [c, via] = GetParam();
+    WavRun run(c.bytes, via);
+    EXPECT_EQ(run.result, ZAN_E_FAIL) << c.name;
+    uint32_t count = 9;
+    EXPECT_EQ(run.media()->GetStreamCount(&count), ZAN_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(run.attrs()->GetFormatCount(), 0u);
+    EXPECT_EQ(Keys(run.attrs()), (std::vector<uint32_t>{1, 16})) << c.name;
+    EXPECT_EQ(GetAttr(run.attrs(), KeyMediaType)->value, 0u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeySeekable)->value, 1u);
+}
+
+const Bytes kFmt = Bytes().Chunk("fmt ", WaveFormatPayload(kCd));
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, WavRejects,
+    ::testing::Combine(
+        ::testing::Values(
+            FailCase{"empty", Bytes()}, FailCase{"three bytes", Bytes().Text("RIF")},
+            FailCase{"RIFX", Bytes().Text("RIFX").LE32(36).Text("WAVE").Append(kFmt)},
+            FailCase{"AVI form", Bytes().Text("RIFF").LE32(36).Text("AVI ").Append(kFmt)},
+            FailCase{"upper-case FMT", Bytes().Text("RIFF").LE32(36).Text("WAVE").Chunk("FMT ", WaveFormatPayload(kCd))},
+            FailCase{"no format chunk", RiffWave(36, Bytes().Chunk("data", Bytes().Zeros(64)))},
+            FailCase{"header only", RiffWave(4, Bytes())},
+            // The walk: a size that runs past the end, or that ends right at it.
+            FailCase{"chunk runs past the end",
+                     RiffWave(1000, Bytes().Text("JUNK").LE32(0xFFFFFFF0u).Append(kFmt))},
+            FailCase{"chunk ends at the end", RiffWave(1000, Bytes().Chunk("JUNK", Bytes().Zeros(30)))},
+            FailCase{"zero-size chunks to the end", RiffWave(1000, Bytes().Text("JUNK").LE32(0).Text("JUNK").LE32(0)
+                                                                      .Text("JUNK").LE32(0).Text("JUNK").LE32(0))},
+            // A pad byte left out puts the next chunk one byte off.
+            FailCase{"odd chunk without its pad byte",
+                     RiffWave(1000, Bytes().Text("LIST").LE32(5).Zeros(5).Append(kFmt))},
+            FailCase{"chunk header cut short", RiffWave(1000, Bytes().Text("JUNK").U8(4))}),
+        ::testing::Values(Via::Memory, Via::File)));
+
+// ---- the chunk walk to the format chunk -----------------------------------
+
+struct WalkCase {
+    const char* name;
+    Bytes chunksBeforeFmt;
+    const char* fmtId = "fmt ";
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class WavWalk : public ::testing::TestWithParam<std::tuple<WalkCase, Via>> {};
+
+// Broadcast WAV puts "bext" first, other writers JUNK, LIST or even data;
+// each is skipped by its padded size until the format chunk.
+TEST_P(WavWalk, FindsTheFormatChunk) {
+    const auto& [c, via] = GetParam();
+    Bytes chunks = c.chunksBeforeFmt;
+    chunks.Chunk(c.fmtId, WaveFormatPayload(kCd)).Text("data").LE32(0);
+    WavRun run(RiffWave(1764036, chunks), via);
+    ASSERT_EQ(run.result, ZAN_OK) << c.name;
+    uint32_t ms = 0;
+    run.media()->GetDuration(&ms);
+    EXPECT_EQ(ms, 10000u) << "the duration still counts the RIFF size";
+    ZanStreamFormat format{};
+    ASSERT_EQ(run.attrs()->GetStreamFormat(0, &format), ZAN_OK);
+    EXPECT_EQ(format.format.audio.samplesPerSec, 44100u) << c.name;
+    EXPECT_EQ(format.format.audio.channels, 2u);
+    EXPECT_EQ(format.format.audio.bitsPerSample, 16u);
+    EXPECT_EQ(format.codecId, 0x100001u);
+    EXPECT_EQ(GetAttr(run.attrs(), KeyMediaType)->value, 1u);
+}
+
+Bytes ZeroSizeChunks(int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.Text("JUNK").LE32(0);
+    return b;
+}
+
+// The format chunk header must lie within the first MiB: a JUNK payload of
+// this size puts it at the last 8 bytes of that MiB.
+constexpr uint32_t kLargestJunk = (1u << 20) - 12 - 8 - 8;
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, WavWalk,
+    ::testing::Combine(
+        ::testing::Values(WalkCase{"fmt first", Bytes()}, WalkCase{"fmt_ first", Bytes(), "fmt_"},
+                          WalkCase{"bext first", Bytes().Chunk("bext", Bytes().Fill(602, 'b'))},
+                          WalkCase{"JUNK first", Bytes().Chunk("JUNK", Bytes().Zeros(28))},
+                          WalkCase{"odd LIST and its pad byte", Bytes().Chunk("LIST", Bytes().Text("INFOx"))},
+                          WalkCase{"several", Bytes()
+                                                  .Chunk("JUNK", Bytes().Zeros(4))
+                                                  .Chunk("bext", Bytes().Zeros(603))
+                                                  .Chunk("LIST", Bytes().Zeros(1))},
+                          WalkCase{"data before fmt", Bytes().Chunk("data", Bytes().Zeros(1000))},
+                          WalkCase{"fmt_ after JUNK", Bytes().Chunk("JUNK", Bytes().Zeros(2)), "fmt_"},
+                          WalkCase{"zero-size chunks", ZeroSizeChunks(100)},
+                          WalkCase{"fmt header ends at 1 MiB", Bytes().Chunk("JUNK", Bytes().Zeros(kLargestJunk))}),
+        ::testing::Values(Via::Memory, Via::File)));
+
+TEST(WavWalkLimit, FormatChunkBeyondTheFirstMiBIsRefused) {
+    for (uint32_t junk : {kLargestJunk + 2, 1u << 20, 3u << 20}) {
+        Bytes chunks = Bytes().Chunk("JUNK", Bytes().Zeros(junk)).Append(kFmt);
+        for (Via via : {Via::Memory, Via::File}) {
+            WavRun run(RiffWave(1764036, chunks), via);
+            EXPECT_EQ(run.result, ZAN_E_FAIL) << junk;
+            // Skipping does not read the skipped bytes.
+            EXPECT_LE(run.SystemReads(), 2u);
+        }
+    }
+}
+
+TEST(WavWalkLimit, ManyTinyChunksEndTheWalk) {
+    // Far more empty chunks than any writer emits; the walk stops on its
+    // step budget rather than reading on.
+    WavRun run(RiffWave(1764036, ZeroSizeChunks(20000).Append(kFmt)), Via::Memory);
+    EXPECT_EQ(run.result, ZAN_E_FAIL);
+}
+
+TEST(WavFile, HeaderCostsOneSystemRead) {
+    WavRun plain(WavHeader(1764036).Append(Bytes().Zeros(100000)), Via::File);
+    ASSERT_EQ(plain.result, ZAN_OK);
+    EXPECT_EQ(plain.SystemReads(), 1u);
+    WavRun bext(RiffWave(1764036, Bytes().Chunk("bext", Bytes().Zeros(602)).Append(kFmt)), Via::File);
+    ASSERT_EQ(bext.result, ZAN_OK);
+    EXPECT_EQ(bext.SystemReads(), 1u);
+}
+
+// The files under tests/media: the whole header comes from the first
+// read-ahead window.
+TEST(WavFile, MediaFilesCostOneSystemRead) {
+    for (const char* name : {"wav_pcm16_8k_mono.wav", "wav_ima_adpcm_11k_stereo.wav", "wav_ms_adpcm_16k_mono.wav",
+                             "wav_alaw_8k_mono.wav", "wav_mp3_32k_22k_mono.wav"}) {
+        FileSource file;
+        ASSERT_NE(file.Open(zantest::U16(std::filesystem::path(ZAN_TEST_MEDIA_DIR) / name)), 0u) << name;
+        SourceHandle handle(&file);
+        WavParser parser(&handle);
+        EXPECT_EQ(static_cast<IMediaInfo&>(parser).Load(), ZAN_OK) << name;
+        EXPECT_EQ(file.SystemReads(), 1u) << name;
+    }
+}
+
+// Shorter than a whole header: the missing bytes read as 0.
+TEST(WavShort, MissingFieldsReadAsZero) {
+    const Bytes cut = RiffWave(1000, Bytes().Text("fmt ").LE32(16).LE16(1).LE16(2).LE32(8000));
+    WavRun run(cut, Via::Memory);
+    ASSERT_EQ(run.result, ZAN_OK);
+    ZanStreamFormat format{};
+    ASSERT_EQ(run.attrs()->GetStreamFormat(0, &format), ZAN_OK);
+    EXPECT_EQ(format.format.audio.formatTag, 1u);
+    EXPECT_EQ(format.format.audio.channels, 2u);
+    EXPECT_EQ(format.format.audio.samplesPerSec, 8000u);
+    EXPECT_EQ(format.format.audio.avgBytesPerSec, 0u);
+    EXPECT_EQ(format.format.audio.bitsPerSample, 0u);
+    uint32_t ms = 1;
+    run.media()->GetDuration(&ms);
+    EXPECT_EQ(ms, 0u);
+}
+
+// ---- DetectWav ------------------------------------------------------------
+
+struct DetectCase {
+    const char* name;
+    Bytes bytes;
+    MediaTypeCode code;
+};
+
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+
+class WavDetector : public ::testing::TestWithParam<DetectCase> {};
+
+TEST_P(WavDetector, RiffAnySizeWave) {
+    const DetectCase& c = GetParam();
+    MemorySource memory(c.bytes.vec());
+    SourceHandle handle(&memory);
+    if (c.bytes.size() > 4) handle.Seek(3, SeekBegin);  // the detector seeks to 0 itself
+    EXPECT_EQ(DetectWav(handle, u"x.wav"), c.code) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, WavDetector,
+    ::testing::Values(DetectCase{"header", WavHeader(1764036), 1},
+                      DetectCase{"any size", Bytes().Text("RIFF").LE32(0xFFFFFFFFu).Text("WAVE"), 1},
+                      DetectCase{"JUNK first", RiffWave(0, Bytes().Chunk("JUNK", Bytes().Zeros(4))), 1},
+                      DetectCase{"AVI", Bytes().Text("RIFF").LE32(4).Text("AVI "), 0},
+                      DetectCase{"RIFX", Bytes().Text("RIFX").LE32(4).Text("WAVE"), 0},
+                      DetectCase{"cut", Bytes().Text("RIFF").LE32(4).Text("WAV"), 0},
+                      DetectCase{"empty", Bytes(), 0}));
+
+}  // namespace
+}  // namespace zan
