@@ -152,12 +152,12 @@ TEST_F(LoadedWav, DurationThroughBothInterfaces) {
 TEST_F(LoadedWav, CodecNames) {
     char16_t text[64];
     std::fill(std::begin(text), std::end(text), u'#');
-    ASSERT_EQ(attrs->GetCodecName(0x100017, text, 0), ZAN_OK);
+    ASSERT_EQ(attrs->GetCodecName(0x100017, reinterpret_cast<zan_char*>(text), 0), ZAN_OK);
     EXPECT_EQ(std::u16string(text), u"Windows Media Audio");
-    ASSERT_EQ(attrs->GetCodecName(0, text, 12345), ZAN_OK);
+    ASSERT_EQ(attrs->GetCodecName(0, reinterpret_cast<zan_char*>(text), 12345), ZAN_OK);
     EXPECT_EQ(std::u16string(text), u"Unknown");
     std::fill(std::begin(text), std::end(text), u'#');
-    ASSERT_EQ(attrs->GetCodecName(0x100038, text, 0), ZAN_OK);
+    ASSERT_EQ(attrs->GetCodecName(0x100038, reinterpret_cast<zan_char*>(text), 0), ZAN_OK);
     EXPECT_EQ(text[0], u'#') << "an id without a name leaves the buffer untouched";
     EXPECT_EQ(text[63], u'#');
 }

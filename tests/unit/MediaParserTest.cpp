@@ -34,7 +34,11 @@ TEST(IniPaths, BesideTheLibrary) {
     TempDir dir;
     ModuleFolderOverride folder(dir.path());
     TestParser p;
+#if defined(_WIN32)
+    const std::u16string base = U16(dir.path()) + u"\\";
+#else
     const std::u16string base = U16(dir.path()) + u"/";
+#endif
     EXPECT_EQ(p.Ini3DPath(), base + u"ZanMediaInfo3D.ini");
     EXPECT_EQ(p.IniPath(), base + u"ZanMediaInfo.ini");
     EXPECT_EQ(p.StereoEnabled(), 0u);
