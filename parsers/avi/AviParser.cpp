@@ -82,11 +82,12 @@ void AviParser::ReportStereo() {
 }
 
 // The overall rate of the file less the audio rate is taken as the video
-// rate, for every video stream.
+// rate, for every video stream. An audio rate above the overall rate (a
+// file shorter than its headers say) gives 0 rather than a wrapped value.
 void AviParser::ReportVideoBitRate() {
     const uint64_t bytesPerSecond = source->GetSize() * 1000 / durationMs;
     const uint32_t total = static_cast<uint32_t>(bytesPerSecond) * 8u;
-    const uint32_t videoRate = total - lastAudioBitRate;
+    const uint32_t videoRate = total > lastAudioBitRate ? total - lastAudioBitRate : 0;
     SetU32(KeyVideoBitRate, videoRate);
     for (StreamRecord& stream : streams) {
         if (stream.info.kind != StreamVideo) continue;
