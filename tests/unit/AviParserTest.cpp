@@ -40,8 +40,12 @@ void PutLE32(Bytes& b, uint32_t v) {
     PutLE16(b, v & 0xFFFF);
     PutLE16(b, v >> 16);
 }
-void PutCode(Bytes& b, const char (&code)[5]) { b.insert(b.end(), code, code + 4); }
-void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void PutCode(Bytes& b, const char (&code)[5]) {
+    b.insert(b.end(), code, code + 4);
+}
+void Append(Bytes& b, const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+}
 
 // A chunk with its pad byte; `size` replaces the size field when given.
 Bytes Chunk(const char (&id)[5], const Bytes& data, std::optional<uint32_t> size = {}) {
@@ -106,7 +110,9 @@ Bytes StrhData(const StrhFields& f) {
     PutLE16(b, f.bottom);
     return b;
 }
-Bytes Strh(const StrhFields& f) { return Chunk("strh", StrhData(f)); }
+Bytes Strh(const StrhFields& f) {
+    return Chunk("strh", StrhData(f));
+}
 
 Bytes BitmapHeader(int32_t width, int32_t height, uint16_t bits, const char* compression) {
     Bytes b;
@@ -232,7 +238,9 @@ std::u16string CodecName(const ZanStreamInfo& info) {
     return std::u16string(reinterpret_cast<const char16_t*>(info.codecName));
 }
 
-std::string Narrow(const std::u16string& s) { return Utf16ToUtf8(s); }
+std::string Narrow(const std::u16string& s) {
+    return Utf16ToUtf8(s);
+}
 
 // A temporary folder, removed at the end of the test.
 class TempDir {
@@ -386,8 +394,8 @@ TEST(AviParser, CompressionWithFFByteUsesTheStreamHeader) {
     h.handler = "DIVX";
     h.right = 352;
     h.bottom = 288;
-    const Loaded avi =
-        LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 25), VideoStrl(h, 640, 480, "\xFF" "ABC")})}));
+    static const char kCodeWithFF[] = {'\xFF', 'A', 'B', 'C', 0};
+    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 25), VideoStrl(h, 640, 480, kCodeWithFF)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U16(KeyWidth), 352);
     EXPECT_EQ(avi.U16(KeyHeight), 288);
@@ -404,8 +412,8 @@ TEST(AviParser, SubtitleStreamIsDescribedButNotListed) {
     StrhFields sub;
     sub.rate = 30;
     IniFolder ini("ZanMediaInfo.ini", "Avi3D=1");
-    const Loaded avi = LoadBytes(Riff(
-        "AVI ", {List("hdrl", {Avih(0, 0), VideoStrl(StrhFields{}, 320, 240, "XVID"), VideoStrl(sub, 720, 480, "DXSB", 8)})}));
+    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {Avih(0, 0), VideoStrl(StrhFields{}, 320, 240, "XVID"),
+                                                             VideoStrl(sub, 720, 480, "DXSB", 8)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U16(KeyWidth), 720);
     EXPECT_EQ(avi.U16(KeyHeight), 480);
@@ -419,8 +427,7 @@ TEST(AviParser, SubtitleStreamIsDescribedButNotListed) {
 
 TEST(AviParser, AudioFormatCorrections) {
     // 5 channels, block align 0 and byte rate 0.
-    const Loaded avi =
-        LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(0x2000, 5, 48000, 0, 0, 16))})}));
+    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(0x2000, 5, 48000, 0, 0, 16))})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     ASSERT_EQ(avi.Streams(), 1u);
     const ZanAudioFormat& audio = avi.Info(0).format.audio;
@@ -571,13 +578,12 @@ TEST_P(AviDvType1, PicturesSizeAndAudio) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handlers, AviDvType1,
-    ::testing::Values(DvCase{"dvsd", 30000, 1001, 0x00, 720, 480, 48000, 1668},
-                      DvCase{"dvsd", 25, 1, 0x08, 720, 576, 44100, 2000},
-                      DvCase{"dvhd", 25, 1, 0x10, 1440, 1152, 32000, 2000},
-                      DvCase{"dvhd", 30, 1, 0x00, 1440, 960, 48000, 1666},
-                      DvCase{"DVSD", 25, 1, 0x38, 0, 0, 0, 2000}));
+INSTANTIATE_TEST_SUITE_P(Handlers, AviDvType1,
+                         ::testing::Values(DvCase{"dvsd", 30000, 1001, 0x00, 720, 480, 48000, 1668},
+                                           DvCase{"dvsd", 25, 1, 0x08, 720, 576, 44100, 2000},
+                                           DvCase{"dvhd", 25, 1, 0x10, 1440, 1152, 32000, 2000},
+                                           DvCase{"dvhd", 30, 1, 0x00, 1440, 960, 48000, 1666},
+                                           DvCase{"DVSD", 25, 1, 0x38, 0, 0, 0, 2000}));
 
 TEST(AviParser, DvType1WithoutAudioListsOnlyVideo) {
     StrhFields h;
@@ -595,7 +601,8 @@ TEST(AviParser, DvType1WithCutInformationListsOnlyVideo) {
     StrhFields h;
     h.type = "iavs";
     h.handler = "dvsd";
-    Bytes file = Riff("AVI ", {List("hdrl", {Avih(40000, 25), List("strl", {Strh(h), Chunk("strf", DvInfo(0x50, 0))})})});
+    Bytes file =
+        Riff("AVI ", {List("hdrl", {Avih(40000, 25), List("strl", {Strh(h), Chunk("strf", DvInfo(0x50, 0))})})});
     file.resize(file.size() - 20);  // the DV information block is cut off
     const Loaded avi = LoadBytes(file);
     ASSERT_EQ(avi.result, ZAN_OK);
@@ -627,15 +634,16 @@ TEST_P(AviClassification, ByCompressionText) {
 
 INSTANTIATE_TEST_SUITE_P(
     FourCCs, AviClassification,
-    ::testing::Values(ClassCase{"dvsd", 5, u"dvsd", u"DV", 0x10004}, ClassCase{"DVHD", 5, u"DVHD", u"DVHD", 0},
-                      ClassCase{"dvld", 5, u"dvld", u"dvld", 0}, ClassCase{"DX50", 7, u"DX50", u"DivX", 0x10002},
-                      ClassCase{"dx40", 7, u"dx40", u"dx40", 0}, ClassCase{"DIVX", 7, u"DIVX", u"DivX", 0x10002},
-                      ClassCase{"DIV3", 7, u"DIV3", u"DivX", 0x10002}, ClassCase{"XVID", 7, u"XVID", u"XviD", 0x10018},
-                      ClassCase{"MPG4", 7, u"MPG4", u"MPEG-4", 0x10009}, ClassCase{"mp4v", 7, u"mp4v", u"MPEG-4", 0x10009},
-                      ClassCase{"MP42", 7, u"MP42", u"MPEG-4", 0x10009}, ClassCase{"MJPG", 6, u"MJPG", u"Motion JPEG", 0x10005},
-                      ClassCase{"H264", 3, u"H264", u"H.264", 0x10001}, ClassCase{"WMV3", 3, u"WMV3", u"Windows Media Video 9", 0x10006},
-                      ClassCase{"\0\0\0\0", 3, u"RGB", u"RGB", 0x10019},
-                      ClassCase{"\x01\0\0\0", 3, u"\x01", u"RLE RGB", 0x10021}));
+    ::testing::Values(
+        ClassCase{"dvsd", 5, u"dvsd", u"DV", 0x10004}, ClassCase{"DVHD", 5, u"DVHD", u"DVHD", 0},
+        ClassCase{"dvld", 5, u"dvld", u"dvld", 0}, ClassCase{"DX50", 7, u"DX50", u"DivX", 0x10002},
+        ClassCase{"dx40", 7, u"dx40", u"dx40", 0}, ClassCase{"DIVX", 7, u"DIVX", u"DivX", 0x10002},
+        ClassCase{"DIV3", 7, u"DIV3", u"DivX", 0x10002}, ClassCase{"XVID", 7, u"XVID", u"XviD", 0x10018},
+        ClassCase{"MPG4", 7, u"MPG4", u"MPEG-4", 0x10009}, ClassCase{"mp4v", 7, u"mp4v", u"MPEG-4", 0x10009},
+        ClassCase{"MP42", 7, u"MP42", u"MPEG-4", 0x10009}, ClassCase{"MJPG", 6, u"MJPG", u"Motion JPEG", 0x10005},
+        ClassCase{"H264", 3, u"H264", u"H.264", 0x10001},
+        ClassCase{"WMV3", 3, u"WMV3", u"Windows Media Video 9", 0x10006},
+        ClassCase{"\0\0\0\0", 3, u"RGB", u"RGB", 0x10019}, ClassCase{"\x01\0\0\0", 3, u"\x01", u"RLE RGB", 0x10021}));
 
 // A file with one video stream of the given code whose movie data holds
 // the given chunks.
@@ -656,9 +664,10 @@ Bytes WithStartCode(size_t before, uint8_t level) {
 }
 
 TEST(AviMovieScan, StoresTheProfileLevelOfTheFirstStartCode) {
-    const Loaded avi = LoadBytes(MovieScanAvi(
-        "XVID", {Chunk("ix00", WithStartCode(3, 0xF5)), Chunk("01wb", Bytes(33, 0)), Chunk("JUNK", WithStartCode(0, 0xF4)),
-                 Chunk("00dc", WithStartCode(7, 0x08)), Chunk("00dc", WithStartCode(0, 0x03))}));
+    const Loaded avi =
+        LoadBytes(MovieScanAvi("XVID", {Chunk("ix00", WithStartCode(3, 0xF5)), Chunk("01wb", Bytes(33, 0)),
+                                        Chunk("JUNK", WithStartCode(0, 0xF4)), Chunk("00dc", WithStartCode(7, 0x08)),
+                                        Chunk("00dc", WithStartCode(0, 0x03))}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMpeg4ProfileLevel), 0x08u);
 }
@@ -679,25 +688,26 @@ TEST(AviMovieScan, NoStartCodeOrNoMpeg4Video) {
     // 0x80000 bytes of the list, and MPEG-4 bytes in an H.264 file.
     Bytes cut = WithStartCode(5, 0x07);
     cut.resize(cut.size() - 2);
-    EXPECT_FALSE(LoadBytes(MovieScanAvi("XVID", {Chunk("00dc", cut), Chunk("01wb", Bytes{0x07, 0})})).Has(KeyMpeg4ProfileLevel));
+    EXPECT_FALSE(
+        LoadBytes(MovieScanAvi("XVID", {Chunk("00dc", cut), Chunk("01wb", Bytes{0x07, 0})})).Has(KeyMpeg4ProfileLevel));
     EXPECT_FALSE(LoadBytes(MovieScanAvi("XVID", {Chunk("00dc", Bytes(0x80000, 0)), Chunk("00dc", WithStartCode(0, 1))}))
                      .Has(KeyMpeg4ProfileLevel));
     EXPECT_FALSE(LoadBytes(MovieScanAvi("H264", {Chunk("00dc", WithStartCode(0, 1))})).Has(KeyMpeg4ProfileLevel));
     // The scan reads the list but the walk goes on after it.
-    const Loaded avi = LoadBytes(Concat({Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, "XVID")}),
-                                                       List("movi", {Chunk("00dc", Bytes(100, 0))}),
-                                                       List("INFO", {Chunk("INAM", Bytes{'T', 0})})})}));
+    const Loaded avi = LoadBytes(Concat(
+        {Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, "XVID")}),
+                       List("movi", {Chunk("00dc", Bytes(100, 0))}), List("INFO", {Chunk("INAM", Bytes{'T', 0})})})}));
     EXPECT_EQ(avi.Text(KeyTitle), u"T");
 }
 
 // ---- INFO tags -----------------------------------------------------------------
 
 TEST(AviInfoTags, TextAndRawTags) {
-    const Loaded avi = LoadBytes(Riff(
-        "AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
-                 List("INFO", {Chunk("INAM", Bytes{'C', 'a', 'f', 0xE9, 0, 'x'}), Chunk("DTIM", Bytes{1, 2, 3}),
-                               Chunk("ISFT", Bytes{'L', 'a', 'v', 'f', 0}), Chunk("SRAT", Bytes{0xFF, 0x01}),
-                               Chunk("IKEY", Bytes{'k'}), Chunk("ICMT", Bytes{'c', 0})})}));
+    const Loaded avi = LoadBytes(
+        Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
+                      List("INFO", {Chunk("INAM", Bytes{'C', 'a', 'f', 0xE9, 0, 'x'}), Chunk("DTIM", Bytes{1, 2, 3}),
+                                    Chunk("ISFT", Bytes{'L', 'a', 'v', 'f', 0}), Chunk("SRAT", Bytes{0xFF, 0x01}),
+                                    Chunk("IKEY", Bytes{'k'}), Chunk("ICMT", Bytes{'c', 0})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Text(KeyTitle), u"Caf\u00e9");
     // Raw tags keep their pad byte: the chunk is read by its padded size.
@@ -711,9 +721,9 @@ TEST(AviInfoTags, TextAndRawTags) {
 TEST(AviInfoTags, EmptyTagAndStreamChunksOutsideInfo) {
     // A zero-size chunk in an INFO list is not a tag; an INAM outside an
     // INFO list is no title.
-    const Loaded avi =
-        LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)), Chunk("INAM", Bytes{'x', 0})}),
-                                List("INFO", {Chunk("INAM", Bytes{}), Chunk("ISFT", Bytes{'s', 0})})}));
+    const Loaded avi = LoadBytes(
+        Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)), Chunk("INAM", Bytes{'x', 0})}),
+                      List("INFO", {Chunk("INAM", Bytes{}), Chunk("ISFT", Bytes{'s', 0})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_FALSE(avi.Has(KeyTitle));
     EXPECT_EQ(avi.Blob(KeyInfoIsft), (Bytes{'s', 0}));
@@ -723,10 +733,10 @@ TEST(AviInfoTags, OversizedTagStopsEveryLevel) {
     // A tag of more than 1 MiB ends the walk: what came before stands,
     // nothing after it is read, and the file still loads.
     Bytes big = Chunk("ISFT", Bytes{'x', 0}, 0x100001);
-    const Loaded avi = LoadBytes(Riff(
-        "AVI ", {List("hdrl", {Avih(40000, 50), VideoStrl(StrhFields{}, 320, 240, "XVID")}),
-                 List("INFO", {Chunk("INAM", Bytes{'A', 0}), big}), List("INFO", {Chunk("IKEY", Bytes{'k', 0})}),
-                 List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})}));
+    const Loaded avi = LoadBytes(
+        Riff("AVI ", {List("hdrl", {Avih(40000, 50), VideoStrl(StrhFields{}, 320, 240, "XVID")}),
+                      List("INFO", {Chunk("INAM", Bytes{'A', 0}), big}), List("INFO", {Chunk("IKEY", Bytes{'k', 0})}),
+                      List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Text(KeyTitle), u"A");
     EXPECT_FALSE(avi.Has(KeyInfoIsft));
@@ -779,9 +789,9 @@ TEST(AviWalk, ListRunningPastItsParent) {
     // The "strl" list claims far more than "hdrl" holds; the walk stays
     // within hdrl and goes on with the INFO list after it.
     Bytes strl = List("strl", {Strh(StrhFields{}), Chunk("strf", BitmapHeader(160, 120, 24, "XVID"))}, 0x00FFFFF0);
-    const Loaded avi = LoadBytes(
-        Riff("AVI ", {List("hdrl", {Avih(40000, 25), strl}), List("INFO", {Chunk("INAM", Bytes{'O', 'k'})}),
-                      List("movi", {Chunk("00dc", Bytes(8, 0))})}));
+    const Loaded avi =
+        LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 25), strl}), List("INFO", {Chunk("INAM", Bytes{'O', 'k'})}),
+                                List("movi", {Chunk("00dc", Bytes(8, 0))})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Streams(), 1u);
     EXPECT_EQ(avi.Text(KeyTitle), u"Ok");
@@ -808,7 +818,8 @@ TEST(AviWalk, DeeplyNestedListsDoNotExhaustTheStack) {
     Append(nested, inner);
     const Loaded avi = LoadBytes(Riff("AVI ", {nested}));
     EXPECT_EQ(avi.result, ZAN_E_FAIL);  // the stream lies below the depth limit
-    const Loaded shallow = LoadBytes(Riff("AVI ", {List("aaaa", {List("bbbb", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})})}));
+    const Loaded shallow =
+        LoadBytes(Riff("AVI ", {List("aaaa", {List("bbbb", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})})}));
     EXPECT_EQ(shallow.result, ZAN_OK);
 }
 
@@ -841,8 +852,8 @@ constexpr uint64_t kTenGiB = 10ull << 30;
 
 TEST(AviWalk, HugeMovieListOfASparseFileIsNotRead) {
     // RIFF size near 4 GiB, a movie data list filling it; the file is 10 GiB.
-    const Bytes hdrl =
-        List("hdrl", {Avih(40000, 100000), VideoStrl(StrhFields{}, 160, 120, "XVID"), AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))});
+    const Bytes hdrl = List("hdrl", {Avih(40000, 100000), VideoStrl(StrhFields{}, 160, 120, "XVID"),
+                                     AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))});
     const uint32_t riffSize = 0xFFFFFFF0u;
     Bytes head;
     PutCode(head, "RIFF");
@@ -936,8 +947,10 @@ TEST(AviStereo, SwitchOffOrOneVideoStream) {
 TEST(AviWave, DescribesOneAudioStream) {
     const Bytes pcm = WaveFormat(1, 2, 44100, 176400, 4, 16);
     for (bool withFact : {false, true}) {
-        Bytes file = withFact ? Riff("WAVE", {Chunk("fact", Bytes{0x10, 0, 0, 0}), Chunk("fmt ", pcm), Chunk("data", Bytes(1000, 0))})
-                              : Riff("WAVE", {Chunk("fmt ", pcm), Chunk("data", Bytes(176400, 0))});
+        Bytes file =
+            withFact
+                ? Riff("WAVE", {Chunk("fact", Bytes{0x10, 0, 0, 0}), Chunk("fmt ", pcm), Chunk("data", Bytes(1000, 0))})
+                : Riff("WAVE", {Chunk("fmt ", pcm), Chunk("data", Bytes(176400, 0))});
         const Loaded wav = LoadBytes(file);
         ASSERT_EQ(wav.result, ZAN_OK) << withFact;
         EXPECT_EQ(wav.U32(KeyMediaType), MediaWav);
@@ -1093,7 +1106,9 @@ struct FileCase {
     std::vector<StreamExpect> streams;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AviRealFile : public ::testing::TestWithParam<FileCase> {};
 
@@ -1153,25 +1168,53 @@ const AudioExpect kPcm8k{u"PCM", 0x100001, 1, 1, 8000};
 
 INSTANTIATE_TEST_SUITE_P(
     Ffmpeg, AviRealFile,
-    ::testing::Values(
-        FileCase{"xvid_pcm.avi", 1000, 7, u"XVID", 1,
-                 {Video(u"XviD", 0x10018, 160, 120, 25), Audio(u"PCM", 0x100001, 1, 1, 8000)}},
-        FileCase{"dx50_mp3.avi", 1080, 7, u"DX50", 1,
-                 {Video(u"DivX", 0x10002, 160, 120, 25), Audio(u"MPEG Layer-3", 0x100007, 0x55, 1, 22050)}},
-        FileCase{"div3_ac3.avi", 1000, 7, u"DIV3", -1,
-                 {Video(u"DivX", 0x10002, 160, 120, 25), Audio(u"AC3", 0x100015, 0x2000, 1, 48000)}},
-        FileCase{"mjpg.avi", 1000, 6, u"MJPG", -1, {Video(u"Motion JPEG", 0x10005, 160, 120, 10)}},
-        FileCase{"rgb24.avi", 1000, 3, u"RGB", -1, {Video(u"RGB", 0x10019, 80, 60, 5)}},
-        FileCase{"h264_pcm.avi", 1000, 3, u"H264", -1,
-                 {Video(u"H.264", 0x10001, 160, 120, 25), Audio(u"PCM", 0x100001, 1, 1, 8000)}},
-        FileCase{"dv_pal.avi", 40, 5, u"dvsd", -1,
-                 {Video(u"DV", 0x10004, 720, 576, 25), Audio(u"PCM", 0x100001, 1, 2, 48000)}},
-        FileCase{"dv_ntsc.avi", 33.367, 5, u"dvsd", -1,
-                 {Video(u"DV", 0x10004, 720, 480, 30000.0 / 1001), Audio(u"PCM", 0x100001, 1, 2, 48000)}},
-        FileCase{"audio_mp3.avi", 0, 3, nullptr, -1, {Audio(u"MPEG Layer-3", 0x100007, 0x55, 1, 22050)}},
-        FileCase{"title.avi", 1000, 7, u"XVID", 1, {Video(u"XviD", 0x10018, 160, 120, 25)}},
-        FileCase{"twoview.avi", 1000, 7, u"XVID", 1,
-                 {Video(u"XviD", 0x10018, 160, 120, 25), Video(u"XviD", 0x10018, 160, 120, 25)}}),
+    ::testing::Values(FileCase{"xvid_pcm.avi",
+                               1000,
+                               7,
+                               u"XVID",
+                               1,
+                               {Video(u"XviD", 0x10018, 160, 120, 25), Audio(u"PCM", 0x100001, 1, 1, 8000)}},
+                      FileCase{
+                          "dx50_mp3.avi",
+                          1080,
+                          7,
+                          u"DX50",
+                          1,
+                          {Video(u"DivX", 0x10002, 160, 120, 25), Audio(u"MPEG Layer-3", 0x100007, 0x55, 1, 22050)}},
+                      FileCase{"div3_ac3.avi",
+                               1000,
+                               7,
+                               u"DIV3",
+                               -1,
+                               {Video(u"DivX", 0x10002, 160, 120, 25), Audio(u"AC3", 0x100015, 0x2000, 1, 48000)}},
+                      FileCase{"mjpg.avi", 1000, 6, u"MJPG", -1, {Video(u"Motion JPEG", 0x10005, 160, 120, 10)}},
+                      FileCase{"rgb24.avi", 1000, 3, u"RGB", -1, {Video(u"RGB", 0x10019, 80, 60, 5)}},
+                      FileCase{"h264_pcm.avi",
+                               1000,
+                               3,
+                               u"H264",
+                               -1,
+                               {Video(u"H.264", 0x10001, 160, 120, 25), Audio(u"PCM", 0x100001, 1, 1, 8000)}},
+                      FileCase{"dv_pal.avi",
+                               40,
+                               5,
+                               u"dvsd",
+                               -1,
+                               {Video(u"DV", 0x10004, 720, 576, 25), Audio(u"PCM", 0x100001, 1, 2, 48000)}},
+                      FileCase{"dv_ntsc.avi",
+                               33.367,
+                               5,
+                               u"dvsd",
+                               -1,
+                               {Video(u"DV", 0x10004, 720, 480, 30000.0 / 1001), Audio(u"PCM", 0x100001, 1, 2, 48000)}},
+                      FileCase{"audio_mp3.avi", 0, 3, nullptr, -1, {Audio(u"MPEG Layer-3", 0x100007, 0x55, 1, 22050)}},
+                      FileCase{"title.avi", 1000, 7, u"XVID", 1, {Video(u"XviD", 0x10018, 160, 120, 25)}},
+                      FileCase{"twoview.avi",
+                               1000,
+                               7,
+                               u"XVID",
+                               1,
+                               {Video(u"XviD", 0x10018, 160, 120, 25), Video(u"XviD", 0x10018, 160, 120, 25)}}),
     [](const ::testing::TestParamInfo<FileCase>& info) {
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));
