@@ -1,6 +1,7 @@
 #include "api/ParserRegistry.h"
 
 #include "parsers/audio/WavParser.h"
+#include "parsers/avi/AviParser.h"
 #include "parsers/picture/PictureTagParser.h"
 
 namespace zan {
@@ -11,6 +12,7 @@ namespace {
 constexpr FactoryRow kFactory[] = {
     {{MediaWav}, &MakeParser<WavParser>},
     {{MediaAttachedPicture}, &MakeParser<PictureTagParser>},
+    {{MediaAvi}, &MakeParser<AviParser>},
 };
 
 // Tried in this order on a file whose own parser failed. A candidate is
@@ -18,6 +20,7 @@ constexpr FactoryRow kFactory[] = {
 // the same class would run again). WAV comes after AVI: the AVI parser also
 // reads RIFF WAVE files.
 constexpr FallbackRow kFallback[] = {
+    {&MakeParser<AviParser>, {MediaAvi}},
     {&MakeParser<WavParser>, {MediaWav}},
 };
 

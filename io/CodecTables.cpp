@@ -205,6 +205,10 @@ uint32_t WaveTagCodecId(uint16_t tag) {
 
 std::u16string FourccName(uint32_t fourcc) {
     if (const FourccRow* row = FindFourcc(fourcc)) return row->name;
+    return FourccText(fourcc);
+}
+
+std::u16string FourccText(uint32_t fourcc) {
     char bytes[4];
     size_t n = 0;
     for (; n < 4; ++n) {

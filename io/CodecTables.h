@@ -16,6 +16,9 @@ uint32_t WaveTagCodecId(uint16_t tag);
 // byte is the first character. Codes not in the table give their own
 // characters up to the first zero byte, converted from the ANSI code page.
 std::u16string FourccName(uint32_t fourcc);
+// The code's own characters up to the first zero byte, converted from the
+// ANSI code page ("" for a code whose first byte is 0).
+std::u16string FourccText(uint32_t fourcc);
 uint32_t FourccCodecId(uint32_t fourcc);
 
 // Name of a codec id, null for an id without a name; id 0 gives "Unknown".

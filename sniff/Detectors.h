@@ -11,6 +11,7 @@ namespace zan {
 using Detector = MediaTypeCode (*)(SourceHandle& src, const char16_t* path);
 
 MediaTypeCode DetectWav(SourceHandle& src, const char16_t* path);
+MediaTypeCode DetectAviOrWav(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectPictureTag(SourceHandle& src, const char16_t* path);
 
 // Runs the detector of extensionCode, then the probe order; the result is

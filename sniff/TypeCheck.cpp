@@ -16,6 +16,7 @@ struct DetectorRow {
 constexpr DetectorRow kDetectorByExtension[] = {
     {{MediaWav}, &DetectWav},
     {{MediaAttachedPicture}, &DetectPictureTag},
+    {{MediaAvi}, &DetectAviOrWav},
 };
 
 struct ProbeRow {
@@ -27,6 +28,7 @@ struct ProbeRow {
 // tests come before the scans; the image and picture-tag detectors are
 // never probed.
 constexpr ProbeRow kProbeOrder[] = {
+    {&DetectAviOrWav, MediaAvi},
     {&DetectWav, MediaWav},
 };
 

@@ -1,0 +1,11 @@
+#include "FuzzSupport.h"
+#include "parsers/avi/AviParser.h"
+#include "sniff/Detectors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zan::fuzz::RunParser(&zan::MakeParser<zan::AviParser>, data, size);
+    zan::MemorySource memory(data, size);
+    zan::SourceHandle handle(&memory);
+    zan::DetectAviOrWav(handle, u"/fuzz/input.avi");
+    return 0;
+}

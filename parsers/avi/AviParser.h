@@ -1,0 +1,80 @@
+// AVI files: the RIFF "AVI " form with its header list (main header, one
+// stream header and format per stream, the OpenDML extended header), the
+// INFO list of text tags and the movie data list, which is skipped (or, for
+// MPEG-4 Part 2 video, looked into for the profile and level). RIFF WAVE
+// files are accepted too and described as one audio stream.
+//
+// Usual layout:
+//   RIFF 'AVI '
+//     LIST 'hdrl'
+//       avih                    main header
+//       LIST 'strl'             once per stream
+//         strh                  stream header
+//         strf                  stream format
+//       LIST 'odml' / dmlh      total frame count of an OpenDML file
+//     LIST 'INFO'               text tags
+//     LIST 'movi'               stream data
+//     idx1                      index (not read)
+#pragma once
+
+#include <cstdint>
+
+#include "core/MediaParser.h"
+#include "parsers/avi/AviHeaders.h"
+
+namespace zan {
+
+class AviParser final : public MediaParser {
+public:
+    explicit AviParser(SourceHandle* source);
+
+    // Lists nested deeper than this are skipped by their size.
+    static constexpr uint32_t kMaxListDepth = 16;
+    // Chunks visited per file, all levels together. Real files hold a few
+    // dozen outside the movie data; the bound keeps a file of empty chunks
+    // (or a zero-filled tail) from being walked eight bytes at a time.
+    static constexpr uint32_t kMaxChunks = 1u << 17;
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    struct WalkResult {
+        bool ok;
+        uint64_t consumed;
+    };
+
+    uint32_t LoadWave(uint32_t riffSize);
+    WalkResult WalkChunks(uint32_t listType, uint64_t budget, uint32_t depth);
+    void FinishWalk();
+    void MoveTo(uint64_t offset);
+
+    void ReadMainHeader();
+    void ReadStreamHeader();
+    void ReadStreamFormat(uint64_t paddedSize);
+    void ReadVideoFormat();
+    void ReadAudioFormat(uint64_t paddedSize);
+    void ReadDvFormat();
+    void ReadTextTag(uint32_t id, uint64_t paddedSize);
+    void ScanMovieData(uint64_t listDataSize);
+    void SetFrameRate(StreamRecord& stream);
+    void ReportStereo();
+    void ReportVideoBitRate();
+
+    avi::MainHeader mainHeader;
+    avi::StreamHeader streamHeader;
+    uint32_t videoPresent = 0;
+    uint32_t audioPresent = 0;
+    double frameRate = 0.0;
+    uint32_t longestVideoMs = 0;
+    uint32_t longestAudioMs = 0;
+    uint32_t videoClass;
+    uint32_t lastAudioBitRate = 0;
+    uint32_t videoStreamCount = 0;
+
+    uint32_t chunksLeft = kMaxChunks;
+    // Set once a chunk reaches the end of the source: nothing follows it.
+    bool sourceEnded = false;
+};
+
+}  // namespace zan

@@ -1,0 +1,36 @@
+#include "parsers/avi/InfoTags.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/AttributeKeys.h"
+#include "io/Readers.h"
+#include "platform/Platform.h"
+
+namespace zan::avi {
+
+void ApplyInfoTag(uint32_t id, const uint8_t* data, uint32_t got, AttributeStore& attributes) {
+    switch (id) {
+        case FourCC("INAM"): {
+            // The text ends at its terminator or at the end of the chunk.
+            const void* nul = std::memchr(data, 0, got);
+            const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : got;
+            attributes.SetString(KeyTitle,
+                                 platform::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(data), length)));
+            break;
+        }
+        case FourCC("DTIM"): attributes.SetBlob(KeyInfoDtim, data, got); break;
+        case FourCC("ISFT"): attributes.SetBlob(KeyInfoIsft, data, got); break;
+        case FourCC("IKEY"): attributes.SetBlob(KeyInfoIkey, data, got); break;
+        case FourCC("SRAT"): {
+            // Both bytes count as signed; bytes that were not read are 0.
+            const int first = static_cast<int8_t>(got > 0 ? data[0] : 0);
+            const int second = static_cast<int8_t>(got > 1 ? data[1] : 0);
+            attributes.SetU16(KeyInfoSrat, static_cast<uint16_t>(first + 256 * second));
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace zan::avi
