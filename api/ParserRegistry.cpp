@@ -1,5 +1,8 @@
 #include "api/ParserRegistry.h"
 
+#include "parsers/audio/AacParser.h"
+#include "parsers/audio/AmrParser.h"
+#include "parsers/audio/Mp3Parser.h"
 #include "parsers/audio/WavParser.h"
 #include "parsers/picture/PictureTagParser.h"
 
@@ -10,6 +13,9 @@ namespace {
 // recognised but have no parser.
 constexpr FactoryRow kFactory[] = {
     {{MediaWav}, &MakeParser<WavParser>},
+    {{MediaMpegAudio, MediaMp3}, &MakeParser<Mp3Parser>},
+    {{MediaAac}, &MakeParser<AacParser>},
+    {{MediaAmr}, &MakeParser<AmrParser>},
     {{MediaAttachedPicture}, &MakeParser<PictureTagParser>},
 };
 
@@ -19,6 +25,7 @@ constexpr FactoryRow kFactory[] = {
 // reads RIFF WAVE files.
 constexpr FallbackRow kFallback[] = {
     {&MakeParser<WavParser>, {MediaWav}},
+    {&MakeParser<AacParser>, {MediaAac}},
 };
 
 }  // namespace
