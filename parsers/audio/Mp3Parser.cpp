@@ -192,15 +192,21 @@ void Mp3Parser::Describe(bool hasId3v1) {
     AddStream(stream);
 }
 
-// A Windows executable: "MZ" and, at the offset in bytes 60 to 63, "PE\0\0".
-bool Mp3Parser::IsWindowsExecutable(SourceHandle& src) {
+// A Windows executable: "MZ" and, at the offset in bytes 60 to 63,
+// "PE\0\0". Also an ELF executable or library ("\x7F" "ELF" at the start):
+// machine code is full of runs that pass the frame checks above.
+bool Mp3Parser::IsExecutable(SourceHandle& src) {
     const uint64_t saved = src.position;
     uint8_t head[64];
     bool executable = false;
-    if (src.Seek(0, SeekBegin) != 0 && src.ReadExact(head, sizeof head) && head[0] == 'M' && head[1] == 'Z') {
-        uint8_t pe[4];
-        executable = src.Seek(LoadLE32(head + 60), SeekBegin) != 0 && src.ReadExact(pe, sizeof pe) &&
-                     std::memcmp(pe, "PE\0\0", 4) == 0;
+    if (src.Seek(0, SeekBegin) != 0 && src.ReadExact(head, sizeof head)) {
+        if (head[0] == 'M' && head[1] == 'Z') {
+            uint8_t pe[4];
+            executable = src.Seek(LoadLE32(head + 60), SeekBegin) != 0 && src.ReadExact(pe, sizeof pe) &&
+                         std::memcmp(pe, "PE\0\0", 4) == 0;
+        } else {
+            executable = std::memcmp(head, "\x7F" "ELF", 4) == 0;
+        }
     }
     src.Seek(static_cast<int64_t>(saved), SeekBegin);
     return executable;
@@ -217,8 +223,7 @@ uint32_t Mp3Parser::LoadFile() {
 
     if (!FindFirstFrame()) return ZAN_E_FAIL;
     Describe(hasId3v1);
-    // Executables can hold byte runs that pass as frames.
-    if (IsWindowsExecutable(src)) return ZAN_E_FAIL;
+    if (IsExecutable(src)) return ZAN_E_FAIL;
     return ZAN_OK;
 }
 

@@ -42,7 +42,7 @@ private:
     // audioStart; moves audioStart to the first candidate header.
     bool FindFirstFrame();
     void Describe(bool hasId3v1);
-    static bool IsWindowsExecutable(SourceHandle& src);
+    static bool IsExecutable(SourceHandle& src);
 
     uint32_t lastHeader = 0;
     uint64_t audioStart = 0;
