@@ -7,17 +7,17 @@
 namespace zan::audiotest {
 namespace {
 
-ByteVec Frames(const AdtsSpec& spec, size_t count) {
+ByteVec Frames(const AdtsLayout& layout, size_t count) {
     Bytes b;
-    b.Repeat(AdtsFrame(spec), count);
+    b.Repeat(AdtsFrame(layout), count);
     return b;
 }
 
 TEST(AacParser, CountsBlocksAfterTheFirstFrame) {
     // 432 frames of one block at 44100 Hz stereo: 431 blocks counted.
-    AdtsSpec spec;
-    spec.length = 300;
-    auto l = LoadBytes<AacParser>(Frames(spec, 432));
+    AdtsLayout layout;
+    layout.length = 300;
+    auto l = LoadBytes<AacParser>(Frames(layout, 432));
     ASSERT_TRUE(l.Ok());
     MediaParser& p = *l.parser;
     EXPECT_EQ(static_cast<AacParser&>(p).BlockCount(), 431u);
@@ -43,10 +43,10 @@ TEST(AacParser, CountsBlocksAfterTheFirstFrame) {
 }
 
 TEST(AacParser, BlocksPerFrameAreAdded) {
-    AdtsSpec spec;
-    spec.blocks = 4;
-    spec.sampleRateIndex = 3;  // 48000
-    auto l = LoadBytes<AacParser>(Frames(spec, 11));
+    AdtsLayout layout;
+    layout.blocks = 4;
+    layout.sampleRateIndex = 3;  // 48000
+    auto l = LoadBytes<AacParser>(Frames(layout, 11));
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 40u);
     EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(1.024e10 / 48000 * 40 * 0.0001));
@@ -62,10 +62,10 @@ TEST(AacParser, ConstructorAttributes) {
 }
 
 TEST(AacParser, CutMidHeaderStopsTheWalk) {
-    AdtsSpec spec;
+    AdtsLayout layout;
     Bytes file;
-    file.Append(Frames(spec, 20));
-    const ByteVec next = AdtsFrame(spec);
+    file.Append(Frames(layout, 20));
+    const ByteVec next = AdtsFrame(layout);
     file.Append(ByteVec(next.begin(), next.begin() + 4));
     auto l = LoadBytes<AacParser>(file);
     ASSERT_TRUE(l.Ok());
@@ -73,19 +73,19 @@ TEST(AacParser, CutMidHeaderStopsTheWalk) {
 }
 
 TEST(AacParser, GarbageAfterTheLastFrameStopsCounting) {
-    AdtsSpec spec;
+    AdtsLayout layout;
     Bytes file;
-    file.Append(Frames(spec, 20)).Text("garbage that is not a header").Append(Frames(spec, 20));
+    file.Append(Frames(layout, 20)).Text("garbage that is not a header").Append(Frames(layout, 20));
     auto l = LoadBytes<AacParser>(file);
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 19u);
 }
 
 TEST(AacParser, LastFrameCutShortCountsItsBytesThatExist) {
-    AdtsSpec spec;
+    AdtsLayout layout;
     Bytes file;
-    file.Append(Frames(spec, 10));
-    const ByteVec next = AdtsFrame(spec);
+    file.Append(Frames(layout, 10));
+    const ByteVec next = AdtsFrame(layout);
     file.Append(ByteVec(next.begin(), next.begin() + 50));
     auto l = LoadBytes<AacParser>(file);
     ASSERT_TRUE(l.Ok());
@@ -95,9 +95,9 @@ TEST(AacParser, LastFrameCutShortCountsItsBytesThatExist) {
 }
 
 TEST(AacParser, ChannelConfigurationZero) {
-    AdtsSpec spec;
-    spec.channels = 0;
-    auto l = LoadBytes<AacParser>(Frames(spec, 10));
+    AdtsLayout layout;
+    layout.channels = 0;
+    auto l = LoadBytes<AacParser>(Frames(layout, 10));
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(Info(*l.parser).format.audio.channels, 0);
     EXPECT_EQ(Info(*l.parser).format.audio.blockAlign, 0);
@@ -107,12 +107,12 @@ TEST(AacParser, ChannelConfigurationZero) {
 }
 
 TEST(AacParser, LayerAndProfileAreCheckedOnlyInTheFirstTwoHeaders) {
-    AdtsSpec spec;
-    AdtsSpec odd = spec;
+    AdtsLayout layout;
+    AdtsLayout odd = layout;
     odd.profile = 2;
     odd.layer = 1;
     Bytes file;
-    file.Append(Frames(spec, 2)).Append(Frames(odd, 3));
+    file.Append(Frames(layout, 2)).Append(Frames(odd, 3));
     auto l = LoadBytes<AacParser>(file);
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 4u);
@@ -131,10 +131,10 @@ TEST_P(AacBadInput, Fails) {
     EXPECT_EQ(l.parser->GetFormatCount(), 0u);
 }
 
-ByteVec WithSpec(void (*change)(AdtsSpec&), size_t count = 5) {
-    AdtsSpec spec;
-    change(spec);
-    return Frames(spec, count);
+ByteVec WithLayout(void (*change)(AdtsLayout&), size_t count = 5) {
+    AdtsLayout layout;
+    change(layout);
+    return Frames(layout, count);
 }
 
 ByteVec Prefix(const ByteVec& v, size_t n) { return ByteVec(v.begin(), v.begin() + n); }
@@ -149,43 +149,43 @@ ByteVec WithLengthField(ByteVec f, uint32_t length) {
 
 ByteVec FirstLength(uint32_t length) {
     Bytes b;
-    b.Append(WithLengthField(AdtsFrame(AdtsSpec{}), length)).Append(Frames(AdtsSpec{}, 3));
+    b.Append(WithLengthField(AdtsFrame(AdtsLayout{}), length)).Append(Frames(AdtsLayout{}, 3));
     return b;
 }
 
 ByteVec SecondHeaderBad() {
-    AdtsSpec spec;
-    AdtsSpec bad = spec;
+    AdtsLayout layout;
+    AdtsLayout bad = layout;
     bad.profile = 3;
     Bytes b;
-    b.Append(AdtsFrame(spec)).Append(Frames(bad, 4));
+    b.Append(AdtsFrame(layout)).Append(Frames(bad, 4));
     return b;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AacBadInput,
     ::testing::Values(
-        BadAac{"SevenBytes", Prefix(AdtsFrame(AdtsSpec{}), 7)},
-        BadAac{"LayerOne", WithSpec([](AdtsSpec& s) { s.layer = 1; })},
-        BadAac{"ProfileSsr", WithSpec([](AdtsSpec& s) { s.profile = 2; })},
+        BadAac{"SevenBytes", Prefix(AdtsFrame(AdtsLayout{}), 7)},
+        BadAac{"LayerOne", WithLayout([](AdtsLayout& s) { s.layer = 1; })},
+        BadAac{"ProfileSsr", WithLayout([](AdtsLayout& s) { s.profile = 2; })},
         BadAac{"SecondHeaderProfile", SecondHeaderBad()},
-        BadAac{"SampleRateIndex13", WithSpec([](AdtsSpec& s) { s.sampleRateIndex = 13; })},
-        BadAac{"SingleFrame", WithSpec([](AdtsSpec&) {}, 1)},
+        BadAac{"SampleRateIndex13", WithLayout([](AdtsLayout& s) { s.sampleRateIndex = 13; })},
+        BadAac{"SingleFrame", WithLayout([](AdtsLayout&) {}, 1)},
         BadAac{"FrameLengthZero", FirstLength(0)},
         BadAac{"FrameLengthSix", FirstLength(6)},
-        BadAac{"HeaderCut", Bytes().Append(AdtsFrame(AdtsSpec{})).Append(ByteVec{0xFF, 0xF1, 0x50})},
+        BadAac{"HeaderCut", Bytes().Append(AdtsFrame(AdtsLayout{})).Append(ByteVec{0xFF, 0xF1, 0x50})},
         BadAac{"Text", Bytes().Text("this is not an ADTS stream at all")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AacParser, ZeroLengthFrameInTheWalkEndsIt) {
     // A frame length of 0 cannot step anywhere; the walk stops instead of
     // reading the same header again.
-    AdtsSpec spec;
-    AdtsSpec empty = spec;
+    AdtsLayout layout;
+    AdtsLayout empty = layout;
     empty.length = 7;
     Bytes file;
-    file.Append(Frames(spec, 3));
-    file.Append(WithLengthField(AdtsFrame(empty), 0)).Append(Frames(spec, 3));
+    file.Append(Frames(layout, 3));
+    file.Append(WithLengthField(AdtsFrame(empty), 0)).Append(Frames(layout, 3));
     auto l = LoadBytes<AacParser>(file);
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 2u);
@@ -222,10 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Files, AacRealFile,
                          [](const auto& info) { return std::to_string(info.param.sampleRate); });
 
 TEST(AacParser, WalkReadsOneSmallReadPerFrameAtMost) {
-    AdtsSpec spec;
-    spec.length = 400;
+    AdtsLayout layout;
+    layout.length = 400;
     TempDir dir;
-    const std::string path = dir.Write("walk.aac", Frames(spec, 5000));  // 2 MB
+    const std::string path = dir.Write("walk.aac", Frames(layout, 5000));  // 2 MB
     auto l = LoadPath<AacParser>(path);
     ASSERT_TRUE(l->Ok());
     EXPECT_EQ(static_cast<AacParser*>(l->parser)->BlockCount(), 4999u);

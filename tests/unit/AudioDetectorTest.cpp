@@ -146,10 +146,10 @@ TEST(DetectMpegAudio, TagRunningPastTheEnd) {
 }
 
 TEST(DetectAac, TwoSyncWordsOneFrameApart) {
-    EXPECT_EQ(Detect(&DetectAac, Bytes().Append(AdtsFrame(AdtsSpec{})).Append(AdtsFrame(AdtsSpec{}))), 10u);
+    EXPECT_EQ(Detect(&DetectAac, Bytes().Append(AdtsFrame(AdtsLayout{})).Append(AdtsFrame(AdtsLayout{}))), 10u);
     EXPECT_EQ(Detect(&DetectAac, Bytes().Text("ADIF").Fill(100)), 10u);
-    EXPECT_EQ(Detect(&DetectAac, Bytes().Append(AdtsFrame(AdtsSpec{})).Fill(100)), 0u);
-    EXPECT_EQ(Detect(&DetectAac, AdtsFrame(AdtsSpec{})), 0u);
+    EXPECT_EQ(Detect(&DetectAac, Bytes().Append(AdtsFrame(AdtsLayout{})).Fill(100)), 0u);
+    EXPECT_EQ(Detect(&DetectAac, AdtsFrame(AdtsLayout{})), 0u);
     EXPECT_EQ(Detect(&DetectAac, ByteVec{0xFF, 0xF1, 0x50}), 0u);
     EXPECT_EQ(Detect(&DetectAac, Bytes().Text("ID3").Fill(100)), 0u);
 }

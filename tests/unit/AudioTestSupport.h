@@ -120,7 +120,7 @@ inline ByteVec Id3v1Tag(std::string_view title, std::string_view artist, std::st
 }
 
 // ADTS frame of `length` bytes (header included, zero payload).
-struct AdtsSpec {
+struct AdtsLayout {
     uint32_t sampleRateIndex = 4;  // 44100
     uint32_t channels = 2;
     uint32_t length = 100;
@@ -129,7 +129,7 @@ struct AdtsSpec {
     uint32_t layer = 0;
 };
 
-inline ByteVec AdtsFrame(const AdtsSpec& s) {
+inline ByteVec AdtsFrame(const AdtsLayout& s) {
     ByteVec f(std::max<uint32_t>(s.length, 7), 0);
     f[0] = 0xFF;
     f[1] = static_cast<uint8_t>(0xF1 | (s.layer << 1));  // MPEG-4, protection absent
