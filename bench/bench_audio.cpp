@@ -57,13 +57,23 @@ struct BenchFile {
     uint64_t frames = 0;
 };
 
-BenchFile MakeFile(const char* name, const uint8_t* frame, size_t frameSize) {
-    static const std::filesystem::path dir = [] {
+// The files' folder, removed when the program ends.
+struct BenchDir {
+    std::filesystem::path path;
+    BenchDir() {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        auto d = std::filesystem::temp_directory_path() / ("zan_bench_audio_" + std::to_string(stamp));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+        path = std::filesystem::temp_directory_path() / ("zan_bench_audio_" + std::to_string(stamp));
+        std::filesystem::create_directories(path);
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+BenchFile MakeFile(const char* name, const uint8_t* frame, size_t frameSize) {
+    static const BenchDir benchDir;
+    const std::filesystem::path& dir = benchDir.path;
     BenchFile f;
     f.path = (dir / name).string();
     std::vector<uint8_t> chunk;
