@@ -1,5 +1,8 @@
 #include "api/ParserRegistry.h"
 
+#include "parsers/audio/AacParser.h"
+#include "parsers/audio/AmrParser.h"
+#include "parsers/audio/Mp3Parser.h"
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
 #include "parsers/picture/PictureTagParser.h"
@@ -11,6 +14,9 @@ namespace {
 // recognised but have no parser.
 constexpr FactoryRow kFactory[] = {
     {{MediaWav}, &MakeParser<WavParser>},
+    {{MediaMpegAudio, MediaMp3}, &MakeParser<Mp3Parser>},
+    {{MediaAac}, &MakeParser<AacParser>},
+    {{MediaAmr}, &MakeParser<AmrParser>},
     {{MediaAttachedPicture}, &MakeParser<PictureTagParser>},
     {{MediaAvi}, &MakeParser<AviParser>},
 };
@@ -22,6 +28,7 @@ constexpr FactoryRow kFactory[] = {
 constexpr FallbackRow kFallback[] = {
     {&MakeParser<AviParser>, {MediaAvi}},
     {&MakeParser<WavParser>, {MediaWav}},
+    {&MakeParser<AacParser>, {MediaAac}},
 };
 
 }  // namespace

@@ -10,6 +10,9 @@ namespace zan {
 
 using Detector = MediaTypeCode (*)(SourceHandle& src, const char16_t* path);
 
+MediaTypeCode DetectAac(SourceHandle& src, const char16_t* path);
+MediaTypeCode DetectAmr(SourceHandle& src, const char16_t* path);
+MediaTypeCode DetectMpegAudio(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectWav(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectAviOrWav(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectPictureTag(SourceHandle& src, const char16_t* path);

@@ -15,6 +15,9 @@ struct DetectorRow {
 // The detector that confirms an extension's code.
 constexpr DetectorRow kDetectorByExtension[] = {
     {{MediaWav}, &DetectWav},
+    {{MediaMpegAudio, MediaMp3}, &DetectMpegAudio},
+    {{MediaAac}, &DetectAac},
+    {{MediaAmr}, &DetectAmr},
     {{MediaAttachedPicture}, &DetectPictureTag},
     {{MediaAvi}, &DetectAviOrWav},
 };
@@ -28,8 +31,11 @@ struct ProbeRow {
 // tests come before the scans; the image and picture-tag detectors are
 // never probed.
 constexpr ProbeRow kProbeOrder[] = {
+    {&DetectAac, MediaAac},
     {&DetectAviOrWav, MediaAvi},
+    {&DetectMpegAudio, MediaMp3},
     {&DetectWav, MediaWav},
+    {&DetectAmr, MediaAmr},
 };
 
 }  // namespace

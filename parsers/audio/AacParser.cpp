@@ -1,0 +1,90 @@
+#include "parsers/audio/AacParser.h"
+
+#include <algorithm>
+
+#include "io/Extent.h"
+#include "io/Readers.h"
+#include "io/Saturate.h"
+#include "parsers/audio/AdtsHeader.h"
+
+namespace zan {
+namespace {
+
+// One 7-byte header at the current position.
+bool ReadHeader(SourceHandle& src, AdtsHeader* out) {
+    uint8_t b[AdtsHeader::kSize];
+    if (!src.ReadExact(b, sizeof b)) return false;
+    *out = AdtsHeader::Parse(b);
+    return true;
+}
+
+// The checks of the first two headers: sync, layer 0, and the Main or LC
+// profile. A frame shorter than its own header cannot be stepped over.
+bool IsFirstHeaderValid(const AdtsHeader& h) {
+    return h.sync && h.layer == 0 && h.profile <= 1 && h.frameLength >= AdtsHeader::kSize;
+}
+
+}  // namespace
+
+AacParser::AacParser(SourceHandle* src) : MediaParser(src) {
+    SetBool(KeySeekable, 1);
+    SetU32(KeyMediaType, 0);
+}
+
+uint32_t AacParser::LoadFile() {
+    SourceHandle& src = *source;
+    const uint64_t fileSize = src.GetSize();
+    if (fileSize < 8) return ZAN_E_FAIL;
+    src.Seek(0, SeekBegin);
+
+    AdtsHeader header;
+    if (!ReadHeader(src, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
+    uint64_t frameStart = 0;
+    frameStart += header.frameLength;
+    if (src.Seek(static_cast<int64_t>(frameStart), SeekBegin) == 0) return ZAN_E_FAIL;
+    if (!ReadHeader(src, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
+    const uint32_t rate = header.SampleRate();
+    const uint32_t channels = header.channelConfig;
+
+    // Walk: the blocks of the second and every later frame. Layer and
+    // profile are not tested past the second header; the walk ends at the
+    // end of the file, a header cut short, a lost sync or a frame too short
+    // to hold its header. Coded bytes are summed over the same frames.
+    blocks = header.rawBlocks;
+    uint64_t codedBytes = std::min<uint64_t>(header.frameLength, fileSize - frameStart);
+    for (;;) {
+        frameStart += header.frameLength;
+        if (frameStart >= fileSize || src.Seek(static_cast<int64_t>(frameStart), SeekBegin) == 0) break;
+        if (!ReadHeader(src, &header) || !header.sync || header.frameLength < AdtsHeader::kSize) break;
+        blocks += header.rawBlocks;
+        codedBytes += std::min<uint64_t>(header.frameLength, fileSize - frameStart);
+    }
+
+    if (rate == 0) return ZAN_E_FAIL;
+    durationMs = SaturateToU32(1.024e10 / rate * static_cast<double>(blocks) * 0.0001);
+    if (durationMs == 0) return ZAN_E_FAIL;
+
+    // The wave format describes the decoded 16-bit PCM.
+    AudioFormat wave{};
+    wave.channels = static_cast<uint16_t>(channels);
+    wave.samplesPerSec = rate;
+    wave.bitsPerSample = 16;
+    wave.blockAlign = static_cast<uint16_t>(channels * 16 / 8);
+    wave.avgBytesPerSec = wave.blockAlign * rate;
+
+    StreamRecord stream(StreamAudio);
+    stream.info.format.audio = wave;
+    stream.SetCodecName(u"ADTS AAC");
+    stream.format.codecId = 0x100012;
+    stream.format.format.audio = wave;
+    // The bit rate is the coded one: frame bytes over the time they play.
+    const double seconds = static_cast<double>(blocks) * 1024 / rate;
+    const uint32_t bitRate = SaturateToU32(static_cast<double>(codedBytes) * 8 / seconds);
+    stream.format.format.audio.bitRate = bitRate;
+    SetU32(KeyAudioBitRate, bitRate);
+    AddStream(stream);
+    SetU32(KeyMediaType, MediaAac);
+    return ZAN_OK;
+}
+
+}  // namespace zan

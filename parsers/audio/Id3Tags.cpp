@@ -1,0 +1,185 @@
+#include "parsers/audio/Id3Tags.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/AttributeKeys.h"
+#include "io/Extent.h"
+#include "io/Readers.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+
+namespace zan {
+namespace {
+
+constexpr const char16_t* kGenres[kGenreCount] = {
+    u"Blues", u"Classic Rock", u"Country", u"Dance", u"Disco", u"Funk", u"Grunge", u"Hip-Hop", u"Jazz",
+    u"Metal", u"New Age", u"Oldies", u"Other", u"Pop", u"R&B", u"Rap", u"Reggae", u"Rock", u"Techno",
+    u"Industrial", u"Alternative", u"Ska", u"Death Metal", u"Pranks", u"Soundtrack", u"Euro-Techno",
+    u"Ambient", u"Trip-Hop", u"Vocal", u"Jazz+Funk", u"Fusion", u"Trance", u"Classical", u"Instrumental",
+    u"Acid", u"House", u"Game", u"SoundClip", u"Gospel", u"Noise", u"Altern Rock", u"Bass", u"Soul", u"Punk",
+    u"Space", u"Meditative", u"Instrumental Pop", u"Instrumental Rock", u"Ethnic", u"Gothic", u"Darkwave",
+    u"Techno-Industrial", u"Electronic", u"Pop-Folk", u"Eurodance", u"Dream", u"Southern Rock", u"Comedy",
+    u"Cult", u"Gangsta", u"Top40", u"Christian Rap", u"Pop/Funk", u"Jungle", u"Native American", u"Cabaret",
+    u"New Wave", u"Psychadelic", u"Rave", u"Showtunes", u"Trailer", u"Lo-Fi", u"Tribal", u"Acid Punk",
+    u"Acid Jazz", u"Polka", u"Retro", u"Musical", u"Rock&Roll", u"Hard Rock", u"Folk", u"Folk-Rock",
+    u"National Folk", u"Swing", u"Fast Fusion", u"Bebob", u"Latin", u"Revival", u"Celtic", u"Bluegrass",
+    u"Avantgarde", u"Gothic Rock", u"Progessive Rock", u"Psychedelic Rock", u"Symphonic Rock", u"Slow Rock",
+    u"Big Band", u"Chorus", u"Easy Listening", u"Acoustic", u"Humour", u"Speech", u"Chanson", u"Opera",
+    u"Chamber Music", u"Sonata", u"Symphony", u"Booty Bass", u"Primus", u"Porn Groove", u"Satire",
+    u"Slow Jam", u"Club", u"Tango", u"Samba", u"Folklore", u"Ballad", u"Power Ballad", u"Rhythmic Soul",
+    u"Freestyle", u"Duet", u"Punk Rock", u"Drum Solo", u"A Capella", u"Euro-House", u"Dance Hall", u"Goa",
+    u"Drum&Bass", u"Club-House", u"Hardcore", u"Terror", u"Indie", u"Brit Pop", u"Negerpunk", u"PolskPunk",
+    u"Beat", u"Christian Gangsta Rap", u"Heavy Metal", u"Black Metal", u"Crossover",
+    u"Contemporary Christian", u"Christian Rock", u"Merengue", u"Salsa", u"Trash Metal", u"Anime", u"JPop",
+    u"Synthpop",
+};
+
+// The text frames read from ID3v2 tags and the keys they fill. Every other
+// frame is stepped over.
+struct FrameKey {
+    char id[5];
+    uint32_t key;
+};
+constexpr FrameKey kTextFrames[] = {
+    {"TIT2", KeyTitle},
+    {"TPE1", KeyArtist},
+    {"TCON", KeyGenre},
+    {"TALB", KeyAlbum},
+};
+
+uint32_t FrameKeyOf(const uint8_t* id) {
+    for (const FrameKey& row : kTextFrames) {
+        if (std::memcmp(row.id, id, 4) == 0) return row.key;
+    }
+    return 0;
+}
+
+// Bytes up to the first NUL (or all of them).
+std::string_view UpToNul(std::span<const uint8_t> bytes) {
+    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+    const size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes.data()) : bytes.size();
+    return {reinterpret_cast<const char*>(bytes.data()), n};
+}
+
+// UTF-16 units up to a NUL unit or the end, in the byte order that the
+// byte-order mark gave.
+std::u16string Utf16UpToNul(std::span<const uint8_t> bytes, bool bigEndian) {
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = bigEndian ? LoadBE16(bytes.data() + i) : LoadLE16(bytes.data() + i);
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+// The decimal number right after the first "(" of a genre text such as
+// "(17)" or "(17)Rock"; 0 when no digit follows. Only called when a ")"
+// follows the "(".
+uint32_t NumberAfterParen(std::u16string_view text, size_t paren) {
+    uint32_t n = 0;
+    for (size_t i = paren + 1; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        n = n * 10 + static_cast<uint32_t>(text[i] - u'0');
+        if (n >= 1000000) break;  // far past the table already
+    }
+    return n;
+}
+
+}  // namespace
+
+const char16_t* GenreName(uint32_t index) { return index < kGenreCount ? kGenres[index] : nullptr; }
+
+std::optional<Id3v2Header> ParseId3v2Header(const uint8_t* b) {
+    if (b[0] != 'I' || b[1] != 'D' || b[2] != '3') return std::nullopt;
+    Id3v2Header h;
+    h.major = b[3];
+    h.revision = b[4];
+    h.flags = b[5];
+    h.bodySize = ReadSyncsafe28(b + 6);
+    return h;
+}
+
+std::optional<std::u16string> DecodeId3TextValue(uint32_t key, std::span<const uint8_t> body) {
+    if (body.empty()) return std::nullopt;
+    const uint8_t encoding = body[0];
+    const std::span<const uint8_t> rest = body.subspan(1);
+    std::u16string text;
+    if (encoding == 0) {
+        text = platform::AnsiToUtf16(UpToNul(rest));
+    } else if (encoding == 3) {
+        // ID3v2.4 UTF-8.
+        text = Utf8ToUtf16(UpToNul(rest));
+    } else {
+        // UTF-16 with a byte-order mark; writers sometimes put stray bytes
+        // before it, so the mark is searched for.
+        size_t i = 0;
+        while (i + 1 < rest.size() && !((rest[i] == 0xFF && rest[i + 1] == 0xFE) || (rest[i] == 0xFE && rest[i + 1] == 0xFF))) {
+            ++i;
+        }
+        if (i + 1 >= rest.size()) return std::nullopt;
+        const bool bigEndian = rest[i] == 0xFE;
+        text = Utf16UpToNul(rest.subspan(i + 2), bigEndian);
+    }
+    if (key == KeyGenre) {
+        const size_t open = text.find(u'(');
+        if (open != std::u16string::npos && text.find(u')', open + 1) != std::u16string::npos) {
+            if (const char16_t* name = GenreName(NumberAfterParen(text, open))) text = name;
+        }
+    }
+    return text;
+}
+
+void DecodeId3Text(AttributeStore& attributes, uint32_t key, std::span<const uint8_t> body) {
+    if (auto text = DecodeId3TextValue(key, body)) attributes.SetString(key, *text);
+}
+
+void ReadId3v2Frames(SourceHandle& src, uint64_t bodyStart, const Id3v2Header& header,
+                     AttributeStore& attributes) {
+    const uint32_t version = static_cast<uint32_t>(header.major) | (static_cast<uint32_t>(header.revision) << 8);
+    if (version < 3 || header.bodySize <= 10) return;
+    // ID3v2.4 frame sizes are syncsafe like the tag size; v2.3 sizes are
+    // plain big-endian.
+    const bool syncsafeSizes = header.major == 4;
+    const uint64_t fileSize = src.GetSize();
+    uint64_t pos = bodyStart;
+    uint64_t left = header.bodySize;
+    WalkGuard guard(header.bodySize / 10 + 1);
+    while (left > 10 && guard.Step(pos)) {
+        uint8_t frame[10];
+        if (src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0 || !src.ReadExact(frame, sizeof frame)) return;
+        pos += 10;
+        left -= 10;
+        // Padding (zero bytes) ends the frames.
+        if (frame[0] == 0) return;
+        const uint32_t size = syncsafeSizes ? ReadSyncsafe28(frame + 4) : LoadBE32(frame + 4);
+        if (size == 0) continue;
+        if (size > left || pos + size > fileSize) return;
+        const uint32_t key = FrameKeyOf(frame);
+        if (key != 0 && frame[0] == 'T') {
+            std::vector<uint8_t> body(size);
+            if (!src.ReadExact(body.data(), size)) return;
+            DecodeId3Text(attributes, key, body);
+        }
+        pos += size;
+        left -= size;
+    }
+}
+
+bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attributes) {
+    if (tag[0] != 'T' || tag[1] != 'A' || tag[2] != 'G') return false;
+    auto field = [&](size_t offset, size_t width) {
+        return platform::AnsiToUtf16(UpToNul(std::span<const uint8_t>(tag.data() + offset, width)));
+    };
+    attributes.SetString(KeyTitle, field(3, 30));
+    attributes.SetString(KeyArtist, field(33, 30));
+    attributes.SetString(KeyAlbum, field(63, 30));
+    attributes.SetString(KeyYear, field(93, 4));
+    // The whole comment field: an ID3v1.1 track number in its last two
+    // bytes is not read apart.
+    attributes.SetString(KeyDescription, field(97, 30));
+    if (const char16_t* genre = GenreName(tag[127])) attributes.SetString(KeyGenre, genre);
+    return true;
+}
+
+}  // namespace zan

@@ -1,0 +1,66 @@
+// ID3 tags as the audio parsers read them: the ID3v2 tag header and frame
+// walk for the title, artist, genre and album text frames, the ID3v1 tag in
+// the last 128 bytes of a file, text frame decoding and the genre table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/AttributeStore.h"
+#include "io/SourceHandle.h"
+
+namespace zan {
+
+// ID3v2 tag header, 10 bytes: "ID3", major version, revision, flags, and
+// the body size as a 28-bit syncsafe integer (7 bits per byte, most
+// significant first) that excludes the header.
+struct Id3v2Header {
+    static constexpr uint32_t kSize = 10;
+
+    uint8_t major = 0;
+    uint8_t revision = 0;
+    uint8_t flags = 0;
+    uint32_t bodySize = 0;
+};
+
+// The 7-bit groups of 4 bytes, most significant first.
+constexpr uint32_t ReadSyncsafe28(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0] & 0x7F) << 21) | (static_cast<uint32_t>(p[1] & 0x7F) << 14) |
+           (static_cast<uint32_t>(p[2] & 0x7F) << 7) | (p[3] & 0x7Fu);
+}
+
+// Decodes the 10 bytes at b; nullopt when they do not begin with "ID3".
+std::optional<Id3v2Header> ParseId3v2Header(const uint8_t* b);
+
+// Walks the frames of one tag body, [bodyStart, bodyStart + header.bodySize)
+// of the source, and decodes the TIT2, TPE1, TCON and TALB frames into keys
+// 101, 102, 103 and 104. Other frames are stepped over without being read.
+// Only tags whose version bytes (major, revision) read as a little-endian
+// 16-bit value of at least 3 and whose body exceeds 10 bytes are walked.
+// Leaves the source position anywhere inside the body.
+void ReadId3v2Frames(SourceHandle& src, uint64_t bodyStart, const Id3v2Header& header,
+                     AttributeStore& attributes);
+
+// The text of one text frame body (encoding byte first) as it is stored
+// under key; nullopt when the body holds no decodable text. Encoding 0 is
+// single-byte text in the ANSI code page, 3 is UTF-8, and any other is
+// UTF-16 after a byte-order mark, which is searched for from the second
+// byte. For key 103 (genre) a number in parentheses, such as "(17)", names
+// a genre of the table.
+std::optional<std::u16string> DecodeId3TextValue(uint32_t key, std::span<const uint8_t> body);
+// The same, stored under key (AttrString); nothing is set when there is no text.
+void DecodeId3Text(AttributeStore& attributes, uint32_t key, std::span<const uint8_t> body);
+
+// ID3v1: "TAG", title 30, artist 30, album 30, year 4, comment 30, genre 1.
+inline constexpr uint32_t kId3v1Size = 128;
+// Sets 101 title, 102 artist, 104 album, 109 year, 107 comment and, for a
+// genre byte below 148, 103 genre; false (nothing set) without "TAG".
+bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attributes);
+
+// Genre names of ID3v1 and TCON, index 0 to 147; null for a larger index.
+inline constexpr uint32_t kGenreCount = 148;
+const char16_t* GenreName(uint32_t index);
+
+}  // namespace zan

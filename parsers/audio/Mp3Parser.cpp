@@ -1,0 +1,230 @@
+#include "parsers/audio/Mp3Parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "io/Extent.h"
+#include "io/Readers.h"
+#include "io/Saturate.h"
+#include "parsers/audio/Id3Tags.h"
+#include "parsers/audio/MpegAudioFrame.h"
+
+namespace zan {
+namespace {
+
+// Frames counted by the check that follows the confirmation.
+constexpr uint32_t kCheckedFrames = 32;
+
+// Big-endian value at an offset of the file; 0 when the offset cannot be
+// reached, and bytes past the end count as 0.
+uint32_t ReadBE32At(SourceHandle& src, uint64_t offset) {
+    if (src.Seek(static_cast<int64_t>(offset), SeekBegin) == 0) return 0;
+    return ReadBE32(src);
+}
+
+}  // namespace
+
+Mp3Parser::Mp3Parser(SourceHandle* src, const char16_t* filePath) : MediaParser(src) {
+    if (filePath != nullptr) {
+        const std::u16string_view view(filePath);
+        path.assign(view.substr(0, std::min(view.size(), kMaxPath)));
+    }
+    SetU32(KeyMediaType, 0);
+    SetBool(KeySeekable, 1);
+    SetBool(KeyHasVideo, 0);
+    SetBool(KeyHasAudio, 1);
+}
+
+// One or more tags in a row from the start of the file, each "ID3",
+// version, flags and a syncsafe body size. audioStart becomes the first
+// byte after the last tag.
+bool Mp3Parser::ReadId3v2Tags() {
+    SourceHandle& src = *source;
+    const uint64_t fileSize = src.GetSize();
+    uint64_t pos = 0;
+    bool complete = true;
+    WalkGuard guard(static_cast<uint32_t>(std::min<uint64_t>(fileSize / Id3v2Header::kSize + 1, UINT32_MAX)));
+    while (guard.Step(pos)) {
+        uint8_t head[Id3v2Header::kSize];
+        if (src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0 || !src.ReadExact(head, sizeof head)) break;
+        const auto tag = ParseId3v2Header(head);
+        if (!tag) break;
+        const uint64_t bodyStart = pos + Id3v2Header::kSize;
+        if (tag->bodySize > fileSize - bodyStart) {
+            // The body cannot be read whole: the file is cut or the size is wrong.
+            complete = false;
+            pos = fileSize;
+            break;
+        }
+        ReadId3v2Frames(src, bodyStart, *tag, attributes);
+        pos = bodyStart + tag->bodySize;
+    }
+    audioStart = pos;
+    return complete;
+}
+
+bool Mp3Parser::ReadId3v1Tag() {
+    SourceHandle& src = *source;
+    uint8_t tag[kId3v1Size];
+    if (src.Seek(-static_cast<int64_t>(kId3v1Size), SeekEnd) == 0 || !src.ReadExact(tag, sizeof tag)) return false;
+    return ReadId3v1(tag, attributes);
+}
+
+bool Mp3Parser::FindFirstFrame() {
+    SourceHandle& src = *source;
+    const uint64_t fileSize = src.GetSize();
+    if (audioStart >= fileSize || src.Seek(static_cast<int64_t>(audioStart), SeekBegin) == 0) return false;
+    std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize - audioStart)));
+    uint32_t got = 0;
+    if (src.Read(window.data(), static_cast<uint32_t>(window.size()), &got) == 0) return false;
+    window.resize(got);
+    if (window.size() < 5) return false;
+    const std::span<const uint8_t> bytes(window);
+
+    // Confirmation: two headers one frame apart that are equal in all 32
+    // bits. The first candidate marks the start of the audio even when it
+    // is not the one confirmed.
+    size_t p = 0;
+    bool first = true;
+    for (;;) {
+        const size_t c = FindMpegAudioFrame(bytes, p);
+        if (c == kNoFrame) return false;
+        if (first) {
+            audioStart += c;
+            first = false;
+        }
+        const uint32_t h = LoadBE32(bytes.data() + c);
+        if (h == lastHeader) break;
+        lastHeader = h;
+        p = c + MpegAudioHeader(h).FrameLength();
+        if (p + 4 >= bytes.size()) return false;
+    }
+
+    // Frame check: from one frame length into the window, 32 more
+    // candidates are stepped through, a frame length at a time where they
+    // follow each other and from candidate to candidate across gaps. It fails
+    // only when no candidate is left before the end of the window; an ID3v1
+    // tag right after a frame ends it.
+    const size_t length = MpegAudioHeader(lastHeader).FrameLength();
+    const size_t size = bytes.size();
+    p = length;
+    for (uint32_t counted = 0; counted < kCheckedFrames; ++counted) {
+        if (p >= size || size - p <= 4) return true;
+        const size_t c = FindMpegAudioFrame(bytes, p);
+        if (c == kNoFrame) return false;
+        p = c == p ? p + length : c;
+        if (p < size && size - p == length + kId3v1Size && std::memcmp(bytes.data() + p + length, "TAG", 3) == 0) {
+            p = size;
+        }
+    }
+    return true;
+}
+
+// Stream description from the confirmed header, then bit rate and duration
+// from a VBRI header (36 bytes into the first frame), a Xing header (after
+// the side information) or the constant bit rate. Sizes count the audio
+// bytes only: ID3v2 tags in front and an ID3v1 tag at the end would
+// otherwise stretch a constant-bit-rate duration (a large cover picture by
+// many seconds).
+void Mp3Parser::Describe(bool hasId3v1) {
+    SourceHandle& src = *source;
+    const MpegAudioHeader header(lastHeader);
+    const uint64_t fileSize = src.GetSize();
+    const uint64_t tail = hasId3v1 ? kId3v1Size : 0;
+    const uint64_t audioBytes = fileSize > audioStart + tail ? fileSize - audioStart - tail : 0;
+
+    StreamRecord stream(StreamAudio);
+    AudioFormat audio{};
+    audio.channels = static_cast<uint16_t>(header.Channels());
+    audio.samplesPerSec = header.SampleRate();
+    audio.bitsPerSample = 16;
+    stream.info.format.audio = audio;
+    const std::u16string name = header.CodecName();
+    stream.SetCodecName(name);
+    SetU32(KeyMediaType, header.LayerBits() == MpegAudioHeader::Layer3 ? MediaMp3 : MediaMpegAudio);
+    SetString(KeyAudioCodecName, name);
+
+    const uint32_t kbps = header.BitRateKbps();
+    SetU32(KeyAudioBitRate, kbps * 1000);
+    stream.format.codecId = header.CodecId();
+    stream.format.format.audio = audio;
+    stream.format.format.audio.bitRate = kbps * 1000;
+
+    auto setBitRate = [&](uint32_t bitRate) {
+        SetU32(KeyAudioBitRate, bitRate);
+        stream.format.format.audio.bitRate = bitRate;
+    };
+    auto setDuration = [&](uint32_t ms) {
+        durationMs = ms;
+        SetU32(KeyDuration, ms);
+    };
+
+    if (ReadBE32At(src, audioStart + 36) == FourCC("VBRI")) {
+        // VBRI: byte count at +10 (not used), frame count at +14.
+        const uint32_t rate = MpegAudioHeader(ReadBE32At(src, audioStart)).SampleRate();
+        if (rate != 0) {
+            const uint32_t frames = ReadBE32At(src, audioStart + 50);
+            const uint32_t samplesPerFrame = rate < 32000 ? 576 : 1152;
+            const float seconds = static_cast<float>(static_cast<double>(samplesPerFrame) * frames / rate);
+            if (frames != 0) setBitRate(SaturateToU32(static_cast<double>(audioBytes) * 8 / seconds));
+            setDuration(SaturateToU32(static_cast<double>(seconds * 1000.0f)));
+        }
+    } else if (ReadBE32At(src, audioStart + 4 + header.SideInfoSize()) == FourCC("Xing")) {
+        // Xing: flags, then the frame count (flag bit 0) and byte count (bit 1).
+        const uint32_t flags = ReadBE32(src);
+        const uint32_t frames = (flags & 1) != 0 ? ReadBE32(src) : 0;
+        const uint32_t byteCount = (flags & 2) != 0 ? ReadBE32(src) : 0;
+        const uint32_t rate = header.SampleRate();
+        if (frames != 0) {
+            const uint64_t averageFrame = (byteCount != 0 ? byteCount : audioBytes) / frames;
+            const uint32_t bitRate = SaturateToU32(averageFrame * rate / header.FrameSizeCoefficient());
+            setBitRate(bitRate);
+            if (bitRate != 0 && byteCount != 0) {
+                setDuration(SaturateToU32(uint64_t{byteCount} * 8000 / bitRate));
+            } else if (byteCount == 0 && rate != 0) {
+                setDuration(SaturateToU32(uint64_t{frames} * header.SamplesPerFrame() * 1000 / rate));
+            }
+        }
+    } else {
+        setDuration(kbps != 0 ? SaturateToU32(audioBytes * 8 / kbps) : 0);
+    }
+    AddStream(stream);
+}
+
+// A Windows executable: "MZ" and, at the offset in bytes 60 to 63,
+// "PE\0\0". Also an ELF executable or library ("\x7F" "ELF" at the start):
+// machine code is full of runs that pass the frame checks above.
+bool Mp3Parser::IsExecutable(SourceHandle& src) {
+    const uint64_t saved = src.position;
+    uint8_t head[64];
+    bool executable = false;
+    if (src.Seek(0, SeekBegin) != 0 && src.ReadExact(head, sizeof head)) {
+        if (head[0] == 'M' && head[1] == 'Z') {
+            uint8_t pe[4];
+            executable = src.Seek(LoadLE32(head + 60), SeekBegin) != 0 && src.ReadExact(pe, sizeof pe) &&
+                         std::memcmp(pe, "PE\0\0", 4) == 0;
+        } else {
+            executable = std::memcmp(head, "\x7F" "ELF", 4) == 0;
+        }
+    }
+    src.Seek(static_cast<int64_t>(saved), SeekBegin);
+    return executable;
+}
+
+uint32_t Mp3Parser::LoadFile() {
+    SourceHandle& src = *source;
+    const bool tagsComplete = ReadId3v2Tags();
+    const bool hasId3v1 = ReadId3v1Tag();
+    // The component's text and picture replace what the tags above set.
+    src.Seek(0, SeekBegin);
+    platform::RunID3PlugInStep(tagComponent, path, attributes);
+    if (!tagsComplete) return ZAN_E_FAIL;
+
+    if (!FindFirstFrame()) return ZAN_E_FAIL;
+    Describe(hasId3v1);
+    if (IsExecutable(src)) return ZAN_E_FAIL;
+    return ZAN_OK;
+}
+
+}  // namespace zan

@@ -1,0 +1,53 @@
+// MPEG audio elementary streams (MPEG-1, MPEG-2 and MPEG-2.5, Layers I to
+// III): ID3v2 tags at the front and an ID3v1 tag at the end, then the first
+// frame, confirmed by a second identical header one frame further on. The
+// stream description comes from that header; bit rate and duration from a
+// Xing or VBRI header in the first frame, or from the audio size at the
+// header's constant bit rate.
+//
+// The class holds at most one stream, so its stream slots see a single
+// record: count 0 or 1, index 0 only.
+#pragma once
+
+#include <string>
+
+#include "core/MediaParser.h"
+#include "platform/ID3TagComponent.h"
+
+namespace zan {
+
+class Mp3Parser final : public MediaParser {
+public:
+    Mp3Parser(SourceHandle* source, const char16_t* path);
+
+    // The frame search reads at most this many bytes from the start of the audio.
+    static constexpr uint32_t kWindowSize = 512000;
+    // Paths are copied up to this many UTF-16 units.
+    static constexpr size_t kMaxPath = 1023;
+
+    // File offset of the first frame found (after the tags).
+    uint64_t AudioStart() const { return audioStart; }
+    // The confirmed frame header, as a big-endian value.
+    uint32_t LastHeader() const { return lastHeader; }
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    // ID3v2 tags from the start of the file; false when a tag body runs past
+    // the end of the file.
+    bool ReadId3v2Tags();
+    bool ReadId3v1Tag();
+    // Finds, confirms and checks the first frame in the window read at
+    // audioStart; moves audioStart to the first candidate header.
+    bool FindFirstFrame();
+    void Describe(bool hasId3v1);
+    static bool IsExecutable(SourceHandle& src);
+
+    uint32_t lastHeader = 0;
+    uint64_t audioStart = 0;
+    std::u16string path;
+    platform::ID3TagComponent tagComponent;
+};
+
+}  // namespace zan
