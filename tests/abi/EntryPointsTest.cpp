@@ -159,6 +159,9 @@ TEST(BadFile, NonAsciiNameReachesTheFileUnchanged) {
 
 TEST(BadFile, UnreadableFile) {
     if (RunningAsRoot()) GTEST_SKIP() << "root reads any file";
+#if defined(_WIN32)
+    GTEST_SKIP() << "file permissions map only to the read-only attribute here";
+#endif
     TempDir dir;
     const fs::path p = dir.Write("locked.wav", CdWav());
     fs::permissions(p, fs::perms::none);

@@ -47,6 +47,23 @@ def check_json(out, code, duration):
     return has_code and has_duration
 
 
+def check_attributes(out, wanted):
+    """Every NAME=VALUE of wanted holds in the first JSON document's attributes."""
+    if not wanted:
+        return True
+    doc = json.loads([line for line in out.split("\n") if line.strip()][0])
+    attributes = doc.get("attributes", {})
+    for item in wanted:
+        name, _, value = item.partition("=")
+        got = attributes.get(name)
+        if isinstance(got, dict):
+            got = got.get("length")
+        if str(got) != value:
+            print("attribute %s: expected %r, got %r" % (name, value, got))
+            return False
+    return True
+
+
 def check_text(out, code, duration):
     number = r"(?<![\d.]){}(?![\d.])"
     return (re.search(number.format(code), out) is not None
@@ -62,6 +79,8 @@ def main():
     ap.add_argument("--code", type=int, required=True)
     ap.add_argument("--duration", type=int, required=True)
     ap.add_argument("--expect", action="append", default=[], help="a line the output must hold")
+    ap.add_argument("--attr", action="append", default=[],
+                    help="NAME=VALUE: a JSON attribute that must hold VALUE (a blob: its length)")
     ap.add_argument("program")
     ap.add_argument("file")
     args = ap.parse_args()
@@ -79,7 +98,7 @@ def main():
         # The JSON report when the command has one, its text report otherwise.
         rc, out, err = run(prefix + [args.program, "--json", path])
         try:
-            ok = rc == 0 and check_json(out, args.code, args.duration)
+            ok = rc == 0 and check_json(out, args.code, args.duration) and check_attributes(out, args.attr)
             shown = "--json"
         except ValueError:
             rc, out, err = run(prefix + [args.program, path])
