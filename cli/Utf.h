@@ -1,22 +1,20 @@
-// UTF-8 <-> UTF-16 conversion for the command. The library takes UTF-16
+// UTF-8 <-> UTF-16 conversion for the command: the library takes UTF-16
 // paths and hands back UTF-16 text; the command reads and writes UTF-8.
+// The conversions are the library's own text helpers, compiled in.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 namespace zmi {
 
-// Decodes UTF-8; every ill-formed sequence (stray continuation byte,
-// overlong form, encoded surrogate, beyond U+10FFFF, truncated) becomes one
-// U+FFFD. *valid, when given, tells whether the input was well formed.
-std::u16string Utf8ToUtf16(std::string_view text, bool* valid = nullptr);
-
-// Encodes UTF-16; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
+using zan::Utf16ToUtf8;
+using zan::Utf8ToUtf16;
 
 // Copies well-formed UTF-8 through and replaces ill-formed sequences with
 // U+FFFD, so that the result can go into JSON.
-std::string SanitizeUtf8(std::string_view text);
+inline std::string SanitizeUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)); }
 
 }  // namespace zmi

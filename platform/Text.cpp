@@ -34,29 +34,37 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
+std::u16string Utf8ToUtf16(std::string_view text, bool* valid) {
+    if (valid != nullptr) *valid = true;
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         const auto b0 = static_cast<uint8_t>(text[i]);
-        uint32_t c = 0xFFFD;
+        uint32_t c = 0;
         size_t len = 1;
+        bool wellFormed = false;
         auto cont = [&](size_t k) { return i + k < text.size() && (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80; };
         auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(text[i + k]) & 0x3F); };
         if (b0 < 0x80) {
             c = b0;
+            wellFormed = true;
         } else if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
             c = ((b0 & 0x1Fu) << 6) | at(1);
             len = 2;
+            wellFormed = true;
         } else if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
             c = ((b0 & 0x0Fu) << 12) | (at(1) << 6) | at(2);
             len = 3;
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+            wellFormed = c >= 0x800 && !(c >= 0xD800 && c <= 0xDFFF);
         } else if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
             c = ((b0 & 0x07u) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
             len = 4;
-            if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
+            wellFormed = c >= 0x10000 && c <= 0x10FFFF;
+        }
+        if (!wellFormed) {
+            c = 0xFFFD;
+            if (valid != nullptr) *valid = false;
         }
         if (c >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));

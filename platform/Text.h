@@ -7,8 +7,9 @@
 namespace zan {
 
 std::string Utf16ToUtf8(std::u16string_view text);
-// Invalid sequences become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
+// Invalid sequences become U+FFFD; *valid, when given, tells whether the
+// input was well formed.
+std::u16string Utf8ToUtf16(std::string_view text, bool* valid = nullptr);
 // ASCII-only widening (bytes above 0x7F kept as their code point).
 std::u16string Latin1ToUtf16(std::string_view text);
 // Windows-1252 to UTF-16 (the 0x80-0x9F range mapped as Windows does).
