@@ -3,6 +3,7 @@
 #include "io/CodecTables.h"
 #include "io/Extent.h"
 #include "io/Readers.h"
+#include "io/WaveFormat.h"
 
 namespace zan {
 
@@ -38,13 +39,7 @@ uint32_t WavParser::LoadFile() {
     if (ReadBE32(src) != FourCC("WAVE")) return ZAN_E_FAIL;
     if (!FindFormatChunk()) return ZAN_E_FAIL;
 
-    AudioFormat audio{};
-    audio.formatTag = ReadLE16(src);
-    audio.channels = ReadLE16(src);
-    audio.samplesPerSec = ReadLE32(src);
-    audio.avgBytesPerSec = ReadLE32(src);
-    audio.blockAlign = ReadLE16(src);
-    audio.bitsPerSample = ReadLE16(src);
+    const AudioFormat audio = ReadWaveFormat(src);
 
     StreamRecord stream(StreamAudio);
     stream.SetAudio(audio);

@@ -1,5 +1,7 @@
 #include "parsers/avi/AviHeaders.h"
 
+#include "io/WaveFormat.h"
+
 namespace zan::avi {
 
 MainHeader MainHeader::Decode(const uint8_t* b) {
@@ -63,14 +65,8 @@ bool BitmapInfoHeader::CompressionHasFF() const {
 }
 
 AudioFormat DecodeWaveFormat(const uint8_t* b) {
-    AudioFormat a{};
-    a.formatTag = LoadLE16(b + 0);
-    a.channels = LoadLE16(b + 2);
-    a.samplesPerSec = LoadLE32(b + 4);
-    a.avgBytesPerSec = LoadLE32(b + 8);
-    a.blockAlign = LoadLE16(b + 12);
-    a.bitsPerSample = LoadLE16(b + 14);
-    a.extra = LoadLE32(b + 16);
+    AudioFormat a = LoadWaveFormat(b);
+    a.extra = LoadLE32(b + kWaveFormatHeaderSize);
     return a;
 }
 

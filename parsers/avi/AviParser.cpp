@@ -9,6 +9,7 @@
 #include "io/CodecTables.h"
 #include "io/Extent.h"
 #include "io/Readers.h"
+#include "io/WaveFormat.h"
 #include "parsers/avi/DvFormat.h"
 #include "parsers/avi/InfoTags.h"
 #include "parsers/avi/RiffChunks.h"
@@ -110,13 +111,7 @@ uint32_t AviParser::LoadWave(uint32_t riffSize) {
     if (id != FourCC("fmt ") && id != FourCC("fmt_")) return ZAN_E_FAIL;
     ReadLE32(src);
 
-    AudioFormat audio{};
-    audio.formatTag = ReadLE16(src);
-    audio.channels = ReadLE16(src);
-    audio.samplesPerSec = ReadLE32(src);
-    audio.avgBytesPerSec = ReadLE32(src);
-    audio.blockAlign = ReadLE16(src);
-    audio.bitsPerSample = ReadLE16(src);
+    const AudioFormat audio = ReadWaveFormat(src);
 
     const uint32_t bitRate = audio.avgBytesPerSec * 8u;
     const char16_t* name = WaveTagName(audio.formatTag);
