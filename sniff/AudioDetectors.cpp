@@ -65,16 +65,9 @@ MediaTypeCode DetectAmr(SourceHandle& src, const char16_t*) {
 // Layer III gives MP3, Layers I and II MPEG audio.
 MediaTypeCode DetectMpegAudio(SourceHandle& src, const char16_t*) {
     const uint64_t fileSize = src.GetSize();
-    uint64_t pos = SkipLeadingZeros(src);
-    WalkGuard guard(static_cast<uint32_t>(std::min<uint64_t>(fileSize / Id3v2Header::kSize + 1, UINT32_MAX)));
-    while (guard.Step(pos)) {
-        uint8_t head[Id3v2Header::kSize];
-        if (src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0 || !src.ReadExact(head, sizeof head)) break;
-        const auto tag = ParseId3v2Header(head);
-        if (!tag) break;
-        pos += Id3v2Header::kSize + uint64_t{tag->bodySize};
-        if (pos > fileSize) return 0;
-    }
+    const Id3v2Run tags = WalkId3v2Tags(src, SkipLeadingZeros(src), nullptr);
+    if (!tags.complete) return 0;
+    const uint64_t pos = tags.end;
     if (pos >= fileSize || src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0) return 0;
 
     std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(Mp3Parser::kWindowSize, fileSize - pos)));

@@ -182,4 +182,26 @@ bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attribu
     return true;
 }
 
+Id3v2Run WalkId3v2Tags(SourceHandle& src, uint64_t start,
+                       const std::function<void(uint64_t bodyStart, const Id3v2Header&)>& onTag) {
+    const uint64_t fileSize = src.GetSize();
+    Id3v2Run run{start, true};
+    WalkGuard guard(static_cast<uint32_t>(std::min<uint64_t>(fileSize / Id3v2Header::kSize + 1, UINT32_MAX)));
+    while (guard.Step(run.end)) {
+        uint8_t head[Id3v2Header::kSize];
+        if (src.Seek(static_cast<int64_t>(run.end), SeekBegin) == 0 || !src.ReadExact(head, sizeof head)) break;
+        const auto tag = ParseId3v2Header(head);
+        if (!tag) break;
+        const uint64_t bodyStart = run.end + Id3v2Header::kSize;
+        if (tag->bodySize > fileSize - bodyStart) {
+            // The body cannot be read whole: the file is cut or the size is wrong.
+            run = {fileSize, false};
+            break;
+        }
+        if (onTag) onTag(bodyStart, *tag);
+        run.end = bodyStart + tag->bodySize;
+    }
+    return run;
+}
+
 }  // namespace zan

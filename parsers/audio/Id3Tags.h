@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,17 @@ constexpr uint32_t ReadSyncsafe28(const uint8_t* p) {
 
 // Decodes the 10 bytes at b; nullopt when they do not begin with "ID3".
 std::optional<Id3v2Header> ParseId3v2Header(const uint8_t* b);
+
+// The ID3v2 tags one after the other from start: end is the first byte after
+// the last tag; complete is false when a tag's body runs past the end of the
+// file (end is then the file size). onTag(bodyStart, header) runs for every
+// whole tag.
+struct Id3v2Run {
+    uint64_t end = 0;
+    bool complete = true;
+};
+Id3v2Run WalkId3v2Tags(SourceHandle& src, uint64_t start,
+                       const std::function<void(uint64_t bodyStart, const Id3v2Header&)>& onTag);
 
 // Walks the frames of one tag body, [bodyStart, bodyStart + header.bodySize)
 // of the source, and decodes the TIT2, TPE1, TCON and TALB frames into keys

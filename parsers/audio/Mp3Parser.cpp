@@ -41,27 +41,11 @@ Mp3Parser::Mp3Parser(SourceHandle* src, const char16_t* filePath) : MediaParser(
 // byte after the last tag.
 bool Mp3Parser::ReadId3v2Tags() {
     SourceHandle& src = *source;
-    const uint64_t fileSize = src.GetSize();
-    uint64_t pos = 0;
-    bool complete = true;
-    WalkGuard guard(static_cast<uint32_t>(std::min<uint64_t>(fileSize / Id3v2Header::kSize + 1, UINT32_MAX)));
-    while (guard.Step(pos)) {
-        uint8_t head[Id3v2Header::kSize];
-        if (src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0 || !src.ReadExact(head, sizeof head)) break;
-        const auto tag = ParseId3v2Header(head);
-        if (!tag) break;
-        const uint64_t bodyStart = pos + Id3v2Header::kSize;
-        if (tag->bodySize > fileSize - bodyStart) {
-            // The body cannot be read whole: the file is cut or the size is wrong.
-            complete = false;
-            pos = fileSize;
-            break;
-        }
-        ReadId3v2Frames(src, bodyStart, *tag, attributes);
-        pos = bodyStart + tag->bodySize;
-    }
-    audioStart = pos;
-    return complete;
+    const Id3v2Run run = WalkId3v2Tags(src, 0, [&](uint64_t bodyStart, const Id3v2Header& tag) {
+        ReadId3v2Frames(src, bodyStart, tag, attributes);
+    });
+    audioStart = run.end;
+    return run.complete;
 }
 
 bool Mp3Parser::ReadId3v1Tag() {
