@@ -26,8 +26,11 @@ void FileSource::Close() {
 uint64_t FileSource::GetSize() { return file_ ? size_ : 0; }
 
 bool FileSource::Refill(uint64_t at, uint32_t want) {
-    // Sequential reading doubles the window; a jump starts small again.
-    const bool sequential = !window_.empty() && at == windowStart_ + window_.size();
+    // Reading on from the window's end, or skipping less than a window past
+    // it (frame after frame of an elementary stream), doubles the window; a
+    // jump elsewhere starts small again.
+    const uint64_t windowEnd = windowStart_ + window_.size();
+    const bool sequential = !window_.empty() && at >= windowEnd && at - windowEnd < nextWindow_;
     nextWindow_ = sequential ? std::min(nextWindow_ * 2, kMaxWindow) : kMinWindow;
     const uint32_t size = std::max(want, nextWindow_);
     window_.resize(size);
