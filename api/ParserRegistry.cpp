@@ -1,6 +1,7 @@
 #include "api/ParserRegistry.h"
 
 #include "parsers/audio/WavParser.h"
+#include "parsers/mp4/Mp4Parser.h"
 #include "parsers/picture/PictureTagParser.h"
 
 namespace zan {
@@ -11,6 +12,7 @@ namespace {
 constexpr FactoryRow kFactory[] = {
     {{MediaWav}, &MakeParser<WavParser>},
     {{MediaAttachedPicture}, &MakeParser<PictureTagParser>},
+    {{MediaM4a, MediaQuickTime, MediaMp4}, &MakeParser<Mp4Parser>},
 };
 
 // Tried in this order on a file whose own parser failed. A candidate is
@@ -19,6 +21,7 @@ constexpr FactoryRow kFactory[] = {
 // reads RIFF WAVE files.
 constexpr FallbackRow kFallback[] = {
     {&MakeParser<WavParser>, {MediaWav}},
+    {&MakeParser<Mp4Parser>, {MediaMp4, MediaM4a, MediaQuickTime}},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ struct DetectorRow {
 constexpr DetectorRow kDetectorByExtension[] = {
     {{MediaWav}, &DetectWav},
     {{MediaAttachedPicture}, &DetectPictureTag},
+    {{MediaM4a, MediaQuickTime, MediaMp4}, &DetectMp4},
 };
 
 struct ProbeRow {
@@ -28,6 +29,7 @@ struct ProbeRow {
 // never probed.
 constexpr ProbeRow kProbeOrder[] = {
     {&DetectWav, MediaWav},
+    {&DetectMp4, MediaMp4},  // second to last: it loads a whole parser
 };
 
 }  // namespace
