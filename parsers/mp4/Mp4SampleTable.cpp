@@ -66,11 +66,15 @@ void Mp4SampleTable::SampleDescriptions(const BoxHeader& stsd) {
     if (count == 0) return;
 
     const uint64_t entryStart = src.position;
+    const uint64_t inSource = src.Remaining();
     const uint32_t entrySize = ReadBE32(src);
     const bool sound = ctx_.facts.trackKind == TrackKind::Audio;
     const uint64_t fixed = sound ? kSoundFixed : kVisualFixed;
-    uint64_t want = entrySize > fixed ? entrySize : fixed;
+    // The entry as far as the file holds it, within the read limit; the
+    // fixed fields are always there (what the file lacks reads as 0).
+    uint64_t want = entrySize < inSource ? entrySize : inSource;
     if (want > kMaxEntryBytes) want = kMaxEntryBytes;
+    if (want < fixed) want = fixed;
     std::vector<uint8_t> entry(static_cast<size_t>(want), 0);
     if (src.Seek(static_cast<int64_t>(entryStart), SeekBegin) == 0) return;
     const uint32_t got = ReadPadded(src, entry.data(), static_cast<uint32_t>(want));
@@ -145,7 +149,7 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
         if (next != FourCC("damr") && next != FourCC("dawp")) facts.audioSupported = false;
     }
 
-    audio.blockAlign = static_cast<uint16_t>(audio.channels * audio.bitsPerSample / 8);
+    audio.blockAlign = static_cast<uint16_t>(uint32_t{audio.channels} * audio.bitsPerSample / 8);
     audio.avgBytesPerSec = uint32_t{audio.blockAlign} * audio.samplesPerSec;
     record.SetAudio(audio);
     if (bitRate == 0) bitRate = audio.avgBytesPerSec * 8;

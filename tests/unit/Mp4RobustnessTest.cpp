@@ -110,6 +110,13 @@ TEST(Mp4Robustness, HugeTimeTableCountUsesTheEntriesThatFit) {
     EXPECT_EQ(Double(*p, KeyFrameRate), 25.0);
 }
 
+TEST(Mp4Robustness, BlockAlignOfHugeChannelCountsIsCutTo16Bits) {
+    const Bytes entry = SoundEntry("twos", 0xFFFF, 0xFFFF, 8000);
+    auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 8000, 8000))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(Format(*p, 0).format.audio.blockAlign, (0xFFFFu * 0xFFFFu / 8) & 0xFFFF);
+}
+
 TEST(Mp4Robustness, OversizedChildStillHandled) {
     // The tag sits at the end of what the file holds of the box.
     IniFolder ini;
