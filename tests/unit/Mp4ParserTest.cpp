@@ -266,6 +266,9 @@ TEST(Mp4Parser, LargeMediaDataSizeIsHonoured) {
 }
 
 TEST(Mp4Parser, MovieAfterFiveGibibyteMediaData) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a sparse file";
+#endif
     TempFolder folder;
     const auto file = folder.path() / "big.mp4";
     const uint64_t mdatSize = 5ull << 30;

@@ -148,6 +148,18 @@ TEST(Mp4RealFiles, H264ParameterSetsAreKept) {
     EXPECT_EQ(U32(*LoadMp4File(kMedia / "mpeg4_aac.mp4"), KeyMpeg4ProfileLevel), 1u);
 }
 
+TEST(Mp4RealFiles, HeaderParseReadsLittle) {
+    // The movie box comes after 69 KB of media data, which is stepped over.
+    const std::u16string path = Utf8ToUtf16((kMedia / "mjpeg_twos.mov").string());
+    FileSource file;
+    ASSERT_NE(file.Open(path), 0u);
+    SourceHandle handle(&file);
+    Mp4Parser parser(&handle, path.c_str());
+    ASSERT_EQ(parser.Load(), ZAN_OK);
+    parser.DetachSource();
+    EXPECT_LE(file.SystemReads(), 3u);
+}
+
 TEST(Mp4RealFiles, EveryTruncationEndsCleanly) {
     const Bytes whole = ReadFile(kMedia / "h264_faststart.mp4");
     for (size_t n = 0; n < whole.size(); n += 7) {

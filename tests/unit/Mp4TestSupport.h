@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,8 +117,9 @@ class TempFolder {
 public:
     TempFolder() {
         static int counter = 0;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         path_ = std::filesystem::path(::testing::TempDir()) /
-                ("zan_mp4_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+                ("zan_mp4_" + std::to_string(stamp) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {

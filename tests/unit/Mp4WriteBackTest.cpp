@@ -104,6 +104,8 @@ TEST_F(Mp4WriteBack, ChangesExactlyTheFourBytesOfTheTime) {
     EXPECT_EQ(DifferingBytes(after, third).size(), 4u);
 }
 
+#ifndef _WIN32
+// The zone comes from TZ on POSIX systems.
 TEST_F(Mp4WriteBack, ZoneSixtyMinutesWest) {
     const char* oldTz = std::getenv("TZ");
     const std::string saved = oldTz ? oldTz : "";
@@ -123,6 +125,7 @@ TEST_F(Mp4WriteBack, ZoneSixtyMinutesWest) {
     }
     ::tzset();
 }
+#endif
 
 // Each refusal returns 0x80004005, leaves the attribute and every byte of
 // the file as they were.
