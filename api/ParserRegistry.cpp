@@ -5,6 +5,7 @@
 #include "parsers/audio/Mp3Parser.h"
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
+#include "parsers/mp4/Mp4Parser.h"
 #include "parsers/picture/PictureTagParser.h"
 
 namespace zan {
@@ -19,6 +20,7 @@ constexpr FactoryRow kFactory[] = {
     {{MediaAmr}, &MakeParser<AmrParser>},
     {{MediaAttachedPicture}, &MakeParser<PictureTagParser>},
     {{MediaAvi}, &MakeParser<AviParser>},
+    {{MediaM4a, MediaQuickTime, MediaMp4}, &MakeParser<Mp4Parser>},
 };
 
 // Tried in this order on a file whose own parser failed. A candidate is
@@ -28,6 +30,7 @@ constexpr FactoryRow kFactory[] = {
 constexpr FallbackRow kFallback[] = {
     {&MakeParser<AviParser>, {MediaAvi}},
     {&MakeParser<WavParser>, {MediaWav}},
+    {&MakeParser<Mp4Parser>, {MediaMp4, MediaM4a, MediaQuickTime}},
     {&MakeParser<AacParser>, {MediaAac}},
 };
 

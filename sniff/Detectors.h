@@ -16,6 +16,7 @@ MediaTypeCode DetectMpegAudio(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectWav(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectAviOrWav(SourceHandle& src, const char16_t* path);
 MediaTypeCode DetectPictureTag(SourceHandle& src, const char16_t* path);
+MediaTypeCode DetectMp4(SourceHandle& src, const char16_t* path);
 
 // Runs the detector of extensionCode, then the probe order; the result is
 // the first nonzero code, else extensionCode.

@@ -20,6 +20,7 @@ constexpr DetectorRow kDetectorByExtension[] = {
     {{MediaAmr}, &DetectAmr},
     {{MediaAttachedPicture}, &DetectPictureTag},
     {{MediaAvi}, &DetectAviOrWav},
+    {{MediaM4a, MediaQuickTime, MediaMp4}, &DetectMp4},
 };
 
 struct ProbeRow {
@@ -35,6 +36,7 @@ constexpr ProbeRow kProbeOrder[] = {
     {&DetectAviOrWav, MediaAvi},
     {&DetectMpegAudio, MediaMp3},
     {&DetectWav, MediaWav},
+    {&DetectMp4, MediaMp4},
     {&DetectAmr, MediaAmr},
 };
 

@@ -1,0 +1,75 @@
+// What the walk of an MP4 / QuickTime file collects, and the context the
+// walkers share: the source being read, the parser's attribute store,
+// stream records and duration.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/AttributeStore.h"
+#include "core/MediaTypes.h"
+#include "core/StreamRecords.h"
+#include "io/SourceHandle.h"
+
+namespace zan {
+
+// Where Load found the movie header, so that a later time write-back can
+// check that it still writes into the same box.
+struct MovieHeaderLocation {
+    bool found = false;
+    uint64_t boxStart = 0;         // offset of the "mvhd" size field
+    uint32_t boxSize = 0;          // its 32-bit size field
+    uint8_t version = 0;           // 0: 32-bit times; 1: 64-bit times
+    bool fromCompressedHeader = false;  // offsets then point into inflated bytes
+    uint64_t creationTimePos = 0;  // offset of the creation time; modification follows
+    uint64_t fileSize = 0;         // size of the file when it was loaded
+};
+
+enum class TrackKind : int32_t { Other = -1, Audio = 0, Video = 1 };
+
+struct Mp4Facts {
+    MediaTypeCode mediaType = 0;
+
+    bool videoPresent = false;
+    bool audioPresent = false;
+    bool videoSupported = false;
+    bool audioSupported = false;
+    bool compressedHeader = false;
+
+    // Sample entry types met.
+    bool avc1Seen = false;
+    bool s263Seen = false;
+    bool mp4vSeen = false;
+    bool jpegSeen = false;
+    bool amrSeen = false;         // "samr", "sawb"
+    bool pcmSeen = false;         // "twos", "sowt", "raw "
+    bool otherAudioSeen = false;  // "ulaw", "ms" + 0x0002 / 0x0011
+    bool mp4aSeen = false;
+
+    TrackKind trackKind = TrackKind::Other;
+    uint32_t lastTimeScale = 0;  // of the last movie or media header
+    uint32_t brandClass = 0;     // from "ftyp"; 0 without one
+
+    // Camera user data.
+    bool cameraEncoder = false;  // a camera names the video encoder (attribute 21)
+    bool cameraText = false;     // camera text of a maker whose clock may be corrected
+    bool pipelineTag = false;    // stereo tag in a "file" box
+    bool cameraTag = false;      // stereo tag at the end of a "cprt" box
+    bool fullWidth = false;      // that tag's pictures are full width
+    bool multiview = false;      // an "mvcC" box in an "avc1" entry
+
+    MovieHeaderLocation movieHeader;
+};
+
+struct Mp4Context {
+    SourceHandle* src;
+    AttributeStore& attributes;
+    std::vector<StreamRecord>& streams;
+    uint32_t& durationMs;
+    Mp4Facts& facts;
+    uint64_t fileSize = 0;       // size of the file (not of an inflated header)
+    uint32_t walkDepth = 0;      // nesting of container walks
+    uint32_t inflateDepth = 0;   // nesting of compressed movie headers
+};
+
+}  // namespace zan

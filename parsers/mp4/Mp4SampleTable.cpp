@@ -1,0 +1,273 @@
+#include "parsers/mp4/Mp4SampleTable.h"
+
+#include <vector>
+
+#include "core/AttributeKeys.h"
+#include "io/ByteCursor.h"
+#include "io/CodecTables.h"
+#include "io/Readers.h"
+#include "parsers/mp4/Mp4Descriptors.h"
+
+namespace zan {
+namespace {
+
+// Every sample entry starts with size (4), type (4), reserved (6) and data
+// reference index (2).
+//
+// Sound entry, then: version (2), revision (2), vendor (4), channels (2),
+// sample size (2), compression id (2), packet size (2), sample rate (16.16),
+// and child boxes from offset 36.
+constexpr size_t kSoundFixed = 36;
+// Visual entry, then: pre-defined and reserved (16), width (2), height (2),
+// resolutions, reserved, frame count, compressor name, depth, pre-defined
+// (50), and child boxes from offset 86.
+constexpr size_t kVisualFixed = 86;
+
+constexpr uint32_t kMsAdpcm = 0x6D730002;     // "ms" + WAVE tag 0x0002
+constexpr uint32_t kImaAdpcm = 0x6D730011;    // "ms" + WAVE tag 0x0011
+
+// Offset of the first occurrence of the box type `type` at or after `from`
+// (the offset of the four type characters), looking only at types that
+// start below limit; -1 when there is none.
+long FindType(const uint8_t* e, size_t size, size_t from, uint64_t limit, uint32_t type) {
+    for (size_t k = from; k < limit && k + 4 <= size; ++k) {
+        if (LoadBE32(e + k) == type) return static_cast<long>(k);
+    }
+    return -1;
+}
+
+// Types are searched up to 8 bytes before the end of the entry, as the
+// entry size gives it.
+uint64_t SearchLimit(uint64_t entrySize) { return entrySize > 8 ? entrySize - 8 : 0; }
+
+uint32_t FileOrderFourcc(const uint8_t* p) { return LoadLE32(p); }
+
+}  // namespace
+
+bool Mp4SampleTable::Walk(uint64_t end) {
+    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
+    return walk.Children(end, [&](const BoxHeader& child) {
+        if (child.type == FourCC("stsd")) {
+            SampleDescriptions(child);
+        } else if (child.type == FourCC("stts")) {
+            FrameRate(child);
+        }
+        return true;
+    });
+}
+
+// "stsd": version and flags (4), entry count (4), entries. Only the first
+// entry is read; a second one marks the video as not supported (a track
+// whose samples change their coding on the way).
+void Mp4SampleTable::SampleDescriptions(const BoxHeader& stsd) {
+    SourceHandle& src = *ctx_.src;
+    ReadBE32(src);
+    const uint32_t count = ReadBE32(src);
+    if (count == 0) return;
+
+    const uint64_t entryStart = src.position;
+    const uint64_t inSource = src.Remaining();
+    const uint32_t entrySize = ReadBE32(src);
+    const bool sound = ctx_.facts.trackKind == TrackKind::Audio;
+    const uint64_t fixed = sound ? kSoundFixed : kVisualFixed;
+    // The entry as far as the file holds it, within the read limit; the
+    // fixed fields are always there (what the file lacks reads as 0).
+    uint64_t want = entrySize < inSource ? entrySize : inSource;
+    if (want > kMaxEntryBytes) want = kMaxEntryBytes;
+    if (want < fixed) want = fixed;
+    std::vector<uint8_t> entry(static_cast<size_t>(want), 0);
+    if (src.Seek(static_cast<int64_t>(entryStart), SeekBegin) == 0) return;
+    const uint32_t got = ReadPadded(src, entry.data(), static_cast<uint32_t>(want));
+    if (got < 8) return;
+    entry.resize(got > fixed ? got : static_cast<size_t>(fixed));  // short fixed fields read as 0
+
+    if (sound) {
+        SoundEntry(entry.data(), got, entrySize);
+    } else {
+        VisualEntry(entry.data(), got, entrySize);
+    }
+    if (count > 1) ctx_.facts.videoSupported = false;
+}
+
+void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySize) {
+    Mp4Facts& facts = ctx_.facts;
+    const uint32_t type = LoadBE32(e + 4);
+    switch (type) {
+        case FourCC("mp4a"):
+            facts.audioSupported = true;
+            facts.mp4aSeen = true;
+            break;
+        case FourCC("samr"):
+        case FourCC("sawb"):
+            facts.audioSupported = true;
+            facts.amrSeen = true;
+            break;
+        case FourCC("raw "):
+        case FourCC("twos"):
+        case FourCC("sowt"):
+            facts.audioSupported = true;
+            facts.pcmSeen = true;
+            break;
+        case FourCC("ulaw"):
+        case kMsAdpcm:
+        case kImaAdpcm:
+            facts.audioSupported = true;
+            facts.otherAudioSeen = true;
+            break;
+        default:
+            break;
+    }
+    facts.audioPresent = true;
+
+    StreamRecord record(StreamAudio);
+    AudioFormat audio{};
+    audio.channels = LoadBE16(e + 24);
+    audio.bitsPerSample = LoadBE16(e + 26);
+    audio.samplesPerSec = LoadBE32(e + 32) >> 16;
+    uint32_t bitRate = 0;
+
+    if (type == FourCC("mp4a")) {
+        // QuickTime files put the "esds" inside a "wave" box, so the entry
+        // is searched rather than walked.
+        const long k = FindType(e, size, kSoundFixed, SearchLimit(entrySize), FourCC("esds"));
+        if (k >= 0 && static_cast<size_t>(k) + 8 <= size) {
+            ByteCursor c(e + k + 8, size - static_cast<size_t>(k) - 8);
+            DecoderConfig config;
+            if (ReadEsDecoderConfig(c, &config)) {
+                bitRate = config.BitRate();
+                AudioSpecificInfo info;
+                if (ReadAudioSpecificInfo(c, &info)) {
+                    audio.channels = info.channels;
+                    if (info.samplesPerSec != 0) audio.samplesPerSec = info.samplesPerSec;
+                }
+            }
+        }
+    } else if (type == FourCC("samr") || type == FourCC("sawb")) {
+        // The AMR decoder configuration box follows the fixed fields.
+        audio.channels = 1;
+        const uint32_t next = size >= kSoundFixed + 8 ? LoadBE32(e + kSoundFixed + 4) : 0;
+        if (next != FourCC("damr") && next != FourCC("dawp")) facts.audioSupported = false;
+    }
+
+    audio.blockAlign = static_cast<uint16_t>(uint32_t{audio.channels} * audio.bitsPerSample / 8);
+    audio.avgBytesPerSec = uint32_t{audio.blockAlign} * audio.samplesPerSec;
+    record.SetAudio(audio);
+    if (bitRate == 0) bitRate = audio.avgBytesPerSec * 8;
+    record.FormatAudio().bitRate = bitRate;
+    ctx_.attributes.SetU32(KeyAudioBitRate, bitRate);
+    record.SetCodecName(FourccName(FileOrderFourcc(e + 4)));
+    record.format.codecId = FourccCodecId(FileOrderFourcc(e + 4));
+    ctx_.streams.push_back(record);
+}
+
+void Mp4SampleTable::VisualEntry(const uint8_t* e, size_t size, uint64_t entrySize) {
+    Mp4Facts& facts = ctx_.facts;
+    const uint32_t type = LoadBE32(e + 4);
+    switch (type) {
+        case FourCC("mp4v"): facts.videoSupported = true; facts.mp4vSeen = true; break;
+        case FourCC("avc1"): facts.videoSupported = true; facts.avc1Seen = true; break;
+        case FourCC("s263"): facts.videoSupported = true; facts.s263Seen = true; break;
+        case FourCC("jpeg"): facts.videoSupported = true; facts.jpegSeen = true; break;
+        default: break;
+    }
+    facts.videoPresent = true;
+
+    StreamRecord record(StreamVideo);
+    VideoFormat video{};
+    video.width = LoadBE16(e + 32);
+    video.height = LoadBE16(e + 34);
+    record.SetVideo(video);
+    record.SetCodecName(FourccName(FileOrderFourcc(e + 4)));
+    record.format.codecId = FourccCodecId(FileOrderFourcc(e + 4));
+
+    const uint64_t limit = SearchLimit(entrySize);
+    if (type == FourCC("avc1")) {
+        size_t k = kVisualFixed;
+        while (k < limit && k + 4 <= size) {
+            const uint32_t here = LoadBE32(e + k);
+            if (here == FourCC("avcC") && k >= 4) {
+                ByteCursor c(e + k - 4, size - (k - 4));
+                const size_t consumed = ReadAvcConfiguration(c, ctx_.attributes);
+                const size_t next = k - 4 + consumed;
+                k = next > k + 4 ? next : k + 4;
+            } else if (here == FourCC("mvcC")) {
+                facts.multiview = true;
+                k += 4;
+            } else {
+                ++k;
+            }
+        }
+    } else if (type == FourCC("mp4v")) {
+        const long k = FindType(e, size, kVisualFixed, limit, FourCC("esds"));
+        if (k >= 0 && static_cast<size_t>(k) + 8 <= size) {
+            const size_t boxStart = static_cast<size_t>(k) - 4;
+            const uint32_t esdsSize = LoadBE32(e + boxStart);
+            const size_t descriptors = static_cast<size_t>(k) + 8;
+            ByteCursor c(e + descriptors, size - descriptors);
+            DecoderConfig config;
+            if (ReadEsDecoderConfig(c, &config)) {
+                record.InfoVideo().bitRate = config.BitRate();
+                record.FormatVideo().bitRate = config.BitRate();
+                // The rest of the "esds" box holds the decoder specific
+                // information: the visual object sequence header.
+                const size_t from = descriptors + c.Position();
+                uint64_t to = uint64_t{boxStart} + esdsSize;
+                if (to > size) to = size;
+                if (to > from) {
+                    ReadMpeg4VisualProfile(e + from, static_cast<size_t>(to - from), esdsSize, ctx_.attributes);
+                }
+            }
+        }
+    }
+
+    ctx_.streams.push_back(record);
+    ctx_.attributes.SetU16(KeyWidth, static_cast<uint16_t>(video.width));
+    ctx_.attributes.SetU16(KeyHeight, static_cast<uint16_t>(video.height));
+}
+
+// "stts": version and flags (4), entry count (4), then (sample count,
+// sample delta) pairs. Frame rate = time scale * samples / total duration.
+void Mp4SampleTable::FrameRate(const BoxHeader& stts) {
+    SourceHandle& src = *ctx_.src;
+    ReadBE32(src);
+    const uint32_t declared = ReadBE32(src);
+    const uint64_t payload = stts.PayloadSize();
+    uint64_t fit = payload >= 8 ? (payload - 8) / 8 : 0;
+    const uint64_t inSource = src.Remaining() / 8;
+    if (fit > inSource) fit = inSource;
+    uint64_t entries = declared < fit ? declared : fit;
+    if (entries > kMaxTimeEntries) entries = kMaxTimeEntries;
+
+    // 64-bit sums: a long track with a fine time scale passes 2^32 units.
+    uint64_t samples = 0;
+    uint64_t total = 0;
+    uint8_t chunk[4096];
+    while (entries > 0) {
+        const uint32_t n = static_cast<uint32_t>(entries < sizeof(chunk) / 8 ? entries : sizeof(chunk) / 8);
+        if (!src.ReadExact(chunk, n * 8)) break;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t count = LoadBE32(chunk + 8 * i);
+            const uint32_t delta = LoadBE32(chunk + 8 * i + 4);
+            samples += count;
+            total += uint64_t{count} * delta;
+        }
+        entries -= n;
+    }
+
+    const uint32_t timeScale = ctx_.facts.lastTimeScale;
+    const double rate = timeScale != 0 && total != 0
+                            ? static_cast<double>(timeScale) * static_cast<double>(samples) / static_cast<double>(total)
+                            : 0.0;
+    if (ctx_.facts.trackKind != TrackKind::Video) return;
+    ctx_.attributes.SetDouble(KeyFrameRate, rate);
+    for (StreamRecord& record : ctx_.streams) {
+        if (record.info.kind == StreamVideo && record.info.format.video.frameRate == 0) {
+            record.InfoVideo().frameRate = rate;
+        }
+        if (record.format.kind == StreamVideo && record.format.format.video.frameRate == 0) {
+            record.FormatVideo().frameRate = rate;
+        }
+    }
+}
+
+}  // namespace zan

@@ -1,0 +1,36 @@
+// The sample table of one audio or video track ("stbl"): the first sample
+// description becomes a stream record pair, with codec configuration from
+// its "esds" / "avcC" children, and the decoding-time table ("stts") gives
+// a video track's frame rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "parsers/mp4/Mp4Box.h"
+#include "parsers/mp4/Mp4Context.h"
+
+namespace zan {
+
+class Mp4SampleTable {
+public:
+    // Bytes of one sample description read into memory at most.
+    static constexpr uint32_t kMaxEntryBytes = 1u << 20;
+    // Entries of a decoding-time table summed at most.
+    static constexpr uint32_t kMaxTimeEntries = 1u << 20;
+
+    explicit Mp4SampleTable(Mp4Context& ctx) : ctx_(ctx) {}
+
+    // Walks the "stbl" payload from the current position up to end.
+    bool Walk(uint64_t end);
+
+private:
+    void SampleDescriptions(const BoxHeader& stsd);
+    void SoundEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
+    void VisualEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
+    void FrameRate(const BoxHeader& stts);
+
+    Mp4Context& ctx_;
+};
+
+}  // namespace zan
