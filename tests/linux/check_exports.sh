@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The shared library exports exactly the three entry points; everything
+# else stays hidden (visibility and version script).
+set -euo pipefail
+lib=$1
+got=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort)
+want=$(printf '%s\n' zan_CheckMediaType zan_GetMediaInfo zan_GetMediaInfo2 | sort)
+if [ "$got" != "$want" ]; then
+  echo "unexpected exports of $lib:"
+  diff <(echo "$want") <(echo "$got") || true
+  exit 1
+fi
+echo "exports of $(basename "$lib"): $(echo $got)"
