@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FileList.h"
-#include "Inspect.h"
+#include "Examine.h"
 #include "Options.h"
 #include "Os.h"
 #include "Progress.h"
