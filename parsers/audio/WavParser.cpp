@@ -3,6 +3,7 @@
 #include "io/CodecTables.h"
 #include "io/Extent.h"
 #include "io/Readers.h"
+#include "io/RiffChunk.h"
 #include "io/WaveFormat.h"
 
 namespace zan {
@@ -25,7 +26,7 @@ bool WavParser::FindFormatChunk() {
         const uint32_t size = ReadLE32(src);
         if (id == FourCC("fmt ") || id == FourCC("fmt_")) return true;
         if (src.Remaining() == 0) return false;
-        const uint64_t padded = uint64_t{size} + (size & 1u);
+        const uint64_t padded = RiffPaddedSize(size);
         if (src.Skip(static_cast<int64_t>(padded)) == 0) return false;
     }
     return false;

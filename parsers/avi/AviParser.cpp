@@ -158,7 +158,7 @@ AviParser::WalkResult AviParser::WalkChunks(uint32_t listType, uint64_t budget, 
         const uint32_t id = ReadBE32(src);
         consumed += 4;
         if (id == FourCC("LIST")) {
-            const uint64_t padded = avi::PaddedSize(ReadLE32(src));
+            const uint64_t padded = RiffPaddedSize(ReadLE32(src));
             const uint32_t type = ReadBE32(src);
             consumed += 8;
             const uint64_t listEnd = chunkStart + 8 + padded;
@@ -177,7 +177,7 @@ AviParser::WalkResult AviParser::WalkChunks(uint32_t listType, uint64_t budget, 
                 consumed += inner.consumed;
             }
         } else {
-            const uint64_t padded = avi::PaddedSize(ReadLE32(src));
+            const uint64_t padded = RiffPaddedSize(ReadLE32(src));
             consumed += 4;
             const uint64_t chunkEnd = chunkStart + 8 + padded;
             if (listType == FourCC("INFO") && padded > 0) {

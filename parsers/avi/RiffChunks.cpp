@@ -39,7 +39,7 @@ std::optional<uint8_t> FindMpeg4ProfileLevel(const uint8_t* data, size_t size) {
             const size_t searched = static_cast<size_t>(std::min<uint64_t>(chunkSize, cursor.Left()));
             if (auto level = SearchStartCode(cursor.Here(), searched)) return level;
         }
-        const uint64_t padded = PaddedSize(chunkSize);
+        const uint64_t padded = RiffPaddedSize(chunkSize);
         if (padded > cursor.Left()) break;
         cursor.Skip(static_cast<size_t>(padded));
     }

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "io/RiffChunk.h"
+
 namespace zan::avi {
 
-// Size of a chunk's data with its pad byte.
-constexpr uint64_t PaddedSize(uint32_t size) { return uint64_t{size} + (size & 1u); }
 
 // The movie data list is scanned over at most this many bytes.
 inline constexpr uint32_t kMovieScanLimit = 0x80000;
