@@ -2,7 +2,7 @@
 
 #include "api/Handover.h"
 #include "api/OpenedFile.h"
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 
 namespace zan {
 
@@ -10,10 +10,10 @@ uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const Z
     // The caller's own source is still open; this is a second shared open.
     auto opened = OpenedFile::Open(path);
     if (!opened) return 0;
-    for (const FallbackRow& candidate : FallbackCandidates()) {
-        if (InCodeSet(candidate.skipFor, extensionCode)) continue;
+    for (const FamilyRow* candidate : FallbackOrder()) {
+        if (InCodeSet(candidate->codes, extensionCode)) continue;
         opened->handle.Seek(0, SeekBegin);
-        MediaParser* parser = candidate.make(&opened->handle, path);
+        MediaParser* parser = candidate->make(&opened->handle, path);
         if (parser == nullptr) continue;
         if (static_cast<int32_t>(parser->Load()) < 0) {
             DestroyParser(parser);

@@ -4,7 +4,7 @@
 #include "api/Fallback.h"
 #include "api/Handover.h"
 #include "api/OpenedFile.h"
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 
 namespace zan {
 

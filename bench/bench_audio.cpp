@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
 #include "parsers/audio/AacParser.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 #include "io/MemorySource.h"
 #include "io/SourceHandle.h"
 

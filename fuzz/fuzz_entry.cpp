@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "api/TypeCheck.h"
 #include "sniff/Detectors.h"
 #include "zanMediaInfo.h"
 

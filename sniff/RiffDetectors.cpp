@@ -1,4 +1,4 @@
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 #include "io/Readers.h"
 #include "parsers/avi/AviParser.h"
 #include "sniff/Detectors.h"

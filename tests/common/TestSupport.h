@@ -33,7 +33,10 @@ public:
     Bytes& LE32(uint32_t v) { return LE16(v & 0xFFFF).LE16(v >> 16); }
     Bytes& LE64(uint64_t v) { return LE32(static_cast<uint32_t>(v)).LE32(static_cast<uint32_t>(v >> 32)); }
     Bytes& BE16(uint16_t v) { return U8(v >> 8).U8(v & 0xFF); }
+    Bytes& BE24(uint32_t v) { return U8((v >> 16) & 0xFF).BE16(v & 0xFFFF); }
     Bytes& BE32(uint32_t v) { return BE16(v >> 16).BE16(v & 0xFFFF); }
+    Bytes& BE64(uint64_t v) { return BE32(static_cast<uint32_t>(v >> 32)).BE32(static_cast<uint32_t>(v)); }
+    Bytes& LE24(uint32_t v) { return LE16(v & 0xFFFF).U8((v >> 16) & 0xFF); }
     // Characters as they stand (a four-character code, a signature).
     Bytes& Text(std::string_view s) {
         bytes_.insert(bytes_.end(), s.begin(), s.end());

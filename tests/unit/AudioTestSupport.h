@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 #include "core/MediaParser.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"

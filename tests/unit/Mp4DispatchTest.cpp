@@ -6,8 +6,9 @@
 #include "Mp4TestSupport.h"
 #include "api/Fallback.h"
 #include "api/MediaInfoRequest.h"
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 #include "core/AttributeKeys.h"
+#include "api/TypeCheck.h"
 #include "sniff/Detectors.h"
 
 namespace zan {

@@ -5,9 +5,10 @@
 
 #include "api/Fallback.h"
 #include "api/MediaInfoRequest.h"
-#include "api/ParserRegistry.h"
+#include "api/FamilyTable.h"
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
+#include "api/TypeCheck.h"
 #include "sniff/Detectors.h"
 
 namespace zan {
