@@ -9,6 +9,7 @@
 #include "parsers/avi/AviParser.h"
 #include "parsers/mp4/Mp4Parser.h"
 #include "parsers/picture/PictureTagParser.h"
+#include "parsers/realmedia/RealMediaParser.h"
 
 namespace zan {
 namespace {
@@ -38,7 +39,8 @@ constexpr FamilyRow kFamilies[] = {
      10, MediaAsf, 1},
     {"MP4", {MediaM4a, MediaQuickTime, MediaMp4}, {MediaM4a, MediaQuickTime, MediaMp4, MediaStereoMp4},
      &MakeParser<Mp4Parser>, &DetectMp4, 13, MediaMp4, 4},
-    {"RealMedia", {MediaRealAudio, MediaRealMedia}, {MediaRealAudio, MediaRealMedia}, nullptr, nullptr,
+    {"RealMedia", {MediaRealAudio, MediaRealMedia}, {MediaRealAudio, MediaRealMedia},
+     &MakeParser<RealMediaParser>, &DetectRealMedia,
      7, MediaRealMedia, 5},
     {"Ogg", {MediaOggAudio, MediaOggVideo}, {MediaOggAudio, MediaOggVideo, MediaOggTheora}, nullptr,
      nullptr, 6, MediaOggVideo, 6},
