@@ -25,6 +25,7 @@ if(NOT WIN32)
   # The library's folder is private to it: hosts link it from there and
   # find it again at run time through the rpath.
   set(ZAN_PC_LIBDIR "\${prefix}/${ZAN_INSTALL_LIBDIR}")
+  file(RELATIVE_PATH ZAN_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/zanMediaInfo.pc.in ${PROJECT_BINARY_DIR}/zanMediaInfo.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/zanMediaInfo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
