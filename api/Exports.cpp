@@ -22,6 +22,7 @@ const char16_t* Text(const zan_char* path) { return reinterpret_cast<const char1
 extern "C" {
 
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out) {
+    if (out != nullptr) *out = nullptr;
     try {
         return zan::GetMediaInfo(Text(path), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out), true);
     } catch (...) {
@@ -29,10 +30,13 @@ ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out)
     }
 }
 
+// *out is null whenever no interface is handed back, as in the first
+// export: a host never sees a stale pointer after a failure.
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* iid, void** out) {
+    if (out != nullptr) *out = nullptr;
     if (iid == nullptr) return 0;
     try {
-        return zan::GetMediaInfo(Text(path), iid, out, false);
+        return zan::GetMediaInfo(Text(path), iid, out, true);
     } catch (...) {
         return 0;
     }

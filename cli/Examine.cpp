@@ -65,7 +65,7 @@ void ReadStreams(IMediaInfo* media, IInfoAttributes* attrs, FileReport& report) 
             stream.format = format.format;
             // Names are short; the buffer is far larger than any of them.
             uint16_t name[512] = {};
-            attrs->GetCodecName(format.codecId, reinterpret_cast<zan_char*>(name), 0);
+            attrs->GetCodecName(format.codecId, reinterpret_cast<zan_char*>(name), static_cast<uint32_t>(std::size(name)));
             stream.codecIdName = Terminated(name, std::size(name) - 1);
         } else {
             stream.format = info.format;

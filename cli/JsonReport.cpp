@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Report.h"
+#include "TimeText.h"
 #include "Utf.h"
 
 namespace zmi {
@@ -195,6 +196,22 @@ void Stream(JsonWriter& w, size_t index, const StreamReport& s) {
     w.EndObject();
 }
 
+// The time keys again, as ISO 8601 text, when the file sets any.
+void TimesIso8601(JsonWriter& w, const std::vector<AttributeReport>& attributes) {
+    bool any = false;
+    for (const AttributeReport& attr : attributes) {
+        if (!IsTimeKey(attr.key) || attr.type != ZAN_ATTR_U32) continue;
+        if (!any) {
+            w.Key("times_iso8601");
+            w.BeginObject();
+            any = true;
+        }
+        w.Key(AttributeKeyName(attr.key));
+        w.String(IsoDateTime(Load<uint32_t>(attr.fixed)));
+    }
+    if (any) w.EndObject();
+}
+
 }  // namespace
 
 std::string FormatJson(const FileReport& report) {
@@ -230,6 +247,7 @@ std::string FormatJson(const FileReport& report) {
             Value(w, attr);
         }
         w.EndObject();
+        TimesIso8601(w, report.attributes);
     }
     w.EndObject();
     w.Out() += '\n';

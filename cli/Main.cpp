@@ -34,6 +34,10 @@ int RunCli(const std::vector<std::string>& args) {
         Write(stdout, HelpText());
         return kExitOk;
     }
+    if (options->version) {
+        Write(stdout, "zanmediainfo " ZAN_VERSION "\n");
+        return kExitOk;
+    }
 
     const std::vector<InputFile> inputs = CollectInputs(options->paths, options->recursive);
     Progress progress(StderrIsTerminal() && inputs.size() > kProgressThreshold, inputs.size());

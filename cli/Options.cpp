@@ -30,6 +30,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--check") {
@@ -57,7 +59,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (!options.help && options.paths.empty()) {
+    if (!options.help && !options.version && options.paths.empty()) {
         *error = "no files given";
         return std::nullopt;
     }
@@ -79,6 +81,7 @@ Options:
                   in name order; without -r a folder argument is an error
   -j, --jobs N    inspect files on N threads (1 to 256, default 1); the
                   output keeps the order of the input
+  --version       print the command's version and exit
   -h, --help      show this text and exit
   --              end of options; later arguments are file names
 
@@ -87,7 +90,9 @@ milliseconds, each stream with its kind, codec name, codec id (and the
 library's name for that id) and format fields (audio: format tag, channels,
 sample rate, bytes per second, block align, bits per sample, bit rate;
 video: width, height, bit rate, frame rate, aspect), then every attribute
-the file sets (keys 1 to 255) with its key name and typed value. With
+the file sets (keys 1 to 255) with its key name and typed value; the
+creation and modification times (keys 206, 207: seconds since 1970 in
+local time) also as ISO 8601 date and time. With
 --check, one line per file: path, code and type name.
 
 A file that cannot be opened or is not recognised (code 0) gets a one-line

@@ -12,6 +12,7 @@ struct Options {
     bool checkOnly = false;  // zan_CheckMediaType only
     bool recursive = false;  // descend into folder arguments
     bool help = false;
+    bool version = false;
     unsigned jobs = 1;       // worker threads
     std::vector<std::string> paths;  // UTF-8, in the order given
 };

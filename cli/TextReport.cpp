@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Report.h"
+#include "TimeText.h"
 #include "Utf.h"
 
 namespace zmi {
@@ -68,7 +69,11 @@ std::string AttributeValue(const AttributeReport& attr) {
     switch (attr.type) {
         case ZAN_ATTR_BOOL: return Load<uint32_t>(attr.fixed) != 0 ? "yes" : "no";
         case ZAN_ATTR_U16: return std::to_string(Load<uint16_t>(attr.fixed));
-        case ZAN_ATTR_U32: return std::to_string(Load<uint32_t>(attr.fixed));
+        case ZAN_ATTR_U32: {
+            const uint32_t value = Load<uint32_t>(attr.fixed);
+            if (IsTimeKey(attr.key)) return std::to_string(value) + " (" + IsoDateTime(value) + ")";
+            return std::to_string(value);
+        }
         case ZAN_ATTR_DOUBLE: return Number(Load<double>(attr.fixed));
         case ZAN_ATTR_U64: return std::to_string(Load<uint64_t>(attr.fixed));
         case ZAN_ATTR_GUID: return GuidText(attr.fixed);

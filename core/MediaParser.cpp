@@ -98,12 +98,16 @@ uint32_t MediaParser::SetItem(uint32_t key, uint32_t type, const void* data, uin
 
 uint32_t MediaParser::GetDurationMs() { return durationMs; }
 
-uint32_t MediaParser::GetCodecName(uint32_t codecId, zan_char* text, uint32_t) {
+uint32_t MediaParser::GetCodecName(uint32_t codecId, zan_char* text, uint32_t size) {
     if (text == nullptr) return ZAN_E_INVALIDARG;
+    // Size 0: a host written when the argument was unused; its buffer is
+    // taken to be as large as a stream record's codec name.
+    const size_t capacity = size != 0 ? size : kCodecNameUnits;
     const char16_t* name = CodecIdName(codecId);
-    if (name == nullptr) return ZAN_OK;
-    const size_t units = std::char_traits<char16_t>::length(name) + 1;
-    std::memcpy(text, name, units * sizeof(char16_t));
+    const std::u16string_view view = name != nullptr ? name : u"";
+    const size_t units = view.size() < capacity ? view.size() : capacity - 1;
+    std::memcpy(text, view.data(), units * sizeof(char16_t));
+    text[units] = 0;
     return ZAN_OK;
 }
 
@@ -128,6 +132,7 @@ uint32_t PictureParserBase::GetStreamCount(uint32_t* count) {
 
 uint32_t PictureParserBase::GetStreamInfo(uint32_t index, ZanStreamInfo* out) {
     if (index != 0 || out == nullptr) return ZAN_E_INVALIDARG;
+    *out = {};
     out->kind = StreamVideo;
     out->format.video.width = width;
     out->format.video.height = height;
@@ -138,6 +143,7 @@ uint32_t PictureParserBase::GetFormatCount() { return 1; }
 
 uint32_t PictureParserBase::GetStreamFormat(uint32_t index, ZanStreamFormat* out) {
     if (index != 0 || out == nullptr) return ZAN_E_INVALIDARG;
+    *out = {};
     out->kind = StreamVideo;
     out->format.video.width = width;
     out->format.video.height = height;

@@ -46,7 +46,10 @@ public:
     uint32_t ZAN_STDCALL GetItem(uint32_t key, uint32_t* type, void** data, uint32_t* size) override;
     uint32_t ZAN_STDCALL SetItem(uint32_t key, uint32_t type, const void* data, uint32_t size) override;
     uint32_t ZAN_STDCALL GetDurationMs() override;
-    uint32_t ZAN_STDCALL GetCodecName(uint32_t codecId, zan_char* text, uint32_t ignored) override;
+    uint32_t ZAN_STDCALL GetCodecName(uint32_t codecId, zan_char* text, uint32_t size) override;
+
+    // Units of StreamInfo.codecName, the terminator included.
+    static constexpr size_t kCodecNameUnits = sizeof(ZanStreamInfo::codecName) / sizeof(uint16_t);
 
     // Called by the entry points before the source is closed.
     void DetachSource();

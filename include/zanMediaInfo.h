@@ -6,7 +6,40 @@
  * one StreamInfo/StreamFormat pair per audio or video stream, and typed
  * attributes addressed by integer keys.
  *
- * This header is self-contained and usable from C and C++.
+ * This header is self-contained and usable from C and C++ (a C++ wrapper
+ * that owns the references is zanMediaInfo.hpp).
+ *
+ * The host contract:
+ *
+ * - Ownership. On success an export hands back one reference; the host
+ *   releases it once. QueryInterface between the three interfaces of one
+ *   object shares that object's single reference count: every reference
+ *   obtained (by an export, AddRef or QueryInterface) is released once, on
+ *   any of the interfaces, and the last Release destroys the object.
+ * - Failure. When an export hands back no interface, it sets *out to null
+ *   (when out is not null); the result is then 0 or a media type code known
+ *   from the extension or content alone.
+ * - Strings. GetItem's size for ZAN_ATTR_STRING is the number of UTF-16
+ *   units without the terminating NUL, which follows them; for
+ *   ZAN_ATTR_BLOB it is the byte count. StreamInfo.codecName holds at most
+ *   65 units and a NUL.
+ * - Lifetime of values. A pointer from GetItem stays valid until that key
+ *   is replaced (SetItem) or the object is destroyed.
+ * - Threads. The exports may run at once on any threads, on the same or on
+ *   different files; they start no threads and keep no state between calls.
+ *   AddRef and Release of one object may run at once on several threads.
+ *   Every other call on one object is the host's to serialise; calls on
+ *   different objects may run at once.
+ * - Components. The library loads its run-time components from its own
+ *   folder, once per process: PuxID3Parser (ID3v2 tags of MP3 and ASF
+ *   files: without it their cover picture, year, copyright and the tags
+ *   that only ID3v2 holds are missing, silently), AuxParse1 (MPEG program
+ *   and transport streams), Mx_Engine/StreamSplitter (stereo transport
+ *   streams), AddOn_Ingest/ (still pictures, stereo pictures and
+ *   presentations) and HuxPCMac (the reference count's lock). A missing
+ *   component makes only the formats that need it fail. Two optional INI
+ *   files beside the library, ZanMediaInfo.ini and ZanMediaInfo3D.ini,
+ *   switch stereo detection per format.
  */
 #ifndef ZAN_MEDIA_INFO_H
 #define ZAN_MEDIA_INFO_H
@@ -268,7 +301,11 @@ struct IInfoAttributes {
     virtual uint32_t ZAN_STDCALL GetItem(uint32_t key, uint32_t* type, void** data, uint32_t* size) = 0;
     virtual uint32_t ZAN_STDCALL SetItem(uint32_t key, uint32_t type, const void* data, uint32_t size) = 0;
     virtual uint32_t ZAN_STDCALL GetDurationMs() = 0;
-    virtual uint32_t ZAN_STDCALL GetCodecName(uint32_t codecId, zan_char* text, uint32_t ignored) = 0;
+    /* Writes the name of a codec id into text, at most size units with the
+     * terminating NUL (always written); an id without a name gives "". A
+     * size of 0 means the buffer holds 66 units, as hosts that passed no
+     * size assumed. */
+    virtual uint32_t ZAN_STDCALL GetCodecName(uint32_t codecId, zan_char* text, uint32_t size) = 0;
 };
 
 /* Root of the object. Slot 0 destroys the object; hosts never call it. */
@@ -310,7 +347,7 @@ typedef struct IInfoAttributesVtbl {
     uint32_t(ZAN_STDCALL* SetItem)(IInfoAttributes* self, uint32_t key, uint32_t type, const void* data,
                                    uint32_t size);
     uint32_t(ZAN_STDCALL* GetDurationMs)(IInfoAttributes* self);
-    uint32_t(ZAN_STDCALL* GetCodecName)(IInfoAttributes* self, uint32_t codecId, zan_char* text, uint32_t ignored);
+    uint32_t(ZAN_STDCALL* GetCodecName)(IInfoAttributes* self, uint32_t codecId, zan_char* text, uint32_t size);
 } IInfoAttributesVtbl;
 struct IInfoAttributes {
     const IInfoAttributesVtbl* lpVtbl;
@@ -326,6 +363,28 @@ struct IInfoObject {
     const IInfoObjectVtbl* lpVtbl;
 };
 
+/* The interface calls, spelled as functions: IMediaInfo_GetDuration(p, &ms). */
+#define IMediaInfo_AddRef(p) ((p)->lpVtbl->AddRef(p))
+#define IMediaInfo_Release(p) ((p)->lpVtbl->Release(p))
+#define IMediaInfo_QueryInterface(p, iid, out) ((p)->lpVtbl->QueryInterface((p), (iid), (out)))
+#define IMediaInfo_GetStreamCount(p, count) ((p)->lpVtbl->GetStreamCount((p), (count)))
+#define IMediaInfo_GetStreamInfo(p, index, out) ((p)->lpVtbl->GetStreamInfo((p), (index), (out)))
+#define IMediaInfo_GetItem(p, key, type, data, size) ((p)->lpVtbl->GetItem((p), (key), (type), (data), (size)))
+#define IMediaInfo_SetItem(p, key, type, data, size) ((p)->lpVtbl->SetItem((p), (key), (type), (data), (size)))
+#define IMediaInfo_GetDuration(p, ms) ((p)->lpVtbl->GetDuration((p), (ms)))
+#define IInfoAttributes_AddRef(p) ((p)->lpVtbl->AddRef(p))
+#define IInfoAttributes_Release(p) ((p)->lpVtbl->Release(p))
+#define IInfoAttributes_QueryInterface(p, iid, out) ((p)->lpVtbl->QueryInterface((p), (iid), (out)))
+#define IInfoAttributes_GetFormatCount(p) ((p)->lpVtbl->GetFormatCount(p))
+#define IInfoAttributes_GetStreamFormat(p, index, out) ((p)->lpVtbl->GetStreamFormat((p), (index), (out)))
+#define IInfoAttributes_GetItem(p, key, type, data, size) ((p)->lpVtbl->GetItem((p), (key), (type), (data), (size)))
+#define IInfoAttributes_SetItem(p, key, type, data, size) ((p)->lpVtbl->SetItem((p), (key), (type), (data), (size)))
+#define IInfoAttributes_GetDurationMs(p) ((p)->lpVtbl->GetDurationMs(p))
+#define IInfoAttributes_GetCodecName(p, id, text, size) ((p)->lpVtbl->GetCodecName((p), (id), (text), (size)))
+#define IInfoObject_AddRef(p) ((p)->lpVtbl->AddRef(p))
+#define IInfoObject_Release(p) ((p)->lpVtbl->Release(p))
+#define IInfoObject_QueryInterface(p, iid, out) ((p)->lpVtbl->QueryInterface((p), (iid), (out)))
+
 #endif
 
 #ifdef __cplusplus
@@ -333,14 +392,24 @@ extern "C" {
 #endif
 
 /* Returns the file's media type code (0 when not recognised); on success
- * *out holds an IMediaInfo with one reference the caller must Release. */
+ * *out holds an IMediaInfo with one reference the caller must Release, on
+ * failure null. Ordinal 1. */
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out);
 
-/* As zan_GetMediaInfo, handing back the interface that iid names. */
+/* As zan_GetMediaInfo, handing back the interface that iid names
+ * (ZAN_IID_IMediaInfo, ZAN_IID_IInfoAttributes or ZAN_IID_IInfoObject).
+ * Ordinal 2. */
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* iid, void** out);
 
-/* Classifies the file by extension and content; no object is created. */
+/* Classifies the file by extension and content; no object is created.
+ * Ordinal 3. */
 ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path);
+
+/* The exports as function pointer types, for hosts that look them up at
+ * run time (GetProcAddress by name or ordinal, dlsym). */
+typedef int(ZAN_STDCALL* zan_GetMediaInfo_fn)(const zan_char* path, IMediaInfo** out);
+typedef int(ZAN_STDCALL* zan_GetMediaInfo2_fn)(const zan_char* path, const ZanGuid* iid, void** out);
+typedef int(ZAN_STDCALL* zan_CheckMediaType_fn)(const zan_char* path);
 
 #ifdef __cplusplus
 } /* extern "C" */

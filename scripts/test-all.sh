@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and tests everything, stopping at the first failure:
 #   1. dev    Linux build, unit, ABI and run tests
-#   2. asan   the same under AddressSanitizer + UndefinedBehaviorSanitizer
-#   3. mingw  the 32-bit Windows build, its tests under Wine, the image checks
-#   4. tsan   scripts/tsan-cli.sh, when present
-#   5. fuzz   every libFuzzer target for ZAN_FUZZ_SECONDS (default 20) each
+#   2. python the Python package (pip into a virtual environment, pytest)
+#   3. asan   the same under AddressSanitizer + UndefinedBehaviorSanitizer
+#   4. mingw  the 32-bit Windows build, its tests under Wine, the image checks
+#   5. tsan   scripts/tsan-cli.sh, when present
+#   6. fuzz   every libFuzzer target for ZAN_FUZZ_SECONDS (default 20) each
 # Run from anywhere; dependencies come from scripts/install-deps.sh.
 # ZAN_JOBS sets the build and test parallelism (default: cores, at most 8).
 set -euo pipefail
@@ -73,6 +74,19 @@ build_preset() {
 section dev
 build_preset dev
 run_ctest --preset dev
+section_done
+
+section python
+# The Python package, installed with pip into a fresh virtual environment,
+# against the dev build's library.
+log=$(mktemp)
+if ! bash scripts/test-python.sh build/dev 2>&1 | tee "$log"; then rm -f "$log"; fail; fi
+if [[ $(tail -n 1 "$log") =~ ([0-9]+)\ passed ]]; then
+  TOTAL_PASSED=$((TOTAL_PASSED + BASH_REMATCH[1]))
+else
+  rm -f "$log"; echo "test-all: no pytest summary line"; fail
+fi
+rm -f "$log"
 section_done
 
 section asan

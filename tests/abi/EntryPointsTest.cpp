@@ -49,7 +49,7 @@ void ExpectResults(const Utf16Path& path, const Expected& e, const std::string& 
             LastRef<IInfoAttributes> ref(static_cast<IInfoAttributes*>(out));
             EXPECT_EQ(GetItem(ref.get(), ZAN_KeyMediaType).U32(), static_cast<uint32_t>(e.code));
         } else {
-            EXPECT_EQ(out, kSentinel) << "the second export leaves *out alone";
+            EXPECT_EQ(out, nullptr) << "the second export clears *out too";
         }
     }
     EXPECT_EQ(zan_CheckMediaType(path.z()), e.checkedCode);
@@ -186,14 +186,31 @@ TEST(BadFile, DeviceIsNoFile) {
 }
 #endif
 
-TEST(NullArguments, NullPath) {
+// Whenever no interface is handed back, *out is null: a host never keeps
+// a stale pointer from a failed call.
+TEST(NullArguments, NullPathClearsOut) {
     IMediaInfo* out = static_cast<IMediaInfo*>(kSentinel);
     EXPECT_EQ(zan_GetMediaInfo(nullptr, &out), 0);
-    EXPECT_EQ(out, kSentinel) << "untouched";
+    EXPECT_EQ(out, nullptr);
     void* out2 = kSentinel;
     EXPECT_EQ(zan_GetMediaInfo2(nullptr, &ZAN_IID_IMediaInfo, &out2), 0);
-    EXPECT_EQ(out2, kSentinel);
+    EXPECT_EQ(out2, nullptr);
     EXPECT_EQ(zan_CheckMediaType(nullptr), 0);
+}
+
+TEST(NullArguments, RefusedInterfaceAndNullIidClearOut) {
+    TempDir dir;
+    const Utf16Path wav(dir.Write("tone.wav", WavHeader(1764036)));
+    constexpr ZanGuid kOther = {0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8}};
+    void* out = kSentinel;
+    EXPECT_EQ(zan_GetMediaInfo2(wav.z(), &kOther, &out), 0);
+    EXPECT_EQ(out, nullptr) << "an interface the object does not offer";
+    out = kSentinel;
+    EXPECT_EQ(zan_GetMediaInfo2(wav.z(), nullptr, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    out = kSentinel;
+    EXPECT_EQ(zan_GetMediaInfo2(Utf16Path(dir / "missing.wav").z(), &ZAN_IID_IMediaInfo, &out), 0);
+    EXPECT_EQ(out, nullptr) << "a file that cannot be opened";
 }
 
 TEST(NullArguments, NullIidAndNullOut) {
@@ -201,7 +218,7 @@ TEST(NullArguments, NullIidAndNullOut) {
     const Utf16Path path(dir.Write("good.wav", CdWav()));
     void* out = kSentinel;
     EXPECT_EQ(zan_GetMediaInfo2(path.z(), nullptr, &out), 0);
-    EXPECT_EQ(out, kSentinel);
+    EXPECT_EQ(out, nullptr);
     EXPECT_EQ(zan_GetMediaInfo(path.z(), nullptr), 0);
     EXPECT_EQ(zan_GetMediaInfo2(path.z(), &ZAN_IID_IMediaInfo, nullptr), 0);
 }
@@ -266,14 +283,14 @@ TEST_F(SecondExport, InfoObjectIid) {
 TEST_F(SecondExport, UnknownIid) {
     void* out = kSentinel;
     EXPECT_EQ(zan_GetMediaInfo2(path.z(), &kOtherIid, &out), 0);
-    EXPECT_EQ(out, kSentinel);
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(SecondExport, UnknownIidThroughTheFallback) {
     const Utf16Path other(dir.Write("sound.apic", CdWav()));
     void* out = kSentinel;
     EXPECT_EQ(zan_GetMediaInfo2(other.z(), &kOtherIid, &out), 257) << "the extension's code";
-    EXPECT_EQ(out, kSentinel);
+    EXPECT_EQ(out, nullptr);
 }
 
 // The object does not depend on the file once the call has returned.

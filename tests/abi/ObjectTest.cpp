@@ -177,11 +177,29 @@ TEST_F(WavObject, CodecNames) {
     EXPECT_EQ(FromZan(text), u"Unknown");
     std::fill(std::begin(text), std::end(text), static_cast<zan_char>('#'));
     ASSERT_EQ(attrs->GetCodecName(0x100038, text, 0), ZAN_OK);
-    EXPECT_EQ(text[0], static_cast<zan_char>('#')) << "no name: the buffer is untouched";
+    EXPECT_EQ(text[0], 0) << "an id without a name gives the empty string";
+    EXPECT_EQ(text[1], static_cast<zan_char>('#'));
     EXPECT_EQ(attrs->Release(), 1u);
 }
 
-TEST(PictureObject, SlotsWriteOnlyKindAndSize) {
+// The size is honoured, and what is written is always terminated.
+TEST_F(WavObject, CodecNameNeverPassesTheBufferSize) {
+    auto* attrs = Query<IInfoAttributes>(ZAN_IID_IInfoAttributes);
+    zan_char text[80];
+    struct Case {
+        uint32_t size;
+        std::u16string expected;
+    } cases[] = {{1, u""}, {4, u"Win"}, {19, u"Windows Media Audi"}, {20, u"Windows Media Audio"}, {64, u"Windows Media Audio"}};
+    for (const Case& c : cases) {
+        std::fill(std::begin(text), std::end(text), static_cast<zan_char>('#'));
+        ASSERT_EQ(attrs->GetCodecName(0x100017, text, c.size), ZAN_OK);
+        EXPECT_EQ(FromZan(text), c.expected) << c.size;
+        EXPECT_EQ(text[c.size], static_cast<zan_char>('#')) << "nothing past the buffer, size " << c.size;
+    }
+    EXPECT_EQ(attrs->Release(), 1u);
+}
+
+TEST(PictureObject, SlotsFillTheWholeRecord) {
     TempDir dir;
     IMediaInfo* media = nullptr;
     ASSERT_EQ(zan_GetMediaInfo(Utf16Path(dir.Write("cover.apic", PictureTagHeader(70000, 480))).z(), &media), 257);
@@ -194,8 +212,17 @@ TEST(PictureObject, SlotsWriteOnlyKindAndSize) {
     EXPECT_EQ(info.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(info.format.video.width, 70000u);
     EXPECT_EQ(info.format.video.height, 480u);
-    EXPECT_EQ(info.codecName[0], 0x1111u) << "the rest of the caller's record is left as it was";
-    EXPECT_EQ(info.format.video.bitRate, 0x11111111u);
+    EXPECT_EQ(info.codecName[0], 0u) << "every field is written, not only kind and size";
+    EXPECT_EQ(info.format.video.bitRate, 0u);
+    ZanStreamFormat format;
+    std::memset(&format, 0x11, sizeof format);
+    IInfoAttributes* attrs = nullptr;
+    ASSERT_EQ(media->QueryInterface(&ZAN_IID_IInfoAttributes, reinterpret_cast<void**>(&attrs)), ZAN_OK);
+    ASSERT_EQ(attrs->GetStreamFormat(0, &format), ZAN_OK);
+    EXPECT_EQ(format.codecId, 0u);
+    EXPECT_EQ(format.format.video.width, 70000u);
+    EXPECT_EQ(format.format.video.frameRate, 0.0);
+    attrs->Release();
     EXPECT_EQ(media->GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
     uint32_t count = 0, ms = 9;
     EXPECT_EQ(media->GetStreamCount(&count), ZAN_OK);

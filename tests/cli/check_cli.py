@@ -169,6 +169,27 @@ class CliTest(unittest.TestCase):
         for option in ("--json", "--check", "-r", "-j", "Exit status"):
             self.assertIn(option, out)
 
+    def test_version(self):
+        rc, out, err = run("--version")
+        self.assertEqual(rc, 0, err)
+        self.assertRegex(out, r"^zanmediainfo \d+\.\d+\.\d+\n$")
+
+    def test_times_also_as_iso_8601(self):
+        mp4 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media", "mp4", "h264_main_aac.mp4")
+        rc, out, err = run("--json", mp4)
+        self.assertEqual(rc, 0, err)
+        (obj,) = json_lines(out)
+        times = obj["times_iso8601"]
+        seconds = obj["attributes"]["KeyCreationTime"]
+        import datetime
+        expected = (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=seconds)).isoformat()
+        self.assertEqual(times["KeyCreationTime"], expected)
+        self.assertIn("KeyModificationTime", times)
+        rc, out, err = run(mp4)
+        self.assertIn("(" + expected + ")", out)
+        rc, out, err = run("--json", self.mono)
+        self.assertNotIn("times_iso8601", json_lines(out)[0])
+
 
 if __name__ == "__main__":
     COMMAND = sys.argv.pop(1)

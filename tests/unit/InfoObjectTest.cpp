@@ -158,8 +158,8 @@ TEST_F(LoadedWav, CodecNames) {
     EXPECT_EQ(std::u16string(text), u"Unknown");
     std::fill(std::begin(text), std::end(text), u'#');
     ASSERT_EQ(attrs->GetCodecName(0x100038, reinterpret_cast<zan_char*>(text), 0), ZAN_OK);
-    EXPECT_EQ(text[0], u'#') << "an id without a name leaves the buffer untouched";
-    EXPECT_EQ(text[63], u'#');
+    EXPECT_EQ(text[0], u'\0') << "an id without a name gives the empty string";
+    EXPECT_EQ(text[1], u'#');
 }
 
 TEST(InfoObject, LastReleaseDestroys) {

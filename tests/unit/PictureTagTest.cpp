@@ -111,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The picture slots write kind, width and height into the caller's record
 // and leave every other byte as it was.
-TEST(PictureSlots, WriteOnlyThreeFields) {
+// The whole record is written: kind, size, and zeros in every other field.
+TEST(PictureSlots, FillEveryField) {
     Loaded p(PictureTagHeader(320, 240));
     ASSERT_EQ(p.result, ZAN_OK);
     ZanStreamInfo info;
     std::memset(&info, 0x5A, sizeof info);
     ZanStreamInfo expected;
-    std::memset(&expected, 0x5A, sizeof expected);
+    std::memset(&expected, 0, sizeof expected);
     expected.kind = 1;
     expected.format.video.width = 320;
     expected.format.video.height = 240;
@@ -127,7 +128,7 @@ TEST(PictureSlots, WriteOnlyThreeFields) {
     ZanStreamFormat format;
     std::memset(&format, 0x5A, sizeof format);
     ZanStreamFormat expectedFormat;
-    std::memset(&expectedFormat, 0x5A, sizeof expectedFormat);
+    std::memset(&expectedFormat, 0, sizeof expectedFormat);
     expectedFormat.kind = 1;
     expectedFormat.format.video.width = 320;
     expectedFormat.format.video.height = 240;

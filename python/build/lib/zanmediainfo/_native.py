@@ -1,0 +1,120 @@
+"""The C interface of the library, declared for ctypes: the three exports,
+the stream records and the call slots of the two interfaces."""
+import ctypes
+import os
+import sys
+
+WINDOWS = sys.platform == "win32"
+# The interfaces use stdcall on Windows; elsewhere the C convention.
+FUNCTYPE = ctypes.WINFUNCTYPE if WINDOWS else ctypes.CFUNCTYPE
+
+ZAN_OK = 0
+
+
+class Guid(ctypes.Structure):
+    _fields_ = [("Data1", ctypes.c_uint32), ("Data2", ctypes.c_uint16), ("Data3", ctypes.c_uint16),
+                ("Data4", ctypes.c_uint8 * 8)]
+
+
+def _guid(d1, d2, d3, rest):
+    return Guid(d1, d2, d3, (ctypes.c_uint8 * 8)(*rest))
+
+
+IID_IMediaInfo = _guid(0x7596EB3A, 0xFC27, 0x4F20, [0x9A, 0x7F, 0x0D, 0xF7, 0x41, 0xCB, 0x91, 0x01])
+IID_IInfoAttributes = _guid(0xEF2C6FCF, 0x2889, 0x416D, [0x8D, 0x48, 0x02, 0xF6, 0x9D, 0x7B, 0x03, 0x95])
+
+
+class AudioFormat(ctypes.Structure):
+    _fields_ = [("formatTag", ctypes.c_uint16), ("channels", ctypes.c_uint16), ("samplesPerSec", ctypes.c_uint32),
+                ("avgBytesPerSec", ctypes.c_uint32), ("blockAlign", ctypes.c_uint16),
+                ("bitsPerSample", ctypes.c_uint16), ("extra", ctypes.c_uint32), ("bitRate", ctypes.c_uint32),
+                ("reserved", ctypes.c_uint8 * 24)]
+
+
+class VideoFormat(ctypes.Structure):
+    _fields_ = [("blockSize", ctypes.c_uint32), ("width", ctypes.c_uint32), ("height", ctypes.c_uint32),
+                ("bitRate", ctypes.c_uint32), ("aspectX", ctypes.c_uint32), ("aspectY", ctypes.c_uint32),
+                ("frameRate", ctypes.c_double), ("reserved", ctypes.c_uint8 * 16)]
+
+
+class FormatBlock(ctypes.Union):
+    _fields_ = [("audio", AudioFormat), ("video", VideoFormat), ("bytes", ctypes.c_uint8 * 48)]
+
+
+class StreamInfo(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_uint32), ("codecName", ctypes.c_uint16 * 66), ("format", FormatBlock)]
+
+
+class StreamFormat(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_uint32), ("codecId", ctypes.c_uint32), ("format", FormatBlock)]
+
+
+assert ctypes.sizeof(StreamInfo) == 184 and ctypes.sizeof(StreamFormat) == 56
+
+P = ctypes.c_void_p
+U32 = ctypes.c_uint32
+PU32 = ctypes.POINTER(ctypes.c_uint32)
+
+# Slot number, result type and argument types (after the interface pointer).
+SLOTS = {
+    "IMediaInfo": {
+        "AddRef": (0, U32, []),
+        "Release": (1, U32, []),
+        "QueryInterface": (2, U32, [ctypes.POINTER(Guid), ctypes.POINTER(P)]),
+        "GetStreamCount": (3, U32, [PU32]),
+        "GetStreamInfo": (4, U32, [U32, ctypes.POINTER(StreamInfo)]),
+        "GetItem": (5, U32, [U32, PU32, ctypes.POINTER(P), PU32]),
+        "GetDuration": (7, U32, [PU32]),
+    },
+    "IInfoAttributes": {
+        "AddRef": (0, U32, []),
+        "Release": (1, U32, []),
+        "GetFormatCount": (3, U32, []),
+        "GetStreamFormat": (4, U32, [U32, ctypes.POINTER(StreamFormat)]),
+        "GetItem": (5, U32, [U32, PU32, ctypes.POINTER(P), PU32]),
+        "GetCodecName": (8, U32, [U32, ctypes.POINTER(ctypes.c_uint16), U32]),
+    },
+}
+
+
+class Interface:
+    """Calls through the slot table of one interface pointer."""
+
+    def __init__(self, pointer, name):
+        self.pointer = pointer
+        self._slots = SLOTS[name]
+        self._table = ctypes.cast(pointer, ctypes.POINTER(ctypes.POINTER(P)))[0]
+
+    def call(self, slot, *args):
+        index, restype, argtypes = self._slots[slot]
+        function = FUNCTYPE(restype, P, *argtypes)(self._table[index])
+        return function(self.pointer, *args)
+
+
+def path_units(path):
+    """A path as the NUL-terminated UTF-16 the exports take."""
+    text = os.fspath(path)
+    if isinstance(text, bytes):
+        text = os.fsdecode(text)
+    data = (text + "\0").encode("utf-16-le", errors="surrogatepass")
+    return (ctypes.c_uint16 * (len(data) // 2)).from_buffer_copy(data)
+
+
+def library_names():
+    if WINDOWS:
+        return ["zanMediaInfo.dll"]
+    return ["libzanMediaInfo.so.0", "libzanMediaInfo.so"]
+
+
+def open_library(path):
+    """Loads the library from a full path and declares its exports."""
+    loader = ctypes.WinDLL if WINDOWS else ctypes.CDLL
+    lib = loader(os.fspath(path))
+    pointer_units = ctypes.POINTER(ctypes.c_uint16)
+    lib.zan_GetMediaInfo.restype = ctypes.c_int
+    lib.zan_GetMediaInfo.argtypes = [pointer_units, ctypes.POINTER(P)]
+    lib.zan_GetMediaInfo2.restype = ctypes.c_int
+    lib.zan_GetMediaInfo2.argtypes = [pointer_units, ctypes.POINTER(Guid), ctypes.POINTER(P)]
+    lib.zan_CheckMediaType.restype = ctypes.c_int
+    lib.zan_CheckMediaType.argtypes = [pointer_units]
+    return lib
