@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   zlib1g-dev libtag1-dev libogg-dev libvorbis-dev
   pkg-config python3-venv python3-pytest python3-setuptools python3-dask
-  g++-mingw-w64-i686 libz-mingw-w64-dev
+  g++-mingw-w64-i686 libz-mingw-w64-dev llvm lld
   wine wine32:i386
 )
 

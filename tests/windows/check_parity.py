@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The Windows command under Wine and the Linux command describe the same
+files identically: the same JSON for every file but for its path.
+
+    check_parity.py --emulator WRAPPER LINUX_OUT WINDOWS_OUT MEDIA_DIR
+
+Each build's output folder is copied into a folder of its own, so INI files
+can be put beside each library without touching the build. Runs over every
+file of MEDIA_DIR, then over copies with non-ASCII names and in a path of
+more than 260 characters, and again with every stereo switch on.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+STEREO_INI = "[ZanMediaInfo]\nAvi3D=1\nMp43D=1\nMpg3D=1\nWmv3D=1\nImg3D=1\nJps3D=1\nMpo3D=1\n"
+
+
+def describe(prefix, command, paths, windows):
+    """zanmediainfo --json over the paths; one object per path, in order."""
+    args = ["Z:" + p if windows else p for p in paths]
+    proc = subprocess.run(prefix + [command, "--json"] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=1200)
+    lines = [line for line in proc.stdout.decode("utf-8", "replace").splitlines() if line.strip()]
+    if len(lines) != len(paths):
+        raise RuntimeError("%s gave %d lines for %d files; stderr:\n%s" %
+                           (command, len(lines), len(paths), proc.stderr.decode("utf-8", "replace")))
+    objects = [json.loads(line) for line in lines]
+    for obj in objects:
+        obj.pop("path", None)
+        # The reason of a failed open is worded by each system.
+        if "error" in obj:
+            obj["error"] = "(failed)"
+    return objects
+
+
+def copy_out(source, target, ini):
+    shutil.copytree(source, target)
+    for name in ("ZanMediaInfo.ini", "ZanMediaInfo3D.ini"):
+        path = os.path.join(target, name)
+        if os.path.exists(path):
+            os.remove(path)
+    if ini:
+        with open(os.path.join(target, "ZanMediaInfo3D.ini"), "w", newline="\r\n") as f:
+            f.write(ini)
+
+
+def media_files(root):
+    files = []
+    for folder, dirs, names in os.walk(root):
+        dirs.sort()
+        files.extend(os.path.join(folder, n) for n in sorted(names))
+    return files
+
+
+def renamed_copies(files, work):
+    """A few files again under non-ASCII names and under a long path."""
+    picked = files[:: max(1, len(files) // 6)][:6]
+    unicode_dir = os.path.join(work, "名前 ümlaut ♫")
+    long_dir = os.path.join(work, *(["folder-with-a-long-name-%02d" % i for i in range(10)]))
+    os.makedirs(unicode_dir)
+    os.makedirs(long_dir)
+    copies = []
+    for i, f in enumerate(picked):
+        base = os.path.basename(f)
+        copies.append(shutil.copy(f, os.path.join(unicode_dir, "ファイル %d %s" % (i, base))))
+        copies.append(shutil.copy(f, os.path.join(long_dir, base)))
+    assert all(len(c) > 260 for c in copies[1::2])
+    return copies
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--emulator", required=True)
+    ap.add_argument("linux_out")
+    ap.add_argument("windows_out")
+    ap.add_argument("media")
+    a = ap.parse_args()
+    linux_cli = os.path.join(a.linux_out, "zanmediainfo")
+    if not os.path.exists(linux_cli):
+        print("SKIPPED: no Linux build at %s (build the dev preset first)" % a.linux_out)
+        return 0
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        files = media_files(os.path.abspath(a.media))
+        files += renamed_copies(files, os.path.join(work, "copies"))
+        for label, ini in (("switches off", ""), ("stereo switches on", STEREO_INI)):
+            lin = os.path.join(work, "linux-" + str(bool(ini)))
+            win = os.path.join(work, "windows-" + str(bool(ini)))
+            copy_out(a.linux_out, lin, ini)
+            copy_out(a.windows_out, win, ini)
+            ours = describe([], os.path.join(lin, "zanmediainfo"), files, False)
+            theirs = describe([a.emulator], os.path.join(win, "zanmediainfo.exe"), files, True)
+            for path, l, w in zip(files, ours, theirs):
+                if l != w:
+                    failures += 1
+                    print("DIFFERS (%s): %s\n  linux:   %s\n  windows: %s" %
+                          (label, path, json.dumps(l, sort_keys=True), json.dumps(w, sort_keys=True)))
+            print("%s: %d files compared" % (label, len(files)))
+    if failures:
+        print("FAILED: %d differences" % failures)
+        return 1
+    print("OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
