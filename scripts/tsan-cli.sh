@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-400}
 cd "$root"
 cmake --preset tsan > /dev/null
-cmake --build --preset tsan -j "${JOBS:-8}" --target zanmediainfo HuxPCMac
+# Every component, so that each is loaded (once) while the threads run.
+cmake --build --preset tsan -j "${JOBS:-8}" 
 cli=$root/build/tsan/out/zanmediainfo
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zan_tsan_cli.XXXXXX")
@@ -67,5 +68,19 @@ run -j 8 --json -r "$work/media"
 run -j 8 --check --json -r "$work/media"
 # Text mode and more threads than cores, so that workers wait for room.
 run -j 32 -r "$work/media" "$work/media"
+
+# 16 threads over every test file at once, three rounds, and one object
+# shared between threads for its reference count.
+if [[ -d tests/media ]]; then
+    mapfile -t media < <(find tests/media -type f ! -name '*.md' ! -name '*.py' | sort)
+    log=$work/concurrency.log
+    if "$root/build/tsan/tests/zan_tsan_concurrency" 3 "${media[@]}" > "$log" 2>&1 && ! grep -q ThreadSanitizer "$log"; then
+        echo "ok   $(tail -n 1 "$log")"
+    else
+        echo "FAIL: zan_tsan_concurrency" >&2
+        cat "$log" >&2
+        failed=1
+    fi
+fi
 
 exit $failed
