@@ -25,6 +25,7 @@
 #include "parsers/asf/AsfParser.h"
 #include "parsers/asf/AsfStereo.h"
 #include "parsers/asf/DvrMsParser.h"
+#include "platform/ID3TagComponent.h"
 #include "platform/Platform.h"
 #include "sniff/Detectors.h"
 
@@ -306,7 +307,7 @@ class IniFolder {
 public:
     explicit IniFolder(const std::string& body = "") {
         if (!body.empty()) zantest::WriteText(dir_ / "ZanMediaInfo3D.ini", "[ZanMediaInfo]\r\n" + body + "\r\n");
-        platform::OverrideModuleFolder(zantest::U16(dir_.path()) + u"/");
+        platform::OverrideModuleFolder(zantest::U16(dir_.path()));
     }
     ~IniFolder() { platform::OverrideModuleFolder(u""); }
 
@@ -800,24 +801,64 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(AsfRealFile, WmaTagsSurviveTheTagComponent) {
-    // Through the entry point, with the tag component beside the library:
-    // the file has no ID3v2 tag, so the ASF texts stay.
-    const Loaded l = LoadAsfFile(kMedia / "asf_wma_tags.wma");
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(l.Str(KeyTitle), u"Tiny Title");
-    EXPECT_EQ(l.Str(KeyArtist), u"Some Artist");
-    EXPECT_EQ(l.Str(KeyAlbum), u"An Album");
-    EXPECT_EQ(l.Str(KeyGenre), u"Ambient");
-    EXPECT_EQ(l.Str(KeyVideoCodecName), u"<unset>");
+// The library folder is the build's output folder, where the tag
+// component lives.
+class WithTagComponent : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if !defined(ZAN_HAVE_ID3_COMPONENT)
+        GTEST_SKIP() << "the tag component was not built";
+#endif
+        platform::OverrideModuleFolder(zantest::Ascii16(ZAN_OUTPUT_DIR));
+    }
+    void TearDown() override { platform::OverrideModuleFolder(u""); }
+
+};
+
+TEST_F(WithTagComponent, ComponentTextsReplaceOnlyWhenNonEmpty) {
+    // The component opens only files that start with an ID3v2 tag, so an
+    // ASF file keeps its own texts.
+    const Loaded plain = LoadAsfFile(kMedia / "asf_wma_tags.wma");
+    ASSERT_TRUE(plain.Ok());
+    EXPECT_EQ(plain.Str(KeyTitle), u"Tiny Title");
+    EXPECT_EQ(plain.Str(KeyArtist), u"Some Artist");
+    EXPECT_EQ(plain.Str(KeyAlbum), u"An Album");
+    EXPECT_EQ(plain.Str(KeyGenre), u"Ambient");
+    // The step itself, on an ID3v2.3 tag with a title and an empty
+    // copyright frame: the empty text does not replace the parser's.
+    Bytes frames;
+    frames.Text("TIT2").BE32(4).LE16(0).U8(0).Text("Tag");
+    frames.Text("TCOP").BE32(1).LE16(0).U8(0);
+    Bytes file;
+    file.Text("ID3").U8(3).U8(0).U8(0).BE32(static_cast<uint32_t>(frames.size())).Append(frames).Zeros(64);
+    zantest::TempDir dir;
+    const std::u16string path = zantest::U16(dir.Write("tagged.mp3", file));
+    {
+        AttributeStore store;
+        store.SetString(KeyTitle, u"asf");
+        store.SetString(KeyRights, u"asf");
+        platform::ID3TagComponent component;
+        platform::RunID3PlugInStep(component, path, store, platform::TextPolicy::NonEmptyOnly);
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        ASSERT_EQ(store.GetItem(KeyTitle, &type, &data, &size), ZAN_OK);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(data), size), u"Tag");
+        ASSERT_EQ(store.GetItem(KeyRights, &type, &data, &size), ZAN_OK);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(data), size), u"asf");
+    }
 }
 
-TEST(AsfRealFile, LongPathSkipsTheTagStep) {
+TEST_F(WithTagComponent, LongPathSkipsTheTagStep) {
     // A path longer than the component's buffer is not cut: the step is
-    // skipped and the parse is otherwise the same.
-    const auto bytes = zantest::ReadFile(kMedia / "asf_wma_tags.wma");
-    const std::u16string longPath(AsfParser::kMaxTagPathUnits + 10, u'a');
-    const Loaded l = LoadWith<AsfParser>(bytes, longPath.c_str());
+    // skipped and the file is described as usual.
+    zantest::TempDir dir;
+    fs::path folder = dir.path();
+    while (folder.u16string().size() < AsfParser::kMaxTagPathUnits) folder /= std::string(200, 'd');
+    fs::create_directories(folder);
+    const fs::path path = folder / "tagged.wma";
+    zantest::WriteFile(path, zantest::ReadFile(kMedia / "asf_wma_tags.wma"));
+    ASSERT_GT(path.u16string().size(), AsfParser::kMaxTagPathUnits);
+    const Loaded l = LoadAsfFile(path);
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(l.Str(KeyTitle), u"Tiny Title");
 }
