@@ -17,6 +17,7 @@
 
 #include "common/TestSupport.h"
 #include "api/FamilyTable.h"
+#include "api/MediaInfoRequest.h"
 #include "io/CodecIds.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
@@ -629,6 +630,50 @@ TEST(AsfDetect, StreamTypesOfTheHeader) {
     EXPECT_EQ(Detect(&DetectAsf, many), MediaWmaAudio);
 }
 
+// Through the entry points, by extension and by content.
+struct RequestCase {
+    const char* file;
+    const char* name;  // the name the file is given
+    int type;
+};
+
+class AsfRequest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(AsfRequest, TypeCheckAndInformation) {
+    const RequestCase& c = GetParam();
+    IniFolder ini;
+    zantest::TempDir dir;
+    const std::vector<uint8_t> bytes = std::string(c.file) == "random"
+                                           ? std::vector<uint8_t>(4000, 0x5A)
+                                           : zantest::ReadFile(kMedia / c.file);
+    const std::u16string path = zantest::U16(dir.Write(c.name, bytes));
+    EXPECT_EQ(CheckMediaType(path.c_str()), c.type);
+    void* info = nullptr;
+    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &info, true), c.type);
+    if (info != nullptr) static_cast<IMediaInfo*>(info)->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AsfRequest,
+    ::testing::Values(RequestCase{"asf_wmv2_wmav2.wmv", "video.wmv", MediaAsf},
+                      RequestCase{"asf_wmv_audio_only.wmv", "audio.wmv", MediaWmaAudio},
+                      RequestCase{"asf_wma_tags.wma", "tags.wma", MediaWmaAudio},
+                      RequestCase{"asf_mpeg4.asf", "mpeg4.asf", MediaAsf},
+                      // Another extension: found by content (the type check
+                      // probes, the information falls back to the ASF parser).
+                      RequestCase{"asf_wmv2_wmav2.wmv", "video.avi", MediaAsf},
+                      // A recording's extension: the DVR-MS parser.
+                      RequestCase{"asf_wmv2_wmav2.wmv", "recording.dvr-ms", MediaDvrMs},
+                      // Not ASF at all: the extension's code, no crash.
+                      RequestCase{"random", "random.wmv", MediaAsf}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) {
+            if (ch == '.' || ch == '-') ch = '_';
+        }
+        return n;
+    });
+
 // ---- hostile input -----------------------------------------------------------
 
 // Each loads or fails, in bounded time, within the file.
@@ -704,6 +749,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AsfHostile, ::testing::ValuesIn(HostileCases()),
 // ---- header cost --------------------------------------------------------------
 
 TEST(AsfCost, LargeSparseFileReadsOnlyTheHeader) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a sparse file";
+#endif
     zantest::TempDir dir;
     const Bytes header = File({FileProperties(36000000000ull, 3000), Video(1, 1280, 720, "WMV3"), Audio(2),
                                HeaderExtension({ExtendedStream(1, 4000000, 400000), ExtendedStream(2, 128000, 0)})});
@@ -712,7 +760,9 @@ TEST(AsfCost, LargeSparseFileReadsOnlyTheHeader) {
     data.Append(GuidBytes(asf::kData)).LE64(dataSize).Zeros(26);
     const fs::path path = dir / "large.wmv";
     zantest::WriteFile(path, Bytes().Append(header).Append(data));
-    fs::resize_file(path, header.size() + dataSize + 56);
+    std::error_code ec;
+    fs::resize_file(path, header.size() + dataSize + 56, ec);
+    if (ec) GTEST_SKIP() << "no sparse file: " << ec.message();
     {
         // A simple index after the data, as an encoder writes it.
         std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -849,6 +899,9 @@ TEST_F(WithTagComponent, ComponentTextsReplaceOnlyWhenNonEmpty) {
 }
 
 TEST_F(WithTagComponent, LongPathSkipsTheTagStep) {
+#ifdef _WIN32
+    GTEST_SKIP() << "paths beyond the system's limit";
+#endif
     // A path longer than the component's buffer is not cut: the step is
     // skipped and the file is described as usual.
     zantest::TempDir dir;
