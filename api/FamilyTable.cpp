@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "parsers/asf/AsfParser.h"
+#include "parsers/asf/DvrMsParser.h"
 #include "parsers/audio/AacParser.h"
 #include "parsers/audio/AmrParser.h"
 #include "parsers/audio/Mp3Parser.h"
@@ -35,7 +37,8 @@ constexpr FamilyRow kFamilies[] = {
      /*probe*/ 9, MediaWav, /*fallback*/ 3},
     {"MPEG audio", {MediaMpegAudio, MediaMp3}, {MediaMpegAudio, MediaMp3}, &MakeParser<Mp3Parser>,
      &DetectMpegAudio, 5, MediaMp3, kNotRanked},
-    {"ASF", {MediaWmaAudio, MediaAsf}, {MediaWmaAudio, MediaAsf, MediaStereoAsf}, nullptr, nullptr,
+    {"ASF", {MediaWmaAudio, MediaAsf}, {MediaWmaAudio, MediaAsf, MediaStereoAsf}, &MakeParser<AsfParser>,
+     &DetectAsf,
      10, MediaAsf, 1},
     {"MP4", {MediaM4a, MediaQuickTime, MediaMp4}, {MediaM4a, MediaQuickTime, MediaMp4, MediaStereoMp4},
      &MakeParser<Mp4Parser>, &DetectMp4, 13, MediaMp4, 4},
@@ -57,7 +60,7 @@ constexpr FamilyRow kFamilies[] = {
     {"FLV", {MediaFlv}, {MediaFlv}, nullptr, nullptr, 3, MediaFlv, 8},
     {"Matroska", {MediaMatroska}, {MediaMatroska}, nullptr, nullptr, 4, MediaMatroska, 7},
     {"SWF", {MediaSwf}, {MediaSwf}, nullptr, nullptr, 8, MediaSwf, kNotRanked},
-    {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, nullptr, nullptr, 11, MediaDvrMs, kNotRanked},
+    {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs, 11, MediaDvrMs, kNotRanked},
     {"presentation", {MediaPresentation}, {MediaPresentation}, nullptr, nullptr, kNotRanked, 0,
      kNotRanked},
     // WTV is recognised by name alone: no parser, no detector, not opened.

@@ -68,17 +68,23 @@ std::vector<uint8_t> ID3TagComponent::GetPicture(uint32_t* value) {
     picture.resize(size);
     uint32_t out = 0;
     uint32_t written = reader_->GetPicture(picture.data(), size, &out);
+    // A failure the second time gives nothing; a length beyond the buffer
+    // is cut to it.
+    if (!Succeeded(written)) return {};
     if (written > size) written = size;
     picture.resize(written);
     if (value != nullptr) *value = out;
     return picture;
 }
 
-void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store) {
+void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
+                      TextPolicy policy) {
     if (!component.Load() || !component.OpenFile(path)) return;
     std::u16string text;
     for (uint32_t i = 0; i < 8; ++i) {
-        if (component.GetText(i, &text, 1024)) store.SetString(kTextKeys[i], text);
+        if (!component.GetText(i, &text, 1024)) continue;
+        if (text.empty() && policy == TextPolicy::NonEmptyOnly) continue;
+        store.SetString(kTextKeys[i], text);
     }
     uint32_t value = 0;
     const std::vector<uint8_t> picture = component.GetPicture(&value);

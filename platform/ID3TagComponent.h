@@ -48,11 +48,18 @@ private:
     ID3TagReader* reader_ = nullptr;
 };
 
+// Which texts of the component replace those the parser already set.
+enum class TextPolicy {
+    Every,         // every text the component returns, empty ones too
+    NonEmptyOnly,  // an empty text leaves the parser's own
+};
+
 // The tag plug-in step of the MPEG audio and ASF parsers: loads the
 // component when needed, opens path and copies its eight texts into
 // attributes 101, 104, 102, 103, 107, 106, 108 and 109 and its picture into
 // 110 (bytes) and 111 (out-value). A missing component, or a file it cannot
 // read, leaves the store as it was; so does a text the component lacks.
-void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store);
+void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
+                      TextPolicy policy = TextPolicy::Every);
 
 }  // namespace zan::platform

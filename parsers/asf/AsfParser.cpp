@@ -1,0 +1,160 @@
+#include "parsers/asf/AsfParser.h"
+
+#include "parsers/asf/AsfGuids.h"
+#include "parsers/asf/AsfText.h"
+#include "platform/Text.h"
+
+namespace zan {
+namespace {
+
+using asf::NamedValue;
+using asf::Object;
+using asf::Step;
+
+// Profile names of Metadata Object strings (any case) and their codes.
+struct ProfileName {
+    std::u16string_view name;
+    uint32_t code;
+};
+constexpr ProfileName kProfiles[] = {
+    {u"SP", 256},     {u"SP@LL", 512}, {u"SP@ML", 768}, {u"MP@LL", 1024}, {u"MP@ML", 1280},
+    {u"MP@HL", 1536}, {u"CP", 1792},   {u"I1", 2048},   {u"I2", 2304},
+};
+// Longer strings are no profile name and are not read.
+constexpr uint64_t kMaxProfileBytes = 32;
+
+uint32_t ProfileCode(std::u16string_view text) {
+    for (const ProfileName& p : kProfiles) {
+        if (EqualsNoCase(text, p.name)) return p.code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+AsfParser::AsfParser(SourceHandle* source, const char16_t* path)
+    : MediaParser(source), path_(path != nullptr ? path : u""), streams_(attributes) {
+    SetU32(KeyMediaType, 0);
+    SetBool(KeyHasAudio, 0);
+    SetBool(KeySeekable, 0);
+    SetBool(KeyHasVideo, 0);
+    ReadStereoSwitch(u"Wmv3D");
+}
+
+uint32_t AsfParser::LoadFile() {
+    if (source == nullptr) return ZAN_E_FAIL;
+    const bool isAsf = asf::WalkFile(*source, [this](const Object& object, ByteView& body) {
+        return VisitObject(object, body);
+    });
+    if (!isAsf) return ZAN_E_FAIL;
+    RunTagStep();
+    streams_.Finish(asf::CodecIdRules::Asf, streams);
+    durationMs = static_cast<uint32_t>(streams_.DurationMs());
+    if (streams_.Empty()) return ZAN_E_FAIL;
+    ReportOutcome();
+    return ZAN_OK;
+}
+
+// The dispatch table of the walk. An object smaller than its fixed fields
+// is passed over like an unknown one; every object is left by its size.
+Step AsfParser::VisitObject(const Object& object, ByteView& body) {
+    if (object.id == asf::kIndex || object.id == asf::kSimpleIndex) {
+        SetBool(KeySeekable, 1);
+        return Step::Stop;
+    }
+    struct Entry {
+        const Guid* id;
+        uint64_t minSize;
+        void (*read)(AsfParser&, ByteView&);
+    };
+    static const Entry kTable[] = {
+        {&asf::kFileProperties, asf::kFilePropertiesSize,
+         [](AsfParser& p, ByteView& b) { p.streams_.ReadFileProperties(b); }},
+        {&asf::kStreamProperties, asf::kStreamPropertiesSize,
+         [](AsfParser& p, ByteView& b) { p.streams_.ReadStreamProperties(b); }},
+        {&asf::kHeaderExtension, asf::kHeaderExtensionSize,
+         [](AsfParser& p, ByteView& b) { p.ReadHeaderExtension(b); }},
+        {&asf::kCodecList, asf::kCodecListSize, [](AsfParser& p, ByteView& b) { p.streams_.ReadCodecList(b); }},
+        {&asf::kContentDescription, asf::kContentDescriptionSize,
+         [](AsfParser& p, ByteView& b) { asf::ReadContentDescription(b, p.attributes); }},
+        {&asf::kExtendedContentDescription, asf::kExtendedContentDescriptionSize,
+         [](AsfParser& p, ByteView& b) { p.ReadExtendedContentDescription(b); }},
+    };
+    for (const Entry& entry : kTable) {
+        if (object.id == *entry.id) {
+            if (object.size >= entry.minSize) entry.read(*this, body);
+            break;
+        }
+    }
+    return Step::Next;
+}
+
+void AsfParser::ReadHeaderExtension(ByteView& body) {
+    asf::WalkHeaderExtension(body, [this](const Object& sub, ByteView& subBody) {
+        if (sub.id == asf::kExtendedStreamProperties) {
+            if (sub.size >= asf::kExtendedStreamPropertiesSize) streams_.ReadExtendedStreamProperties(subBody);
+        } else if (sub.id == asf::kMetadata) {
+            if (sub.size >= asf::kMetadataSize) ReadMetadata(subBody);
+        }
+        return Step::Next;
+    });
+}
+
+void AsfParser::ReadExtendedContentDescription(ByteView& body) {
+    asf::ForEachDescriptor(body, [this](const NamedValue& d) {
+        if (d.type == asf::ValueString && EqualsNoCase(d.name, u"WM/Genre")) {
+            SetString(KeyGenre, asf::ValueText(d));
+        } else if (d.type == asf::ValueString && EqualsNoCase(d.name, u"WM/AlbumTitle")) {
+            SetString(KeyAlbum, asf::ValueText(d));
+        } else {
+            stereo_.TakeDescriptor(d);
+        }
+    });
+}
+
+void AsfParser::ReadMetadata(ByteView& body) {
+    asf::ForEachMetadataRecord(body, [this](const NamedValue& r) {
+        if (r.type == asf::ValueString) {
+            // Any string may be a profile name, whatever the record's name.
+            if (r.length <= kMaxProfileBytes) {
+                if (const uint32_t code = ProfileCode(asf::ValueText(r)); code != 0) SetU32(KeyProfileCode, code);
+            }
+            return;
+        }
+        stereo_.TakeMetadataRecord(r);
+    });
+}
+
+// The ID3v2 tag component reads the file by its path. Its texts replace the
+// ASF texts only when it has something to say; a path too long for the
+// component's buffer is not cut (a cut path could name another file).
+void AsfParser::RunTagStep() {
+    if (path_.empty() || path_.size() > kMaxTagPathUnits) return;
+    platform::RunID3PlugInStep(tagComponent_, path_, attributes, platform::TextPolicy::NonEmptyOnly);
+}
+
+void AsfParser::ReportOutcome() {
+    const StreamRecord* video = streams_.FirstVideo();
+    if (video == nullptr) {
+        SetU32(KeyMediaType, MediaWmaAudio);
+        SetBool(KeySeekable, 1);
+        return;
+    }
+    const asf::StereoOutcome outcome =
+        asf::DecideStereo(stereoEnabled == 1, stereo_, video->info.format.video.width, video->info.format.video.height);
+    SetU32(KeyMediaType, outcome.mediaType);
+    if (!outcome.stereo) return;
+    SetU32(KeyStereoLayout, outcome.layout);
+    SetU16(KeyViewWidth, static_cast<uint16_t>(outcome.viewWidth));
+    SetU16(KeyViewHeight, static_cast<uint16_t>(outcome.viewHeight));
+    if (outcome.hasAspect) {
+        uint8_t blob[8];
+        for (int i = 0; i < 4; ++i) {
+            blob[i] = static_cast<uint8_t>(outcome.aspectWidth >> (8 * i));
+            blob[4 + i] = static_cast<uint8_t>(outcome.aspectHeight >> (8 * i));
+        }
+        SetBlob(KeyDisplayAspect, blob, sizeof blob);
+    }
+}
+
+}  // namespace zan

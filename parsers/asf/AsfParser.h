@@ -1,0 +1,45 @@
+// ASF files: WMV, WMA and ASF. Load walks the objects of the Header Object
+// and the top-level objects after it (the Data Object is skipped by its
+// size; an index object ends the walk), runs the ID3v2 tag component on
+// the file, and reports media type 514 (video), 3 (audio only) or, with
+// the "Wmv3D" switch, 2050 for stereoscopic video.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/MediaParser.h"
+#include "parsers/asf/AsfObjects.h"
+#include "parsers/asf/AsfStereo.h"
+#include "parsers/asf/AsfStreams.h"
+#include "platform/ID3TagComponent.h"
+
+namespace zan {
+
+class AsfParser final : public MediaParser {
+public:
+    AsfParser(SourceHandle* source, const char16_t* path);
+
+    // Paths of this many units or more are not handed to the tag component.
+    static constexpr size_t kMaxTagPathUnits = 1023;
+
+    const asf::StereoState& Stereo() const { return stereo_; }
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    asf::Step VisitObject(const asf::Object& object, ByteView& body);
+    void ReadHeaderExtension(ByteView& body);
+    void ReadExtendedContentDescription(ByteView& body);
+    void ReadMetadata(ByteView& body);
+    void RunTagStep();
+    void ReportOutcome();
+
+    std::u16string path_;
+    asf::AsfStreams streams_;
+    asf::StereoState stereo_;
+    platform::ID3TagComponent tagComponent_;
+};
+
+}  // namespace zan

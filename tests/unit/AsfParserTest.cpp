@@ -1,0 +1,920 @@
+// ASF and DVR-MS parsers: the object walk and its bounds, stream
+// properties, codec list, header extension, text and metadata objects, the
+// stereo outcome, recordings with Binary Media audio, the two detectors,
+// hostile headers (also the fuzz regressions), the header cost on a large
+// sparse file, and real files made with ffmpeg (tests/media/asf).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "api/FamilyTable.h"
+#include "api/MediaInfoRequest.h"
+#include "io/CodecIds.h"
+#include "io/FileSource.h"
+#include "io/MemorySource.h"
+#include "io/SourceHandle.h"
+#include "parsers/asf/AsfGuids.h"
+#include "parsers/asf/AsfParser.h"
+#include "parsers/asf/AsfStereo.h"
+#include "parsers/asf/DvrMsParser.h"
+#include "platform/ID3TagComponent.h"
+#include "platform/Platform.h"
+#include "sniff/Detectors.h"
+
+namespace zan {
+namespace {
+
+namespace fs = std::filesystem;
+using zantest::Bytes;
+using zantest::WaveFields;
+
+// ---- ASF builder ------------------------------------------------------------
+
+Bytes GuidBytes(const Guid& g) {
+    Bytes b;
+    b.LE32(g.Data1).LE16(g.Data2).LE16(g.Data3);
+    for (uint8_t x : g.Data4) b.U8(x);
+    return b;
+}
+
+// GUID, size (24 + body unless given), body.
+Bytes Object(const Guid& id, const Bytes& body, std::optional<uint64_t> size = {}) {
+    return Bytes().Append(GuidBytes(id)).LE64(size.value_or(24 + body.size())).Append(body);
+}
+
+Bytes Utf16(std::u16string_view text, bool nul = true) {
+    Bytes b;
+    for (char16_t c : text) b.LE16(c);
+    if (nul) b.LE16(0);
+    return b;
+}
+
+// The Header Object around the given objects, then the rest of the file.
+Bytes File(std::initializer_list<Bytes> headerObjects, const Bytes& after = Bytes()) {
+    Bytes children;
+    for (const Bytes& o : headerObjects) children.Append(o);
+    return Bytes()
+        .Append(GuidBytes(asf::kHeaderObject))
+        .LE64(30 + children.size())
+        .LE32(static_cast<uint32_t>(headerObjects.size()))
+        .U8(1)
+        .U8(2)
+        .Append(children)
+        .Append(after);
+}
+
+Bytes FileProperties(uint64_t playDuration100ns, uint64_t prerollMs) {
+    Bytes b;
+    b.Zeros(16).LE64(0).LE64(0).LE64(0).LE64(playDuration100ns).LE64(0).LE64(prerollMs).LE32(2).Zeros(12);
+    return Object(asf::kFileProperties, b);
+}
+
+Bytes StreamProperties(const Guid& type, uint16_t number, const Bytes& typeData, const Bytes& errorData = {}) {
+    Bytes b;
+    b.Append(GuidBytes(type)).Zeros(16).LE64(0).LE32(static_cast<uint32_t>(typeData.size()));
+    b.LE32(static_cast<uint32_t>(errorData.size())).LE16(number).LE32(0).Append(typeData).Append(errorData);
+    return Object(asf::kStreamProperties, b);
+}
+
+Bytes VideoData(int32_t width, int32_t height, const char (&fourcc)[5]) {
+    Bytes b;
+    b.LE32(width).LE32(height).U8(2).LE16(40);
+    b.LE32(40).LE32(static_cast<uint32_t>(width)).LE32(static_cast<uint32_t>(height)).LE16(1).LE16(24);
+    b.Text(fourcc).Zeros(20);
+    return b;
+}
+Bytes Video(uint16_t number, int32_t width, int32_t height, const char (&fourcc)[5]) {
+    return StreamProperties(asf::kVideoMedia, number, VideoData(width, height, fourcc));
+}
+
+Bytes WaveData(const WaveFields& f, const Bytes& extra = {}) {
+    return zantest::WaveFormatPayload(f).LE16(static_cast<uint16_t>(extra.size())).Append(extra);
+}
+Bytes Audio(uint16_t number, const WaveFields& f = {}) {
+    return StreamProperties(asf::kAudioMedia, number, WaveData(f), Bytes().Zeros(8));
+}
+
+// A recording's audio: Binary Media with a media type block.
+Bytes BinaryAudio(uint16_t number, const WaveFields& f, const Guid& mediaType = asf::kBinaryAudioMediaType) {
+    const Bytes wave = WaveData(f);
+    Bytes b;
+    b.Append(GuidBytes(mediaType)).Zeros(16).LE32(1).LE32(0).LE32(0).Zeros(16);
+    b.LE32(static_cast<uint32_t>(wave.size())).Append(wave);
+    return StreamProperties(asf::kBinaryMedia, number, b);
+}
+
+struct CodecEntry {
+    uint16_t kind;
+    std::u16string name;
+    Bytes information;
+};
+Bytes CodecList(const std::vector<CodecEntry>& entries, std::optional<uint32_t> count = {}) {
+    Bytes b;
+    b.Zeros(16).LE32(count.value_or(static_cast<uint32_t>(entries.size())));
+    for (const CodecEntry& e : entries) {
+        b.LE16(e.kind).LE16(static_cast<uint16_t>(e.name.size())).Append(Utf16(e.name, false));
+        b.LE16(3).Append(Utf16(u"abc", false));
+        b.LE16(static_cast<uint16_t>(e.information.size())).Append(e.information);
+    }
+    return Object(asf::kCodecList, b);
+}
+
+Bytes HeaderExtension(std::initializer_list<Bytes> subObjects, std::optional<uint32_t> dataSize = {}) {
+    Bytes data;
+    for (const Bytes& o : subObjects) data.Append(o);
+    Bytes b;
+    b.Zeros(16).LE16(6).LE32(dataSize.value_or(static_cast<uint32_t>(data.size()))).Append(data);
+    return Object(asf::kHeaderExtension, b);
+}
+
+Bytes ExtendedStream(uint16_t number, uint32_t bitRate, uint64_t timePerFrame, const Bytes& embedded = {}) {
+    Bytes b;
+    b.LE64(0).LE64(0).LE32(bitRate).LE32(0).Zeros(24).LE16(number).LE16(0).LE64(timePerFrame);
+    b.LE16(1).LE16(1);
+    b.LE16(0).LE16(4).Text("name");                      // one stream name
+    b.Zeros(16).LE16(0xFFFF).LE32(2).Zeros(2);           // one payload extension system
+    b.Append(embedded);
+    return Object(asf::kExtendedStreamProperties, b);
+}
+
+Bytes ContentDescription(std::u16string_view title, std::u16string_view author) {
+    const Bytes t = Utf16(title), a = Utf16(author);
+    Bytes b;
+    b.LE16(static_cast<uint16_t>(t.size())).LE16(static_cast<uint16_t>(a.size())).LE16(0).LE16(0).LE16(0);
+    b.Append(t).Append(a);
+    return Object(asf::kContentDescription, b);
+}
+
+struct Named {
+    std::u16string name;
+    uint16_t type;
+    Bytes value;
+};
+Named Text(std::u16string name, std::u16string_view value) { return {std::move(name), 0, Utf16(value)}; }
+Named Bool(std::u16string name, uint32_t v) { return {std::move(name), 2, Bytes().LE32(v)}; }
+Named U32(std::u16string name, uint32_t v) { return {std::move(name), 3, Bytes().LE32(v)}; }
+
+Bytes ExtendedContent(const std::vector<Named>& descriptors) {
+    Bytes b;
+    b.LE16(static_cast<uint16_t>(descriptors.size()));
+    for (const Named& d : descriptors) {
+        const Bytes name = Utf16(d.name);
+        b.LE16(static_cast<uint16_t>(name.size())).Append(name).LE16(d.type);
+        b.LE16(static_cast<uint16_t>(d.value.size())).Append(d.value);
+    }
+    return Object(asf::kExtendedContentDescription, b);
+}
+
+Bytes Metadata(const std::vector<Named>& records) {
+    Bytes b;
+    b.LE16(static_cast<uint16_t>(records.size()));
+    for (const Named& r : records) {
+        const Bytes name = Utf16(r.name);
+        b.LE16(0).LE16(0).LE16(static_cast<uint16_t>(name.size())).LE16(r.type);
+        b.LE32(static_cast<uint32_t>(r.value.size())).Append(name).Append(r.value);
+    }
+    return Object(asf::kMetadata, b);
+}
+
+Named VendorStereo(uint8_t layoutByte, uint8_t byte6 = 0xA1) {
+    Bytes v;
+    v.Text("NV3s").Zeros(12);
+    v[6] = byte6;
+    v[10] = layoutByte;
+    return {u"NVIDIA Stereoscopic Video Format", 1, v};
+}
+
+Bytes DataObject(size_t payload) { return Object(asf::kData, Bytes().Zeros(16).LE64(0).U8(1).U8(1).Zeros(payload)); }
+Bytes SimpleIndex() { return Object(asf::kSimpleIndex, Bytes().Zeros(32)); }
+
+// ---- loading ---------------------------------------------------------------
+
+struct Loaded {
+    uint32_t result = 0;
+    std::unique_ptr<MediaParser> parser;
+
+    MediaParser* operator->() const { return parser.get(); }
+    bool Ok() const { return static_cast<int32_t>(result) >= 0; }
+    bool Has(uint32_t key) const {
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        return parser->GetItem(key, &type, &data, &size) == ZAN_OK;
+    }
+    template <class T>
+    T Value(uint32_t key) const {
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        EXPECT_EQ(parser->GetItem(key, &type, &data, &size), ZAN_OK) << "key " << key;
+        T v{};
+        if (data != nullptr) std::memcpy(&v, data, sizeof v);
+        return v;
+    }
+    uint32_t U32(uint32_t key) const { return Value<uint32_t>(key); }
+    uint16_t U16(uint32_t key) const { return Value<uint16_t>(key); }
+    uint64_t U64(uint32_t key) const { return Value<uint64_t>(key); }
+    double Double(uint32_t key) const { return Value<double>(key); }
+    std::u16string Str(uint32_t key) const {
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_STRING) return u"<unset>";
+        return std::u16string(static_cast<const char16_t*>(data), size);
+    }
+    std::vector<uint8_t> Blob(uint32_t key) const {
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_BLOB) return {};
+        return std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    }
+    uint32_t Count() const {
+        uint32_t n = 0;
+        parser->GetStreamCount(&n);
+        return n;
+    }
+    ZanStreamInfo Info(uint32_t i) const {
+        ZanStreamInfo info{};
+        EXPECT_EQ(parser->GetStreamInfo(i, &info), ZAN_OK);
+        return info;
+    }
+    ZanStreamFormat Format(uint32_t i) const {
+        ZanStreamFormat format{};
+        EXPECT_EQ(parser->GetStreamFormat(i, &format), ZAN_OK);
+        return format;
+    }
+};
+
+std::u16string Name(const ZanStreamInfo& info) { return reinterpret_cast<const char16_t*>(info.codecName); }
+
+template <class Parser>
+Loaded LoadWith(const std::vector<uint8_t>& bytes, const char16_t* path = u"") {
+    MemorySource memory(bytes.data(), bytes.size());
+    SourceHandle handle(&memory);
+    Loaded l;
+    l.parser.reset(MakeParser<Parser>(&handle, path));
+    l.result = l.parser->Load();
+    l.parser->DetachSource();
+    return l;
+}
+Loaded LoadAsf(const std::vector<uint8_t>& bytes) { return LoadWith<AsfParser>(bytes); }
+Loaded LoadDvrMs(const std::vector<uint8_t>& bytes) { return LoadWith<DvrMsParser>(bytes); }
+
+// Counts what the parser asks of the file.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(ByteSource& inner) : inner_(inner) {}
+    uint64_t GetSize() override { return inner_.GetSize(); }
+    uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
+        const uint32_t ok = inner_.Read(buffer, count, got);
+        if (got != nullptr) bytes += *got;
+        return ok;
+    }
+    uint32_t Seek(int64_t offset, uint32_t origin) override { return inner_.Seek(offset, origin); }
+    uint64_t bytes = 0;
+
+private:
+    ByteSource& inner_;
+};
+
+struct FileCost {
+    uint64_t systemReads = 0;
+    uint64_t bytes = 0;
+};
+
+Loaded LoadAsfFile(const fs::path& path, FileCost* cost = nullptr) {
+    FileSource file;
+    EXPECT_TRUE(file.Open(zantest::U16(path)));
+    CountingSource counting(file);
+    SourceHandle handle(&counting);
+    Loaded l;
+    const std::u16string p = zantest::U16(path);
+    l.parser.reset(MakeParser<AsfParser>(&handle, p.c_str()));
+    l.result = l.parser->Load();
+    l.parser->DetachSource();
+    if (cost != nullptr) *cost = {file.SystemReads(), counting.bytes};
+    return l;
+}
+
+// The library folder, where the INI files are looked up, is a temporary
+// folder for the life of the object.
+class IniFolder {
+public:
+    explicit IniFolder(const std::string& body = "") {
+        if (!body.empty()) zantest::WriteText(dir_ / "ZanMediaInfo3D.ini", "[ZanMediaInfo]\r\n" + body + "\r\n");
+        platform::OverrideModuleFolder(zantest::U16(dir_.path()));
+    }
+    ~IniFolder() { platform::OverrideModuleFolder(u""); }
+
+private:
+    zantest::TempDir dir_;
+};
+
+// ---- object walk ------------------------------------------------------------
+
+TEST(AsfWalk, DurationIsPlayDurationLessPreroll) {
+    const Loaded l = LoadAsf(File({FileProperties(123450000, 3000), Audio(1)}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l->GetDurationMs(), 9345u);
+    EXPECT_EQ(l.U32(KeyDuration), 9345u);
+    EXPECT_EQ(LoadAsf(File({FileProperties(30000000, 3000), Audio(1)}))->GetDurationMs(), 0u);
+    EXPECT_EQ(LoadAsf(File({FileProperties(29999999, 3000), Audio(1)}))->GetDurationMs(), 0u);
+}
+
+TEST(AsfWalk, NotAnAsfHeaderFails) {
+    Bytes almost = File({Audio(1)});
+    almost[15] ^= 1;  // last byte of the header GUID
+    EXPECT_EQ(LoadAsf(almost).result, ZAN_E_FAIL);
+    EXPECT_EQ(LoadAsf(Bytes().Text("RIFF").Zeros(60)).result, ZAN_E_FAIL);
+    EXPECT_EQ(LoadAsf(Bytes()).result, ZAN_E_FAIL);
+    EXPECT_EQ(LoadAsf(File({FileProperties(1, 0)})).result, ZAN_E_FAIL);  // no stream
+}
+
+TEST(AsfWalk, IndexAfterDataMakesSeekableAndEndsTheWalk) {
+    // Video without an index is not seekable.
+    EXPECT_EQ(LoadAsf(File({Video(1, 320, 240, "WMV3")}, DataObject(100))).U32(KeySeekable), 0u);
+    // Nothing after the index is read: a stream there is not listed.
+    const Loaded l = LoadAsf(File({Video(1, 320, 240, "WMV3")},
+                                  Bytes().Append(DataObject(100)).Append(SimpleIndex()).Append(Audio(2))));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeySeekable), 1u);
+    EXPECT_EQ(l.Count(), 1u);
+}
+
+TEST(AsfWalk, ObjectOfNonstandardSizeIsLeftByItsSize) {
+    // A File Properties Object 40 bytes longer than its fields, then a stream:
+    // the stream is found where the size says.
+    Bytes props = FileProperties(50000000, 0);
+    Bytes body;
+    for (size_t i = 24; i < props.size(); ++i) body.U8(props[i]);
+    const Bytes longer = Object(asf::kFileProperties, body.Zeros(40));
+    const Loaded l = LoadAsf(File({longer, Audio(1)}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l->GetDurationMs(), 5000u);
+    EXPECT_EQ(l.Count(), 1u);
+    // One too small for its fields is skipped, not read.
+    const Loaded small = LoadAsf(File({Object(asf::kFileProperties, Bytes().Zeros(40)), Audio(1)}));
+    ASSERT_TRUE(small.Ok());
+    EXPECT_FALSE(small.Has(KeyDuration));
+}
+
+TEST(AsfWalk, CodecListNamesAndLongNames) {
+    const std::u16string longName(200, u'x');
+    const Loaded l = LoadAsf(File({Video(1, 640, 480, "WMV3"), Audio(2, {0x0161, 2, 44100, 16000, 2973, 16}),
+                                   CodecList({{1, longName, Bytes().Text("XXXX")},
+                                              {1, u"Windows Media Video 9", Bytes().Text("WMV3")},
+                                              {2, u"Windows Media Audio 9.2", Bytes().LE16(0x0161)}})}));
+    ASSERT_TRUE(l.Ok());
+    ASSERT_EQ(l.Count(), 2u);
+    EXPECT_EQ(l.Str(KeyVideoCodecName), u"Windows Media Video 9");
+    EXPECT_EQ(Name(l.Info(0)), u"Windows Media Video 9");
+    EXPECT_EQ(l.Str(KeyAudioCodecName), u"Windows Media Audio 9.2");
+    EXPECT_EQ(l.Format(0).codecId, kCodecWindowsMediaVideo9);
+}
+
+TEST(AsfWalk, ExtendedStreamPropertiesBeforeOrAfterTheStreams) {
+    const Bytes ext = HeaderExtension({ExtendedStream(1, 500000, 333667), ExtendedStream(2, 64000, 0)});
+    const Bytes v = Video(1, 640, 480, "WMV3"), a = Audio(2);
+    for (const Bytes& file : {File({FileProperties(100000000, 0), ext, v, a}), File({FileProperties(100000000, 0), v, a, ext})}) {
+        const Loaded l = LoadAsf(file);
+        ASSERT_TRUE(l.Ok());
+        EXPECT_EQ(l.U32(KeyVideoBitRate), 500000u);
+        EXPECT_EQ(l.Double(KeyFrameRate), 29.0);
+        EXPECT_EQ(l.U32(KeyFrameCount), 10u * 29u);
+        EXPECT_EQ(l.Format(0).format.video.bitRate, 500000u);
+        EXPECT_EQ(l.Info(1).format.audio.samplesPerSec, 44100u);
+    }
+}
+
+TEST(AsfWalk, StreamEmbeddedInExtendedPropertiesAndDescribedTwice) {
+    const Bytes embedded = Video(3, 1280, 720, "WVC1");
+    const Loaded once = LoadAsf(File({HeaderExtension({ExtendedStream(3, 2000000, 400000, embedded)})}));
+    ASSERT_TRUE(once.Ok());
+    ASSERT_EQ(once.Count(), 1u);
+    EXPECT_EQ(once.U16(KeyWidth), 1280);
+    EXPECT_EQ(once.Double(KeyFrameRate), 25.0);
+    EXPECT_EQ(once.U32(KeyMediaType), MediaAsf);
+    // Described again at the top level: one entry, the later description.
+    const Loaded twice = LoadAsf(File({HeaderExtension({ExtendedStream(3, 2000000, 400000, embedded)}),
+                                       Video(3, 720, 576, "WVC1")}));
+    ASSERT_EQ(twice.Count(), 1u);
+    EXPECT_EQ(twice.U16(KeyWidth), 720);
+}
+
+TEST(AsfWalk, CodecIdsReplacedByTag) {
+    const Loaded l = LoadAsf(File({Video(1, 320, 240, "MP43"), Audio(2, {0x0162, 2, 48000, 24000, 4096, 24})}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.Format(0).codecId, kCodecMicrosoftMpeg4VideoCodecV3);
+    EXPECT_EQ(l.Format(1).codecId, kCodecWindowsMediaAudioV9Professional);
+    // The DVR-MS rules change no video id.
+    const Loaded d = LoadDvrMs(File({Video(1, 320, 240, "MP43"), Audio(2, {0x0162, 2, 48000, 24000, 4096, 24})}));
+    EXPECT_NE(d.Format(0).codecId, kCodecMicrosoftMpeg4VideoCodecV3);
+    EXPECT_EQ(d.Format(1).codecId, kCodecWindowsMediaAudioV9Professional);
+}
+
+TEST(AsfWalk, StreamsInNumberOrderAndFirstOfEachKindReported) {
+    const Loaded l = LoadAsf(File({Audio(4, {0x0161, 1, 22050, 0, 1, 16}), Video(3, 176, 144, "WMV2"),
+                                   StreamProperties(asf::kBinaryMedia, 5, Bytes().Zeros(40)), Video(1, 70000, 96, "WMV1"),
+                                   Audio(2, {0x0160, 2, 44100, 0, 4, 16})}));
+    ASSERT_TRUE(l.Ok());
+    ASSERT_EQ(l.Count(), 4u);  // the binary stream is not listed
+    EXPECT_EQ(l.Info(0).format.video.width, 70000u);
+    EXPECT_EQ(l.U16(KeyWidth), 70000 & 0xFFFF);
+    EXPECT_EQ(l.Info(1).format.audio.formatTag, 0x0160);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 1411200u);  // no byte rate: bits x channels x rate
+    EXPECT_EQ(l.Blob(KeyAudioFormat).size(), 20u);
+}
+
+TEST(AsfWalk, TextObjects) {
+    const Loaded l = LoadAsf(File({ContentDescription(u"A title", u""), Audio(1),
+                                   ExtendedContent({Text(u"wm/genre", u"Jazz"), Text(u"WM/AlbumTitle", u"Blue"),
+                                                    U32(u"WM/TrackNumber", 3)})}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeyMediaType), MediaWmaAudio);
+    EXPECT_EQ(l.U32(KeySeekable), 1u);
+    EXPECT_EQ(l.Str(KeyTitle), u"A title");
+    EXPECT_EQ(l.Str(KeyArtist), u"");
+    EXPECT_EQ(l.Str(KeyRating), u"");
+    EXPECT_EQ(l.Str(KeyGenre), u"Jazz");
+    EXPECT_EQ(l.Str(KeyAlbum), u"Blue");
+}
+
+TEST(AsfWalk, ProfileNameFromMetadata) {
+    const auto profile = [](std::u16string_view value) {
+        return LoadAsf(File({Video(1, 320, 240, "WMV3"), HeaderExtension({Metadata({Text(u"DeviceConformanceTemplate", value)})})}));
+    };
+    EXPECT_EQ(profile(u"MP@ML").U32(KeyProfileCode), 1280u);
+    EXPECT_EQ(profile(u"mp@ml").U32(KeyProfileCode), 1280u);
+    EXPECT_EQ(profile(u"I2").U32(KeyProfileCode), 2304u);
+    EXPECT_FALSE(profile(u"L2").Has(KeyProfileCode));
+}
+
+// ---- stereo -----------------------------------------------------------------
+
+struct StereoCase {
+    const char* name;
+    int32_t width, height;
+    std::vector<Named> descriptors;
+    std::vector<Named> records;
+    uint32_t type, layout, viewWidth, viewHeight;
+    std::vector<uint32_t> aspect;  // empty: attribute 27 not set
+};
+
+class AsfStereoOutcome : public ::testing::TestWithParam<StereoCase> {};
+
+TEST_P(AsfStereoOutcome, SwitchOn) {
+    const StereoCase& c = GetParam();
+    IniFolder ini("Wmv3D=1");
+    const Loaded l = LoadAsf(File({HeaderExtension({Metadata(c.records)}), Video(1, c.width, c.height, "WMV3"),
+                                   ExtendedContent(c.descriptors)}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l->StereoEnabled(), 1u);
+    EXPECT_EQ(l.U32(KeyMediaType), c.type);
+    if (c.type == MediaAsf) {
+        EXPECT_FALSE(l.Has(KeyStereoLayout));
+        return;
+    }
+    EXPECT_EQ(l.U32(KeyStereoLayout), c.layout);
+    EXPECT_EQ(l.U16(KeyViewWidth), c.viewWidth);
+    EXPECT_EQ(l.U16(KeyViewHeight), c.viewHeight);
+    if (c.aspect.empty()) {
+        EXPECT_FALSE(l.Has(KeyDisplayAspect));
+    } else {
+        const std::vector<uint8_t> blob = l.Blob(KeyDisplayAspect);
+        ASSERT_EQ(blob.size(), 8u);
+        uint32_t w, h;
+        std::memcpy(&w, blob.data(), 4);
+        std::memcpy(&h, blob.data() + 4, 4);
+        EXPECT_EQ(w, c.aspect[0]);
+        EXPECT_EQ(h, c.aspect[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AsfStereoOutcome,
+    ::testing::Values(
+        StereoCase{"NamedLayout", 1920, 1080, {Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"sidebysiderf")}, {},
+                   MediaStereoAsf, 1, 960, 1080, {8, 9}},
+        StereoCase{"NamedLayoutWithAspect", 1920, 1080,
+                   {Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"SideBySideRF")},
+                   {U32(u"AspectRatioX", 2), U32(u"AspectRatioY", 1)}, MediaStereoAsf, 1, 960, 1080, {16, 9}},
+        StereoCase{"VendorRecord", 1280, 1440, {}, {VendorStereo(0xA2)}, MediaStereoAsf, 4, 1280, 720, {16, 9}},
+        StereoCase{"VendorLayoutTen", 1920, 1080, {}, {VendorStereo(0xA7)}, MediaStereoAsf, 10, 960, 1080, {8, 9}},
+        StereoCase{"VendorLayoutFourteen", 1920, 1080, {}, {VendorStereo(0xAB)}, MediaStereoAsf, 14, 1920, 540, {32, 9}},
+        // The named layout wins over the record's (header extension first).
+        StereoCase{"NameBeatsRecord", 1920, 1080, {Text(u"StereoscopicLayout", u"OverUnderLT")}, {VendorStereo(0xA0)},
+                   MediaStereoAsf, 4, 1920, 540, {32, 9}},
+        StereoCase{"UnknownLayoutName", 1920, 1080, {Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"Anaglyph")},
+                   {}, MediaStereoAsf, 0, 1920, 1080, {16, 9}},
+        StereoCase{"SideBySideSize", 3840, 1080, {}, {}, MediaStereoAsf, 2, 1920, 1080, {}},
+        StereoCase{"OverUnderSize", 1280, 1440, {}, {}, MediaStereoAsf, 4, 1280, 720, {}},
+        StereoCase{"NotInATable", 1920, 1088, {}, {}, MediaAsf, 0, 0, 0, {}},
+        StereoCase{"RecordWithoutSignature", 1920, 1088, {}, {VendorStereo(0xA0, 0xA0)}, MediaAsf, 0, 0, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AsfStereo, SwitchOffGivesPlainAsf) {
+    IniFolder ini;
+    const Loaded l = LoadAsf(File({Video(1, 1920, 1080, "WMV3"),
+                                   ExtendedContent({Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"SideBySideLF")})}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeyMediaType), MediaAsf);
+    EXPECT_FALSE(l.Has(KeyStereoLayout));
+    EXPECT_EQ(asf::LayoutFromVendorByte(0x9F), 0u);
+}
+
+// A real ffmpeg file with stereo descriptors added to its header: the
+// header size and count are patched, the rest is kept.
+std::vector<uint8_t> WithHeaderObject(std::vector<uint8_t> file, const Bytes& object) {
+    uint64_t size;
+    uint32_t count;
+    std::memcpy(&size, file.data() + 16, 8);
+    std::memcpy(&count, file.data() + 24, 4);
+    size += object.size();
+    ++count;
+    std::memcpy(file.data() + 16, &size, 8);
+    std::memcpy(file.data() + 24, &count, 4);
+    file.insert(file.begin() + 30, object.vec().begin(), object.vec().end());
+    return file;
+}
+
+const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "asf";
+
+TEST(AsfStereo, RealFileWithStereoDescriptors) {
+    IniFolder ini("Wmv3D=1");
+    const auto file = WithHeaderObject(zantest::ReadFile(kMedia / "asf_wmv2_aspect.wmv"),
+                                       ExtendedContent({Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"OverUnderRT")}));
+    const Loaded l = LoadAsf(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeyMediaType), MediaStereoAsf);
+    EXPECT_EQ(l.U32(KeyStereoLayout), 3u);
+    EXPECT_EQ(l.U16(KeyViewWidth), 64);
+    EXPECT_EQ(l.U16(KeyViewHeight), 24);
+    // ffmpeg's AspectRatioX/Y records (4 : 3 pixels) enter the view aspect:
+    // 64 x 4 : 24 x 3 = 32 : 9.
+    const std::vector<uint8_t> blob = l.Blob(KeyDisplayAspect);
+    ASSERT_EQ(blob.size(), 8u);
+    EXPECT_EQ(blob[0], 32);
+    EXPECT_EQ(blob[4], 9);
+    // The detector reports the stereo code with the switch on.
+    MemorySource memory(file.data(), file.size());
+    SourceHandle handle(&memory);
+    EXPECT_EQ(DetectAsf(handle, u""), MediaStereoAsf);
+}
+
+// ---- DVR-MS -----------------------------------------------------------------
+
+TEST(DvrMs, VideoWithBinaryMediaAudio) {
+    const Loaded l = LoadDvrMs(File({FileProperties(20000000, 0), Video(1, 720, 576, "WMV3"),
+                                     BinaryAudio(2, {0x0050, 2, 48000, 24000, 1, 0}),
+                                     HeaderExtension({ExtendedStream(1, 5000000, 400000)}),
+                                     ExtendedContent({Text(u"WM/Genre", u"News"), Bool(u"Stereoscopic", 1)})}));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeyMediaType), MediaDvrMs);
+    ASSERT_EQ(l.Count(), 2u);
+    EXPECT_EQ(l->GetFormatCount(), 2u);
+    EXPECT_EQ(l.U16(KeyWidth), 720);
+    EXPECT_EQ(l.U32(KeyVideoBitRate), 0u);  // the header extension is not read
+    EXPECT_EQ(l.Info(1).format.audio.formatTag, 0x0050);
+    EXPECT_EQ(l.Info(1).format.audio.samplesPerSec, 48000u);
+    EXPECT_EQ(l.Info(1).format.audio.channels, 2);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 192000u);
+    EXPECT_EQ(l.U32(KeyHasAudio), 1u);
+    EXPECT_EQ(l.U32(KeySeekable), 0u);
+    EXPECT_EQ(l.Str(KeyGenre), u"News");
+    EXPECT_EQ(l->GetDurationMs(), 2000u);
+}
+
+TEST(DvrMs, AudioOnlyOtherBinaryAndZeroGuid) {
+    const Loaded audio = LoadDvrMs(File({BinaryAudio(1, {0x2000, 2, 48000, 48000, 1, 0})}));
+    ASSERT_TRUE(audio.Ok());
+    EXPECT_EQ(audio.U32(KeyMediaType), MediaDvrMs);
+    EXPECT_EQ(audio.U32(KeySeekable), 1u);
+    // Binary streams of another media type: no stream, Load fails.
+    EXPECT_EQ(LoadDvrMs(File({BinaryAudio(1, {}, asf::kVideoMedia)})).result, ZAN_E_FAIL);
+    // The ASF parser lists no Binary Media stream.
+    EXPECT_EQ(LoadAsf(File({BinaryAudio(1, {})})).result, ZAN_E_FAIL);
+    // Zeros where an object should start end the walk.
+    EXPECT_EQ(LoadDvrMs(File({Object(asf::kNullGuid, Bytes().Zeros(8)), Audio(1)})).result, ZAN_E_FAIL);
+}
+
+// ---- detectors ----------------------------------------------------------------
+
+MediaTypeCode Detect(MediaTypeCode (*detect)(SourceHandle&, const char16_t*), const std::vector<uint8_t>& bytes) {
+    MemorySource memory(bytes.data(), bytes.size());
+    SourceHandle handle(&memory);
+    return detect(handle, u"");
+}
+
+TEST(AsfDetect, StreamTypesOfTheHeader) {
+    IniFolder ini;
+    EXPECT_EQ(Detect(&DetectAsf, File({Audio(1), Video(2, 64, 48, "WMV2")})), MediaAsf);
+    EXPECT_EQ(Detect(&DetectAsf, File({FileProperties(1, 0), Audio(1)})), MediaWmaAudio);
+    EXPECT_EQ(Detect(&DetectAsf, File({FileProperties(1, 0)})), 0u);
+    EXPECT_EQ(Detect(&DetectAsf, Bytes().Text("not an asf file at all, just text....")), 0u);
+    EXPECT_EQ(Detect(&DetectDvrMs, File({Audio(1)})), MediaDvrMs);
+    EXPECT_EQ(Detect(&DetectDvrMs, Bytes().Zeros(16)), 0u);
+    // An object of size 0 ends the walk instead of being read again.
+    Bytes zero = File({Object(asf::kFileProperties, Bytes(), 0), Video(2, 64, 48, "WMV2")});
+    EXPECT_EQ(Detect(&DetectAsf, zero), 0u);
+    // A Stream Properties Object below 40 bytes ends it too.
+    EXPECT_EQ(Detect(&DetectAsf, File({Object(asf::kStreamProperties, Bytes().Zeros(8)), Audio(2)})), 0u);
+    // A count far above what the header holds.
+    Bytes many = File({Audio(1)});
+    many[24] = many[25] = many[26] = many[27] = 0xFF;
+    EXPECT_EQ(Detect(&DetectAsf, many), MediaWmaAudio);
+}
+
+// Through the entry points, by extension and by content.
+struct RequestCase {
+    const char* file;
+    const char* name;  // the name the file is given
+    int type;
+};
+
+class AsfRequest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(AsfRequest, TypeCheckAndInformation) {
+    const RequestCase& c = GetParam();
+    IniFolder ini;
+    zantest::TempDir dir;
+    const std::vector<uint8_t> bytes = std::string(c.file) == "random"
+                                           ? std::vector<uint8_t>(4000, 0x5A)
+                                           : zantest::ReadFile(kMedia / c.file);
+    const std::u16string path = zantest::U16(dir.Write(c.name, bytes));
+    EXPECT_EQ(CheckMediaType(path.c_str()), c.type);
+    void* info = nullptr;
+    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &info, true), c.type);
+    if (info != nullptr) static_cast<IMediaInfo*>(info)->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AsfRequest,
+    ::testing::Values(RequestCase{"asf_wmv2_wmav2.wmv", "video.wmv", MediaAsf},
+                      RequestCase{"asf_wmv_audio_only.wmv", "audio.wmv", MediaWmaAudio},
+                      RequestCase{"asf_wma_tags.wma", "tags.wma", MediaWmaAudio},
+                      RequestCase{"asf_mpeg4.asf", "mpeg4.asf", MediaAsf},
+                      // Another extension: found by content (the type check
+                      // probes, the information falls back to the ASF parser).
+                      RequestCase{"asf_wmv2_wmav2.wmv", "video.avi", MediaAsf},
+                      // A recording's extension: the DVR-MS parser.
+                      RequestCase{"asf_wmv2_wmav2.wmv", "recording.dvr-ms", MediaDvrMs},
+                      // Not ASF at all: the extension's code, no crash.
+                      RequestCase{"random", "random.wmv", MediaAsf}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) {
+            if (ch == '.' || ch == '-') ch = '_';
+        }
+        return n;
+    });
+
+// ---- hostile input -----------------------------------------------------------
+
+// Each loads or fails, in bounded time, within the file.
+struct HostileCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool loads;
+};
+
+Bytes CutAfter(const Bytes& b, size_t n) {
+    Bytes c;
+    for (size_t i = 0; i < n && i < b.size(); ++i) c.U8(b.vec()[i]);
+    return c;
+}
+
+std::vector<HostileCase> HostileCases() {
+    std::vector<HostileCase> cases;
+    cases.push_back({"StreamPropertiesSizeZero", File({Object(asf::kStreamProperties, Bytes(), 0), Audio(2)}), false});
+    cases.push_back({"ObjectSizeBelow24", File({Object(asf::kCodecList, Bytes(), 23), Audio(2)}), false});
+    cases.push_back({"ObjectSizePastEnd", File({Audio(1), Object(asf::kCodecList, Bytes().Zeros(20), ~0ull)}), true});
+    cases.push_back({"HeaderExtensionDataPastObject",
+                     File({Audio(1), HeaderExtension({ExtendedStream(1, 1000, 0)}, 0xFFFFFFF0u)}), true});
+    cases.push_back({"SubObjectSizeZero",
+                     File({HeaderExtension({Object(asf::kMetadata, Bytes(), 0)}), Audio(1)}), true});
+    {
+        Bytes many;
+        many.LE16(0xFFFF);
+        for (int i = 0; i < 100; ++i) many.LE16(2).LE16(0).LE16(0).LE16(0);
+        cases.push_back({"65535Descriptors", File({Audio(1), Object(asf::kExtendedContentDescription, many)}), true});
+    }
+    {
+        Bytes b;
+        b.LE16(1).LE16(0xFFFE).Text("WM");
+        cases.push_back({"DescriptorNamePastEnd", File({Audio(1), Object(asf::kExtendedContentDescription, b)}), true});
+        Bytes c;
+        c.LE16(0xFFFF).LE16(0xFFFF).LE16(0).LE16(0).LE16(0).Text("ab");
+        cases.push_back({"ContentStringsPastEnd", File({Audio(1), Object(asf::kContentDescription, c)}), true});
+        Bytes m;
+        m.LE16(3).LE16(0).LE16(0).LE16(2).LE16(0).LE32(0x80000000u).LE16(0);
+        cases.push_back({"MetadataLengthTwoGig", File({Audio(1), HeaderExtension({Object(asf::kMetadata, m)})}), true});
+    }
+    cases.push_back({"StreamNumbersReused", File({Video(1, 64, 48, "WMV2"), Audio(1), Video(1, 32, 16, "WMV1"), Audio(1)}), true});
+    cases.push_back({"CodecListCountMax", CutAfter(File({Audio(1), CodecList({{2, u"a", Bytes().LE16(0x161)}}, 0xFFFFFFFFu)}), 1000), true});
+    // Cut inside the first stream's framing: no stream.
+    cases.push_back({"CutBeforeTheStream", CutAfter(File({FileProperties(1, 0), Audio(1)}), 150), false});
+    // Cut inside its fields: a stream of zero fields.
+    cases.push_back({"CutInsideTheStream", CutAfter(File({FileProperties(1, 0), Audio(1)}), 200), true});
+    cases.push_back({"CutInsideTheWaveFormat", CutAfter(File({Audio(1)}), 140), true});
+    return cases;
+}
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class AsfHostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(AsfHostile, LoadsOrFailsCleanly) {
+    const HostileCase& c = GetParam();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto* load : {&LoadAsf, &LoadDvrMs}) {
+        const Loaded l = load(c.bytes);
+        EXPECT_EQ(l.Ok(), c.loads);
+        if (l.Ok()) {
+            EXPECT_LE(l.Count(), 4u);
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    Detect(&DetectAsf, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AsfHostile, ::testing::ValuesIn(HostileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- header cost --------------------------------------------------------------
+
+TEST(AsfCost, LargeSparseFileReadsOnlyTheHeader) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a sparse file";
+#endif
+    zantest::TempDir dir;
+    const Bytes header = File({FileProperties(36000000000ull, 3000), Video(1, 1280, 720, "WMV3"), Audio(2),
+                               HeaderExtension({ExtendedStream(1, 4000000, 400000), ExtendedStream(2, 128000, 0)})});
+    const uint64_t dataSize = 4000000000ull;
+    Bytes data;
+    data.Append(GuidBytes(asf::kData)).LE64(dataSize).Zeros(26);
+    const fs::path path = dir / "large.wmv";
+    zantest::WriteFile(path, Bytes().Append(header).Append(data));
+    std::error_code ec;
+    fs::resize_file(path, header.size() + dataSize + 56, ec);
+    if (ec) GTEST_SKIP() << "no sparse file: " << ec.message();
+    {
+        // A simple index after the data, as an encoder writes it.
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(header.size() + dataSize));
+        const Bytes index = SimpleIndex();
+        f.write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
+    }
+    FileCost cost;
+    const auto start = std::chrono::steady_clock::now();
+    const Loaded l = LoadAsfFile(path, &cost);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const uint64_t reads = cost.systemReads;
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeySeekable), 1u);
+    EXPECT_EQ(l->GetDurationMs(), 3597000u);
+    EXPECT_LE(reads, 8u);
+    EXPECT_LE(cost.bytes, 2 * (header.size() + 4096));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200));
+    std::printf("[ cost ] %llu-byte file, %zu-byte header: %llu system reads, %llu bytes, %lld us\n",
+                static_cast<unsigned long long>(fs::file_size(path)), header.size(),
+                static_cast<unsigned long long>(reads), static_cast<unsigned long long>(cost.bytes),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+}
+
+// ---- real files ----------------------------------------------------------------
+
+struct RealCase {
+    const char* file;
+    MediaTypeCode type;
+    uint32_t durationMs;  // ffprobe's stream duration
+    uint32_t streams;
+    uint32_t videoCodecId;
+    uint32_t width, height;
+    uint16_t formatTag;
+    uint32_t audioCodecId;
+    uint32_t sampleRate;
+    uint16_t channels;
+};
+
+class AsfRealFile : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(AsfRealFile, MatchesFfprobe) {
+    const RealCase& c = GetParam();
+    const Loaded l = LoadAsfFile(kMedia / c.file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.U32(KeyMediaType), c.type);
+    EXPECT_NEAR(l->GetDurationMs(), c.durationMs, c.durationMs / 100.0);
+    ASSERT_EQ(l.Count(), c.streams);
+    uint32_t i = 0;
+    if (c.width != 0) {
+        EXPECT_EQ(l.Info(0).kind, ZAN_STREAM_VIDEO);
+        EXPECT_EQ(l.Format(0).codecId, c.videoCodecId);
+        EXPECT_EQ(l.Info(0).format.video.width, c.width);
+        EXPECT_EQ(l.Info(0).format.video.height, c.height);
+        EXPECT_EQ(l.U16(KeyWidth), c.width);
+        i = 1;
+    }
+    if (c.sampleRate != 0) {
+        ASSERT_LT(i, l.Count());
+        EXPECT_EQ(l.Info(i).kind, ZAN_STREAM_AUDIO);
+        EXPECT_EQ(l.Info(i).format.audio.formatTag, c.formatTag);
+        EXPECT_EQ(l.Format(i).codecId, c.audioCodecId);
+        EXPECT_EQ(l.Info(i).format.audio.samplesPerSec, c.sampleRate);
+        EXPECT_EQ(l.Info(i).format.audio.channels, c.channels);
+        EXPECT_EQ(l.U32(KeyAudioBitRate), 32000u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AsfRealFile,
+    ::testing::Values(RealCase{"asf_wmv2_wmav2.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV8, 64, 48, 0x0161,
+                               kCodecWindowsMediaAudio, 22050, 1},
+                      RealCase{"asf_wmv1_wmav1.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV7, 64, 48, 0x0160,
+                               kCodecWindowsMediaAudioV1, 22050, 1},
+                      RealCase{"asf_mpeg4.asf", MediaAsf, 500, 1, kCodecMpeg4, 64, 48, 0, 0, 0, 0},
+                      RealCase{"asf_wmv2_aspect.wmv", MediaAsf, 500, 1, kCodecWindowsMediaVideoV8, 64, 48, 0, 0, 0, 0},
+                      RealCase{"asf_wma_tags.wma", MediaWmaAudio, 510, 1, 0, 0, 0, 0x0161, kCodecWindowsMediaAudio,
+                               22050, 1},
+                      RealCase{"asf_wmv_audio_only.wmv", MediaWmaAudio, 510, 1, 0, 0, 0, 0x0161,
+                               kCodecWindowsMediaAudio, 22050, 1}),
+    [](const auto& info) {
+        std::string n = info.param.file;
+        for (char& ch : n) {
+            if (ch == '.') ch = '_';
+        }
+        return n;
+    });
+
+// The library folder is the build's output folder, where the tag
+// component lives.
+class WithTagComponent : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if !defined(ZAN_HAVE_ID3_COMPONENT)
+        GTEST_SKIP() << "the tag component was not built";
+#endif
+        platform::OverrideModuleFolder(zantest::Ascii16(ZAN_OUTPUT_DIR));
+    }
+    void TearDown() override { platform::OverrideModuleFolder(u""); }
+
+};
+
+TEST_F(WithTagComponent, ComponentTextsReplaceOnlyWhenNonEmpty) {
+    // The component opens only files that start with an ID3v2 tag, so an
+    // ASF file keeps its own texts.
+    const Loaded plain = LoadAsfFile(kMedia / "asf_wma_tags.wma");
+    ASSERT_TRUE(plain.Ok());
+    EXPECT_EQ(plain.Str(KeyTitle), u"Tiny Title");
+    EXPECT_EQ(plain.Str(KeyArtist), u"Some Artist");
+    EXPECT_EQ(plain.Str(KeyAlbum), u"An Album");
+    EXPECT_EQ(plain.Str(KeyGenre), u"Ambient");
+    // The step itself, on an ID3v2.3 tag with a title and an empty
+    // copyright frame: the empty text does not replace the parser's.
+    Bytes frames;
+    frames.Text("TIT2").BE32(4).LE16(0).U8(0).Text("Tag");
+    frames.Text("TCOP").BE32(1).LE16(0).U8(0);
+    Bytes file;
+    file.Text("ID3").U8(3).U8(0).U8(0).BE32(static_cast<uint32_t>(frames.size())).Append(frames).Zeros(64);
+    zantest::TempDir dir;
+    const std::u16string path = zantest::U16(dir.Write("tagged.mp3", file));
+    {
+        AttributeStore store;
+        store.SetString(KeyTitle, u"asf");
+        store.SetString(KeyRights, u"asf");
+        platform::ID3TagComponent component;
+        platform::RunID3PlugInStep(component, path, store, platform::TextPolicy::NonEmptyOnly);
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        ASSERT_EQ(store.GetItem(KeyTitle, &type, &data, &size), ZAN_OK);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(data), size), u"Tag");
+        ASSERT_EQ(store.GetItem(KeyRights, &type, &data, &size), ZAN_OK);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(data), size), u"asf");
+    }
+}
+
+TEST_F(WithTagComponent, LongPathSkipsTheTagStep) {
+#ifdef _WIN32
+    GTEST_SKIP() << "paths beyond the system's limit";
+#endif
+    // A path longer than the component's buffer is not cut: the step is
+    // skipped and the file is described as usual.
+    zantest::TempDir dir;
+    fs::path folder = dir.path();
+    while (folder.u16string().size() < AsfParser::kMaxTagPathUnits) folder /= std::string(200, 'd');
+    fs::create_directories(folder);
+    const fs::path path = folder / "tagged.wma";
+    zantest::WriteFile(path, zantest::ReadFile(kMedia / "asf_wma_tags.wma"));
+    ASSERT_GT(path.u16string().size(), AsfParser::kMaxTagPathUnits);
+    const Loaded l = LoadAsfFile(path);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(l.Str(KeyTitle), u"Tiny Title");
+}
+
+}  // namespace
+}  // namespace zan
