@@ -22,6 +22,7 @@ namespace zan::ogg {
 //  40  2  bits per sample       42  2  padding
 //  44  4  video: width;  audio: channels (2), block align (2)
 //  48  4  video: height; audio: average bytes per second
+//  52  4  padding of the structure to a multiple of 8
 //
 // DirectShow headers are turned into the same record.
 struct OgmHeader {
