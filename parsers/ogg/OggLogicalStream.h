@@ -47,8 +47,6 @@ public:
     MajorType major = MajorType::None;
     // No further header packets are expected.
     bool done = false;
-    // Index of the stream's record pair, when it has one.
-    std::optional<size_t> record;
 
     // What the identification packet held, by kind.
     OgmHeader ogm;

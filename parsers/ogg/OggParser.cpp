@@ -217,7 +217,6 @@ void OggParser::AddAudioRecord(OggLogicalStream& stream, const char16_t* name, u
     // The bit rate is a field of the format record only.
     record.InfoAudio().bitRate = 0;
     SetU32(KeyAudioBitRate, audio.bitRate);
-    stream.record = streams.size();
     AddStream(record);
 }
 
@@ -237,7 +236,6 @@ void OggParser::AddOgmStream(OggLogicalStream& stream) {
         record.format.codecId = FourccCodecId(fourcc);
         SetU16(KeyWidth, static_cast<uint16_t>(h.width));
         SetU16(KeyHeight, static_cast<uint16_t>(h.height));
-        stream.record = streams.size();
         AddStream(record);
     } else if (h.type == ogg::OgmHeader::Type::Audio) {
         AudioFormat audio{};
@@ -292,16 +290,13 @@ uint64_t OggParser::LatestTime(Pass& pass) {
 }
 
 // Opus and FLAC headers carry no bit rate (Speex may not either): a file
-// holding that one stream gets its average over the file, as a player shows
-// it.
+// holding that one stream and nothing else gets its average over the file,
+// as a player shows it.
 void OggParser::SetAverageBitRate(uint64_t fileSize) {
-    if (streams.size() != 1 || durationMs == 0) return;
+    if (logicalStreams_.size() != 1 || streams.size() != 1 || durationMs == 0) return;
     StreamRecord& record = streams.front();
     if (record.info.kind != StreamAudio || record.format.format.audio.bitRate != 0) return;
-    const auto it = std::find_if(logicalStreams_.begin(), logicalStreams_.end(),
-                                 [](const auto& s) { return s.second->record == size_t{0}; });
-    if (it == logicalStreams_.end()) return;
-    const LogicalKind kind = it->second->kind;
+    const LogicalKind kind = logicalStreams_.begin()->second->kind;
     if (kind != LogicalKind::Opus && kind != LogicalKind::Flac && kind != LogicalKind::Speex) return;
     const uint32_t bitRate = SaturateToU32(ogg::MulDivRound(fileSize, 8000, durationMs));
     record.FormatAudio().bitRate = bitRate;

@@ -339,6 +339,20 @@ TEST(OggOpus, GranulesCount48kHzLessThePreSkip) {
         << "a position inside the pre-skip is time 0";
 }
 
+TEST(OggOpus, AverageBitRateOnlyWhenTheStreamIsAlone) {
+    const LoadedOgg alone = LoadOgg(OneHeaderStream(1, OpusHead(1, 0, 48000), 48000));
+    ASSERT_EQ(alone.result, ZAN_OK);
+    EXPECT_EQ(alone.Format(0).format.audio.bitRate, 8u * 83) << "two pages of 47 and 36 bytes in 1 s";
+    // Beside a video stream the file's bytes are not the audio's.
+    const Bytes withVideo = Join({Page(1, 0, 0, kFirst, {TheoraIdentification()}),
+                                  Page(2, 0, 0, kFirst, {OpusHead(1, 0, 48000)}),
+                                  Page(2, 1, 48000, kLast, {DataPacket()})});
+    const LoadedOgg both = LoadOgg(withVideo);
+    ASSERT_EQ(both.result, ZAN_OK);
+    EXPECT_EQ(both.Format(0).format.audio.bitRate, 0u);
+    EXPECT_EQ(both.U32(KeyAudioBitRate), 0u);
+}
+
 // ---- damaged and hostile files ----------------------------------------------------
 
 TEST(OggDamaged, ClearFailureWithoutPages) {
