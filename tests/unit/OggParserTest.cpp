@@ -378,9 +378,16 @@ TEST(OggDamaged, CutInsideTheLastPageKeepsWhatCameBefore) {
     for (size_t n = 0; n <= good.size(); ++n) LoadOgg(Cut(good, n));
 }
 
-TEST(OggDamaged, TenThousandLogicalStreams) {
+// Beginning pages of n streams, one Vorbis identification each.
+Bytes ManyVorbisStreams(uint32_t n) {
+    const Bytes header = VorbisIdentification({1, 8000, 0});
     Bytes file;
-    for (uint32_t s = 0; s < 10000; ++s) file.Append(Page(s, 0, 0, kFirst, {VorbisIdentification({1, 8000, 0})}));
+    for (uint32_t s = 0; s < n; ++s) file.Append(Page(s, 0, 0, kFirst, {header}));
+    return file;
+}
+
+TEST(OggDamaged, TenThousandLogicalStreams) {
+    const Bytes file = ManyVorbisStreams(10000);
     const auto start = std::chrono::steady_clock::now();
     const LoadedOgg ogg = LoadOgg(file);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
