@@ -26,7 +26,7 @@ const ExtensionRow kExtensionTable[] = {
     {{u"RM", u"RAM", u"RMF", u"RMVB"}, MediaRealMedia},
     {{u"MP3"}, MediaMp3},
     {{u"MPA", u"MP2", u"MP1"}, MediaMpegAudio},
-    {{u"OGG", u"OGA"}, MediaOggAudio},
+    {{u"OGG", u"OGA", u"OPUS", u"SPX"}, MediaOggAudio},
     {{u"OGM", u"OGV"}, MediaOggVideo},
     {{u"BMP", u"JPG", u"JPEG", u"WMF", u"EMF", u"FPX", u"GIF", u"PCD", u"PCX", u"PNG", u"PSD",
       u"TGA", u"ARW", u"CR2", u"CRW", u"DCR", u"DNG", u"ERF", u"KDC", u"MEF", u"NEF", u"ORF",

@@ -10,6 +10,7 @@
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
 #include "parsers/mp4/Mp4Parser.h"
+#include "parsers/ogg/OggParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
 
@@ -45,8 +46,8 @@ constexpr FamilyRow kFamilies[] = {
     {"RealMedia", {MediaRealAudio, MediaRealMedia}, {MediaRealAudio, MediaRealMedia},
      &MakeParser<RealMediaParser>, &DetectRealMedia,
      7, MediaRealMedia, 5},
-    {"Ogg", {MediaOggAudio, MediaOggVideo}, {MediaOggAudio, MediaOggVideo, MediaOggTheora}, nullptr,
-     nullptr, 6, MediaOggVideo, 6},
+    {"Ogg", {MediaOggAudio, MediaOggVideo}, {MediaOggAudio, MediaOggVideo, MediaOggTheora},
+     &MakeParser<OggParser>, &DetectOgg, 6, MediaOggVideo, 6},
     {"ADTS AAC", {MediaAac}, {MediaAac}, &MakeParser<AacParser>, &DetectAac, 1, MediaAac, 10},
     {"AMR", {MediaAmr}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr, 14, MediaAmr, kNotRanked},
     {"image", {MediaImage, MediaStereoImage}, {MediaImage, MediaStereoImage}, nullptr, nullptr,

@@ -99,6 +99,9 @@ section mingw
 # TagLib for the Windows ID3v2 tag component: built once from Debian's
 # source package, then cached under build/deps.
 bash scripts/build-taglib-mingw.sh || fail
+# libogg and libvorbis, linked into zanMediaInfo.dll for the Ogg parser:
+# built once from Debian's source packages, cached under build/deps too.
+bash scripts/build-mingw-deps.sh || fail
 build_preset mingw
 # One Wine prefix for all the Windows tests; removed again right after.
 . scripts/wine-env.sh

@@ -1,0 +1,59 @@
+// Ogg files: Vorbis, Opus, FLAC and Speex audio, OGM and DirectShow stream
+// headers, Theora video. Stream headers are looked for in the first 64 KiB
+// only and the duration comes from the granule positions of the pages in
+// the last 64 KiB; nothing else of the file is read.
+//
+// Reported codes: 8 for audio only, 526 for Theora video (alone or with a
+// Xiph audio codec), 521 for other video (OGM, DirectShow, or Theora with
+// OGM audio).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/MediaParser.h"
+#include "parsers/ogg/OggLogicalStream.h"
+
+namespace zan {
+
+class OggParser final : public MediaParser {
+public:
+    explicit OggParser(SourceHandle* source);
+    ~OggParser() override;
+
+    // Bytes read at the head of the file and at its tail.
+    static constexpr uint32_t kPassBytes = 65536;
+    // Logical streams examined at once; pages of further serial numbers
+    // are not looked at.
+    static constexpr size_t kMaxStreams = 64;
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    struct Pass;
+
+    void ReadHeaders(Pass& pass);
+    void ReadPage(ogg::OggLogicalStream& stream, ogg_page& page);
+    void ReadIdentification(ogg::OggLogicalStream& stream, ogg_packet& packet);
+    bool TakeOtherHeader(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
+    void AddOgmStream(ogg::OggLogicalStream& stream);
+    void AddVorbisStream(ogg::OggLogicalStream& stream);
+    void AddAudioRecord(ogg::OggLogicalStream& stream, const char16_t* name, uint32_t codecId,
+                        const AudioFormat& audio);
+    uint64_t LatestTime(Pass& pass);
+    void SetAverageBitRate(uint64_t fileSize);
+    MediaTypeCode DecideMediaType() const;
+
+    std::map<int32_t, std::unique_ptr<ogg::OggLogicalStream>> logicalStreams_;
+    bool videoFound_ = false;
+    bool audioFound_ = false;
+    bool theoraFound_ = false;
+    bool vorbisFound_ = false;
+    // Opus, FLAC or Speex audio was found (the Xiph codecs besides Vorbis).
+    bool xiphAudioFound_ = false;
+};
+
+}  // namespace zan
