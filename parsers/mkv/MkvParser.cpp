@@ -92,10 +92,11 @@ uint32_t MkvParser::LoadFile() {
 
     const std::optional<ByteView> segment = MkvSegment::Find(ByteView(*source));
     if (!segment) return ZAN_E_FAIL;
-    const MkvLayout layout = MkvSegment::Locate(*segment);
+    MkvLayout layout = MkvSegment::Locate(*segment);
     if (!layout.info || !layout.tracks) return ZAN_E_FAIL;
     ReadInfo(*layout.info);
     ReadTracks(*layout.tracks);
+    if (!layout.tags) layout.tags = MkvSegment::ElementAt(*segment, layout.tagsOffset, mkv::kTags);
     if (layout.tags) ReadTags(*layout.tags);
     return ZAN_OK;
 }

@@ -48,16 +48,6 @@ void ReadSeekHead(ByteView seekHead, SeekTargets* targets) {
     }
 }
 
-// The data of the element at `offset` in the Segment's data, when it has
-// the identifier `id`.
-std::optional<ByteView> ElementAt(ByteView segment, uint64_t offset, uint32_t id) {
-    if (offset == kNoOffset || offset >= segment.Size()) return std::nullopt;
-    segment.Seek(segment.Begin() + offset);
-    EbmlHeader header;
-    if (!ReadEbmlHeader(segment, &header) || header.id != id) return std::nullopt;
-    return segment.Child(header.size);
-}
-
 void Take(std::optional<ByteView>* slot, const ByteView& data) {
     if (!slot->has_value()) *slot = data;
 }
@@ -85,6 +75,14 @@ void WalkSegment(ByteView segment, MkvLayout* layout) {
 
 }  // namespace
 
+std::optional<ByteView> MkvSegment::ElementAt(ByteView segment, uint64_t offset, uint32_t id) {
+    if (offset >= segment.Size()) return std::nullopt;
+    segment.Seek(segment.Begin() + offset);
+    EbmlHeader header;
+    if (!ReadEbmlHeader(segment, &header) || header.id != id) return std::nullopt;
+    return segment.Child(header.size);
+}
+
 std::optional<ByteView> MkvSegment::Find(ByteView file) {
     EbmlHeader header;
     ByteView data = file;
@@ -110,7 +108,7 @@ MkvLayout MkvSegment::Locate(ByteView segment) {
         }
         layout.info = ElementAt(segment, targets.info, mkv::kInfo);
         layout.tracks = ElementAt(segment, targets.tracks, mkv::kTracks);
-        layout.tags = ElementAt(segment, targets.tags, mkv::kTags);
+        layout.tagsOffset = targets.tags;
     }
     if (!layout.info || !layout.tracks) WalkSegment(segment, &layout);
     return layout;

@@ -27,6 +27,10 @@ struct MkvLayout {
     std::optional<ByteView> info;
     std::optional<ByteView> tracks;
     std::optional<ByteView> tags;
+    // Where the SeekHead puts Tags (usually at the end of the file), looked
+    // at only after Info and Tracks are read, so that the reads run in file
+    // order; ~0 for none.
+    uint64_t tagsOffset = ~uint64_t{0};
 };
 
 class MkvSegment {
@@ -40,8 +44,12 @@ public:
     // The data of the Segment that follows the EBML header; file is the
     // whole source.
     static std::optional<ByteView> Find(ByteView file);
-    // The data of Info, Tracks and Tags inside the Segment's data.
+    // The data of Info and Tracks inside the Segment's data, and that of
+    // Tags or the offset the SeekHead gives for them.
     static MkvLayout Locate(ByteView segment);
+    // The data of the element at `offset` from the start of the Segment's
+    // data, when the element there has the identifier `id`.
+    static std::optional<ByteView> ElementAt(ByteView segment, uint64_t offset, uint32_t id);
 };
 
 }  // namespace zan
