@@ -136,7 +136,7 @@ void MkvParser::ReadInfo(ByteView info) {
     const uint64_t ns = scale.value_or(0) != 0 ? *scale : kDefaultTimecodeScale;
     // SaturateToU32 takes NaN and negative values to 0 and huge ones to the
     // largest duration.
-    durationMs = SaturateToU32(duration.value_or(0.0) * (static_cast<double>(ns) / 1e6));
+    durationMs = SaturateToU32(duration.value_or(0.0) * static_cast<double>(ns) / 1e6);
     if (title && !title->empty()) SetString(KeyTitle, Utf8Text(*title));
 }
 

@@ -54,18 +54,20 @@ void Take(std::optional<ByteView>* slot, const ByteView& data) {
 
 // The children of the Segment from its start, until Info and Tracks are
 // known and the media data begins (Tags written before the first Cluster
-// are picked up on the way).
+// are picked up on the way). Each Cluster stepped over costs a read far
+// into the file, so only the first few are stepped over.
 void WalkSegment(ByteView segment, MkvLayout* layout) {
     EbmlWalk walk(segment);
     EbmlHeader child;
     ByteView data = segment;
+    uint32_t clusters = 0;
     while (walk.Next(&child, &data)) {
         switch (child.id) {
             case mkv::kInfo: Take(&layout->info, data); break;
             case mkv::kTracks: Take(&layout->tracks, data); break;
             case mkv::kTags: Take(&layout->tags, data); break;
             case mkv::kCluster:
-                if (layout->info && layout->tracks) return;
+                if ((layout->info && layout->tracks) || ++clusters > MkvSegment::kMaxClustersStepped) return;
                 break;
             default: break;
         }

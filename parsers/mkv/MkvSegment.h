@@ -40,6 +40,9 @@ public:
     static constexpr uint64_t kHeadSearch = 400;
     // Seek entries read from one SeekHead.
     static constexpr uint32_t kMaxSeekEntries = 1024;
+    // Clusters the walk of a Segment without a usable SeekHead steps over
+    // while it still looks for Info and Tracks.
+    static constexpr uint32_t kMaxClustersStepped = 16;
 
     // The data of the Segment that follows the EBML header; file is the
     // whole source.

@@ -12,6 +12,7 @@
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "parsers/mkv/Ebml.h"
+#include "parsers/mkv/MkvSegment.h"
 #include "sniff/Detectors.h"
 
 namespace zan {
@@ -223,6 +224,19 @@ TEST(MkvParser, SeekHeadBeyondTheHeadSearchIsNotUsed) {
     const Loaded p = Load(File(Bytes(voidElement).Append(seekHead).Append(Info()).Append(Tracks(VideoEntry()))));
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.Streams(), 1u);
+}
+
+TEST(MkvParser, WalkWithoutSeekHeadStepsOverOnlyTheFirstClusters) {
+    // Tracks written after the media data and no SeekHead: found after a
+    // few Clusters, not after more than the walk steps over.
+    auto file = [](uint32_t clusters) {
+        Bytes segment = Info();
+        for (uint32_t i = 0; i < clusters; ++i) segment.Append(Master(mkv::kCluster, UInt(0xE7, i), Bytes().Zeros(32)));
+        return File(segment.Append(Tracks(VideoEntry())));
+    };
+    EXPECT_TRUE(Load(file(3)).ok());
+    EXPECT_TRUE(Load(file(MkvSegment::kMaxClustersStepped)).ok());
+    EXPECT_EQ(Load(file(MkvSegment::kMaxClustersStepped + 1)).result, ZAN_E_FAIL);
 }
 
 // ---- Info: duration and scale --------------------------------------------------

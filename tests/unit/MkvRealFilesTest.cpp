@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "MkvTestSupport.h"
+#include "api/MediaInfoRequest.h"
 #include "io/CodecIds.h"
 #include "io/FileSource.h"
 #include "parsers/mkv/Ebml.h"
@@ -142,6 +143,47 @@ TEST(MkvRealFiles, EveryCutOfARealFileEndsCleanly) {
         const Loaded p = Load(zantest::Bytes().Text(std::string_view(whole).substr(0, n)));
         EXPECT_LE(p.Streams(), 2u);
     }
+}
+
+// ---- through the request road ---------------------------------------------------
+
+TEST(MkvDispatch, ExtensionsFallbackAndContentCheck) {
+    zantest::TempDir dir;
+    auto copy = [&](const char* from, const char* as) {
+        const fs::path to = dir / as;
+        fs::copy_file(kMedia / from, to, fs::copy_options::overwrite_existing);
+        return Utf8ToUtf16(to.string());
+    };
+    struct Case {
+        const char* file;
+        const char* as;
+        uint32_t streams;
+    };
+    // By extension, and under extensions of other families (the fallback).
+    for (const Case& c : {Case{"vp8_vorbis.webm", "a.webm", 2}, Case{"mkvmerge_mp3_only.mka", "b.mka", 1},
+                          Case{"h264_aac.mkv", "c.mkv", 2}, Case{"h264_aac.mkv", "d.avi", 2},
+                          Case{"mkvmerge_h264_aac.mkv", "e.mp4", 2}, Case{"vp8_vorbis.webm", "f.wav", 2}}) {
+        const std::u16string path = copy(c.file, c.as);
+        IMediaInfo* info = nullptr;
+        EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true),
+                  int{MediaMatroska})
+            << c.as;
+        ASSERT_NE(info, nullptr) << c.as;
+        uint32_t count = 0;
+        info->GetStreamCount(&count);
+        EXPECT_EQ(count, c.streams) << c.as;
+        info->Release();
+        EXPECT_EQ(CheckMediaType(path.c_str()), int{MediaMatroska}) << c.as;
+    }
+    EXPECT_EQ(CheckMediaType(copy("hevc_opus.mkv", "movie.xyz").c_str()), int{MediaMatroska});
+
+    // Not Matroska at all under .mkv: the extension's code and no object.
+    const fs::path noise = dir / "noise.mkv";
+    zantest::WriteFile(noise, std::vector<uint8_t>(4096, 0x41));
+    IMediaInfo* info = nullptr;
+    EXPECT_EQ(GetMediaInfo(Utf8ToUtf16(noise.string()).c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true),
+              int{MediaMatroska});
+    EXPECT_EQ(info, nullptr);
 }
 
 // ---- header cost on a 2 GiB file ------------------------------------------------
