@@ -1,6 +1,5 @@
 #include "parsers/mkv/MkvParser.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace {
 // duration are then in milliseconds.
 constexpr uint64_t kDefaultTimecodeScale = 1000000;
 
-// UTF-8 text cut to at most maxBytes without splitting a character.
+// UTF-8 text cut to at most kMaxText bytes without splitting a character.
 std::u16string Utf8Text(std::string text) {
     if (text.size() >= MkvParser::kMaxText) {
         size_t n = MkvParser::kMaxText;
@@ -65,6 +64,16 @@ SimpleTag ReadSimpleTag(ByteView data) {
     return tag;
 }
 
+// Other formats are built on EBML too; a header without a doc type is
+// Matroska by the EBML default.
+bool HasMatroskaDocType(ByteView ebmlHeader) {
+    EbmlHeader child;
+    ByteView value = ebmlHeader;
+    if (!FindEbmlElement(ebmlHeader, mkv::kDocType, ebmlHeader.Size(), &child, &value)) return true;
+    const std::string docType = ReadEbmlString(value, 16);
+    return docType == "matroska" || docType == "webm";
+}
+
 bool NameIs(const std::string& name, std::u16string_view wanted) {
     return EqualsNoCase(Utf8ToUtf16(name), wanted);
 }
@@ -99,16 +108,6 @@ uint32_t MkvParser::LoadFile() {
     if (!layout.tags) layout.tags = MkvSegment::ElementAt(*segment, layout.tagsOffset, mkv::kTags);
     if (layout.tags) ReadTags(*layout.tags);
     return ZAN_OK;
-}
-
-// Other formats are built on EBML too; a header without a doc type is
-// Matroska by the EBML default.
-bool MkvParser::HasMatroskaDocType(ByteView ebmlHeader) {
-    EbmlHeader child;
-    ByteView value = ebmlHeader;
-    if (!FindEbmlElement(ebmlHeader, mkv::kDocType, ebmlHeader.Size(), &child, &value)) return true;
-    const std::string docType = ReadEbmlString(value, 16);
-    return docType == "matroska" || docType == "webm";
 }
 
 // Duration counts timestamp units of TimecodeScale nanoseconds each.

@@ -23,7 +23,6 @@ protected:
     uint32_t LoadFile() override;
 
 private:
-    bool HasMatroskaDocType(ByteView ebmlHeader);
     void ReadInfo(ByteView info);
     void ReadTracks(ByteView tracks);
     void ReadTags(ByteView tags);
