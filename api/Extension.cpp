@@ -15,7 +15,7 @@ struct ExtensionRow {
 // Compared case-insensitively in this order; the first match wins.
 const ExtensionRow kExtensionTable[] = {
     {{u"AVI", u"AV", u"DIVX"}, MediaAvi},
-    {{u"MKV", u"MKS"}, MediaMatroska},
+    {{u"MKV", u"MKS", u"WEBM", u"MKA"}, MediaMatroska},
     {{u"MOV", u"QT"}, MediaQuickTime},
     {{u"WMV", u"ASF", u"ASX"}, MediaAsf},
     {{u"WMA"}, MediaWmaAudio},

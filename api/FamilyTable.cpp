@@ -9,6 +9,7 @@
 #include "parsers/audio/Mp3Parser.h"
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
+#include "parsers/mkv/MkvParser.h"
 #include "parsers/mp4/Mp4Parser.h"
 #include "parsers/ogg/OggParser.h"
 #include "parsers/picture/PictureTagParser.h"
@@ -59,7 +60,8 @@ constexpr FamilyRow kFamilies[] = {
     {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream}, nullptr,
      nullptr, 12, MediaMpegStream, 9},
     {"FLV", {MediaFlv}, {MediaFlv}, nullptr, nullptr, 3, MediaFlv, 8},
-    {"Matroska", {MediaMatroska}, {MediaMatroska}, nullptr, nullptr, 4, MediaMatroska, 7},
+    {"Matroska", {MediaMatroska}, {MediaMatroska}, &MakeParser<MkvParser>, &DetectMatroska, 4, MediaMatroska,
+     7},
     {"SWF", {MediaSwf}, {MediaSwf}, nullptr, nullptr, 8, MediaSwf, kNotRanked},
     {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs, 11, MediaDvrMs, kNotRanked},
     {"presentation", {MediaPresentation}, {MediaPresentation}, nullptr, nullptr, kNotRanked, 0,

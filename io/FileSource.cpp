@@ -38,6 +38,7 @@ bool FileSource::Refill(uint64_t at, uint32_t want) {
     ++systemReads_;
     const bool ok = file_->ReadAt(at, window_.data(), size, &got);
     window_.resize(got);
+    systemBytes_ += got;
     windowStart_ = at;
     return ok && got != 0;
 }
@@ -63,6 +64,7 @@ uint32_t FileSource::Read(void* buffer, uint32_t count, uint32_t* got) {
             const bool ok = file_->ReadAt(position_, out + total, missing, &n);
             total += n;
             position_ += n;
+            systemBytes_ += n;
             if (!ok || n == 0) break;
             continue;
         }

@@ -28,6 +28,8 @@ public:
 
     // Number of reads that reached the operating system (for tests and benchmarks).
     uint64_t SystemReads() const { return systemReads_; }
+    // Bytes those reads returned.
+    uint64_t SystemBytes() const { return systemBytes_; }
 
     static constexpr uint32_t kMinWindow = 4096;
     static constexpr uint32_t kMaxWindow = 64 * 1024;
@@ -43,6 +45,7 @@ private:
     uint64_t windowStart_ = 0;
     uint32_t nextWindow_ = kMinWindow;
     uint64_t systemReads_ = 0;
+    uint64_t systemBytes_ = 0;
 };
 
 }  // namespace zan

@@ -1,0 +1,107 @@
+#include "parsers/mkv/MkvCodecs.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "io/CodecIds.h"
+#include "io/CodecTables.h"
+#include "io/Readers.h"
+
+namespace zan {
+namespace {
+
+struct CodecRow {
+    std::initializer_list<const char*> ids;
+    const char16_t* name;
+    uint32_t codecId;
+};
+
+const CodecRow kCodecs[] = {
+    {{"V_MS/VFW/FOURCC"}, u"VCM", kCodecVcm},
+    {{"V_UNCOMPRESSED"}, u"Uncompressed", kCodecNone},
+    {{"V_MPEG4/ISO/SP", "V_MPEG4/ISO/ASP", "V_MPEG4/ISO/AP", "V_MPEG4/MS/V3"}, u"MPEG-4", kCodecMpeg4},
+    {{"V_MPEG4/ISO/AVC"}, u"H.264", kCodecH264},
+    {{"V_MPEG1"}, u"MPEG-1", kCodecMpeg1},
+    {{"V_MPEG2"}, u"MPEG-2", kCodecMpeg2},
+    {{"V_REAL/RV10", "V_REAL/RV20", "V_REAL/RV30", "V_REAL/RV40"}, u"Real", kCodecRealVideo},
+    {{"V_QUICKTIME"}, u"QuickTime", kCodecApple},
+    {{"V_THEORA"}, u"Theora", kCodecTheora},
+    {{"A_MPEG/L3"}, u"MPEG Layer-3", kCodecMpegLayer3},
+    {{"A_MPEG/L2", "A_MPEG/L1"}, u"MPEG", kCodecMpeg},
+    {{"A_PCM/INT/BIG", "A_PCM/INT/LIT", "A_PCM/FLOAT/IEEE"}, u"PCM", kCodecPcm},
+    {{"A_MPC"}, u"MPC", kCodecMpc},
+    {{"A_AC3", "A_AC3/BSID9", "A_AC3/BSID10"}, u"AC3", kCodecAc3},
+    {{"A_DTS"}, u"DTS", kCodecDts},
+    {{"A_VORBIS"}, u"Vorbis", kCodecVorbis},
+    {{"A_FLAC"}, u"Free Lossless", kCodecFreeLossless},
+    {{"A_REAL", "A_REAL/14_4", "A_REAL/28_8", "A_REAL/COOK", "A_REAL/SIPR", "A_REAL/RALF", "A_REAL/ATRC"},
+     u"Real",
+     kCodecRealAudio},
+    {{"A_MS/ACM"}, u"ACM", kCodecAcm},
+    {{"A_AAC/MPEG4/LTP", "A_AAC/MPEG4/SSR", "A_AAC/MPEG4/LC/SBR", "A_AAC/MPEG4/LC", "A_AAC/MPEG4/MAIN",
+      "A_AAC/MPEG2/SSR", "A_AAC/MPEG2/MAIN", "A_AAC/MPEG2/LC", "A_AAC/MPEG2/LC/SBR", "A_AAC"},
+     u"AAC",
+     kCodecAac},
+    {{"A_QUICKTIME/QDMC", "A_QUICKTIME/QDM2"}, u"QDesign Music", kCodecQdesignMusic},
+    {{"A_TTA1"}, u"TTA", kCodecTta},
+    {{"A_WAVPACK4"}, u"WavPack Lossless", kCodecWavpackLossless},
+    // Codecs of WebM and of later Matroska files; the codec id table has no
+    // id for them.
+    {{"V_MPEGH/ISO/HEVC"}, u"HEVC", kCodecNone},
+    {{"V_VP8"}, u"VP8", kCodecNone},
+    {{"V_VP9"}, u"VP9", kCodecNone},
+    {{"V_AV1"}, u"AV1", kCodecNone},
+    {{"A_OPUS"}, u"Opus", kCodecNone},
+    {{"A_EAC3"}, u"E-AC3", kCodecNone},
+};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Identifiers are ASCII; any other byte is taken as the character of the
+// same number.
+std::u16string ByteText(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char c : text) out.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
+    return out;
+}
+
+// A little-endian field of the private data, 0 where the block ends first.
+uint32_t FieldAt(std::string_view data, size_t offset, size_t bytes) {
+    uint8_t field[4] = {};
+    if (offset < data.size()) std::memcpy(field, data.data() + offset, std::min(bytes, data.size() - offset));
+    return bytes == 2 ? LoadLE16(field) : LoadLE32(field);
+}
+
+}  // namespace
+
+MkvCodec MkvCodecFromId(std::string_view codecId) {
+    for (const CodecRow& row : kCodecs) {
+        for (const char* id : row.ids) {
+            if (EqualsNoCase(codecId, id)) return {row.name, row.codecId};
+        }
+    }
+    return {ByteText(codecId), kCodecNone};
+}
+
+bool IsMkvVideoForWindows(std::string_view codecId) { return EqualsNoCase(codecId, "V_MS/VFW/FOURCC"); }
+bool IsMkvAudioCompression(std::string_view codecId) { return EqualsNoCase(codecId, "A_MS/ACM"); }
+
+MkvCodec MkvCodecFromBitmapHeader(std::string_view privateData) {
+    const uint32_t compression = FieldAt(privateData, 16, 4);
+    return {FourccName(compression), FourccCodecId(compression)};
+}
+
+MkvCodec MkvCodecFromWaveFormat(std::string_view privateData) {
+    const uint16_t tag = static_cast<uint16_t>(FieldAt(privateData, 0, 2));
+    return {WaveTagName(tag), WaveTagCodecId(tag)};
+}
+
+}  // namespace zan

@@ -1,0 +1,190 @@
+#include "parsers/mkv/MkvParser.h"
+
+#include <string>
+#include <vector>
+
+#include "io/Saturate.h"
+#include "parsers/mkv/Ebml.h"
+#include "parsers/mkv/MkvIds.h"
+#include "parsers/mkv/MkvSegment.h"
+#include "parsers/mkv/MkvTrackEntry.h"
+#include "platform/Text.h"
+
+namespace zan {
+namespace {
+
+// Nanoseconds per timestamp unit when Info gives none: timestamps and the
+// duration are then in milliseconds.
+constexpr uint64_t kDefaultTimecodeScale = 1000000;
+
+// UTF-8 text cut to at most kMaxText bytes without splitting a character.
+std::u16string Utf8Text(std::string text) {
+    if (text.size() >= MkvParser::kMaxText) {
+        size_t n = MkvParser::kMaxText;
+        while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
+        text.resize(n);
+    }
+    return Utf8ToUtf16(text);
+}
+
+// A Tag applies to the whole file when its Targets name no track, edition,
+// chapter or attachment.
+bool TargetsWholeFile(ByteView targets) {
+    EbmlWalk walk(targets);
+    EbmlHeader child;
+    ByteView value = targets;
+    while (walk.Next(&child, &value)) {
+        switch (child.id) {
+            case mkv::kTagTrackUid:
+            case mkv::kTagEditionUid:
+            case mkv::kTagChapterUid:
+            case mkv::kTagAttachmentUid:
+                if (ReadEbmlUInt(value).value_or(0) != 0) return false;
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
+struct SimpleTag {
+    std::string name;
+    std::optional<std::string> text;
+};
+
+SimpleTag ReadSimpleTag(ByteView data) {
+    SimpleTag tag;
+    EbmlWalk walk(data);
+    EbmlHeader child;
+    ByteView value = data;
+    while (walk.Next(&child, &value)) {
+        if (child.id == mkv::kTagName && tag.name.empty()) tag.name = ReadEbmlString(value, 64);
+        if (child.id == mkv::kTagString && !tag.text) tag.text = ReadEbmlString(value, MkvParser::kMaxText + 4);
+    }
+    return tag;
+}
+
+// Other formats are built on EBML too; a header without a doc type is
+// Matroska by the EBML default.
+bool HasMatroskaDocType(ByteView ebmlHeader) {
+    EbmlHeader child;
+    ByteView value = ebmlHeader;
+    if (!FindEbmlElement(ebmlHeader, mkv::kDocType, ebmlHeader.Size(), &child, &value)) return true;
+    const std::string docType = ReadEbmlString(value, 16);
+    return docType == "matroska" || docType == "webm";
+}
+
+bool NameIs(const std::string& name, std::u16string_view wanted) {
+    return EqualsNoCase(Utf8ToUtf16(name), wanted);
+}
+
+}  // namespace
+
+MkvParser::MkvParser(SourceHandle* src) : MediaParser(src) {
+    SetU32(KeyMediaType, 0);
+    SetBool(KeySeekable, 1);
+}
+
+uint32_t MkvParser::LoadFile() {
+    if (source == nullptr) return ZAN_E_FAIL;
+    ByteView file(*source);
+    EbmlHeader header;
+    if (!ReadEbmlHeader(file, &header) || header.id != mkv::kEbmlHeader) {
+        SetU32(KeyMediaType, 0);
+        return ZAN_E_FAIL;
+    }
+    if (!HasMatroskaDocType(file.Child(header.size))) {
+        SetU32(KeyMediaType, 0);
+        return ZAN_E_FAIL;
+    }
+    SetU32(KeyMediaType, MediaMatroska);
+
+    const std::optional<ByteView> segment = MkvSegment::Find(ByteView(*source));
+    if (!segment) return ZAN_E_FAIL;
+    MkvLayout layout = MkvSegment::Locate(*segment);
+    if (!layout.info || !layout.tracks) return ZAN_E_FAIL;
+    ReadInfo(*layout.info);
+    ReadTracks(*layout.tracks);
+    if (!layout.tags) layout.tags = MkvSegment::ElementAt(*segment, layout.tagsOffset, mkv::kTags);
+    if (layout.tags) ReadTags(*layout.tags);
+    return ZAN_OK;
+}
+
+// Duration counts timestamp units of TimecodeScale nanoseconds each.
+void MkvParser::ReadInfo(ByteView info) {
+    std::optional<uint64_t> scale;
+    std::optional<double> duration;
+    std::optional<std::string> title;
+    EbmlWalk walk(info);
+    EbmlHeader child;
+    ByteView value = info;
+    while (walk.Next(&child, &value)) {
+        switch (child.id) {
+            case mkv::kTimecodeScale:
+                if (!scale) scale = ReadEbmlUInt(value);
+                break;
+            case mkv::kDuration:
+                if (!duration) duration = ReadEbmlFloat(value);
+                break;
+            case mkv::kTitle:
+                if (!title) title = ReadEbmlString(value, kMaxText + 4);
+                break;
+            default: break;
+        }
+    }
+    const uint64_t ns = scale.value_or(0) != 0 ? *scale : kDefaultTimecodeScale;
+    // SaturateToU32 takes NaN and negative values to 0 and huge ones to the
+    // largest duration.
+    durationMs = SaturateToU32(duration.value_or(0.0) * static_cast<double>(ns) / 1e6);
+    if (title && !title->empty()) SetString(KeyTitle, Utf8Text(*title));
+}
+
+void MkvParser::ReadTracks(ByteView tracks) {
+    EbmlWalk walk(tracks);
+    EbmlHeader child;
+    ByteView entry = tracks;
+    while (streams.size() < kMaxTracks && walk.Next(&child, &entry)) {
+        if (child.id != mkv::kTrackEntry) continue;
+        std::optional<StreamRecord> record = MkvTrackEntry::Read(entry);
+        if (!record) continue;
+        if (record->info.kind == StreamVideo) {
+            SetU16(KeyWidth, static_cast<uint16_t>(std::min<uint32_t>(record->InfoVideo().width, UINT16_MAX)));
+            SetU16(KeyHeight, static_cast<uint16_t>(std::min<uint32_t>(record->InfoVideo().height, UINT16_MAX)));
+        } else {
+            SetU32(KeyAudioBitRate, record->FormatAudio().bitRate);
+        }
+        AddStream(*record);
+    }
+}
+
+// TITLE (when Info has no title) and ARTIST of the Tags that apply to the
+// whole file; the first of each wins.
+void MkvParser::ReadTags(ByteView tags) {
+    const bool haveTitle = attributes.FindValue(KeyTitle) != nullptr;
+    std::optional<std::string> title, artist;
+    EbmlWalk walk(tags);
+    EbmlHeader tagHeader;
+    ByteView tag = tags;
+    while (walk.Next(&tagHeader, &tag) && !(title && artist)) {
+        if (tagHeader.id != mkv::kTag) continue;
+        bool wholeFile = true;
+        std::vector<SimpleTag> simple;
+        EbmlWalk parts(tag);
+        EbmlHeader part;
+        ByteView data = tag;
+        while (parts.Next(&part, &data)) {
+            if (part.id == mkv::kTargets) wholeFile = wholeFile && TargetsWholeFile(data);
+            if (part.id == mkv::kSimpleTag && simple.size() < 256) simple.push_back(ReadSimpleTag(data));
+        }
+        if (!wholeFile) continue;
+        for (const SimpleTag& s : simple) {
+            if (!s.text || s.text->empty()) continue;
+            if (!title && NameIs(s.name, u"TITLE")) title = s.text;
+            if (!artist && NameIs(s.name, u"ARTIST")) artist = s.text;
+        }
+    }
+    if (title && !haveTitle) SetString(KeyTitle, Utf8Text(*title));
+    if (artist) SetString(KeyArtist, Utf8Text(*artist));
+}
+
+}  // namespace zan

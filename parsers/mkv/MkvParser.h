@@ -1,0 +1,31 @@
+// Matroska and WebM files (media type 520). Load reads the EBML header, the
+// head of the Segment and the elements its SeekHead points to: Info for the
+// duration and title, Tracks for one record pair per video or audio track,
+// Tags for the global TITLE and ARTIST. Clusters (the media data) are never
+// read. See MkvSegment.h for the layout.
+#pragma once
+
+#include "core/MediaParser.h"
+#include "io/ByteView.h"
+
+namespace zan {
+
+class MkvParser final : public MediaParser {
+public:
+    explicit MkvParser(SourceHandle* source);
+
+    // Video and audio tracks listed; real files have a few dozen at most.
+    static constexpr size_t kMaxTracks = 256;
+    // Bytes of a title or tag text kept.
+    static constexpr size_t kMaxText = 4096;
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    void ReadInfo(ByteView info);
+    void ReadTracks(ByteView tracks);
+    void ReadTags(ByteView tags);
+};
+
+}  // namespace zan
