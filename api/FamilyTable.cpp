@@ -8,6 +8,7 @@
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
 #include "parsers/mp4/Mp4Parser.h"
+#include "parsers/picture/ImageParser.h"
 #include "parsers/picture/PictureTagParser.h"
 
 namespace zan {
@@ -44,7 +45,8 @@ constexpr FamilyRow kFamilies[] = {
      nullptr, 6, MediaOggVideo, 6},
     {"ADTS AAC", {MediaAac}, {MediaAac}, &MakeParser<AacParser>, &DetectAac, 1, MediaAac, 10},
     {"AMR", {MediaAmr}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr, 14, MediaAmr, kNotRanked},
-    {"image", {MediaImage, MediaStereoImage}, {MediaImage, MediaStereoImage}, nullptr, nullptr,
+    {"image", {MediaImage, MediaStereoImage}, {MediaImage, MediaStereoImage}, &MakeParser<ImageParser>,
+     &DetectImage,
      kNotRanked, 0, kNotRanked},
     {"attached picture", {MediaAttachedPicture}, {MediaAttachedPicture}, &MakeParser<PictureTagParser>,
      &DetectPictureTag, kNotRanked, 0, kNotRanked},
