@@ -18,7 +18,7 @@ constexpr uint32_t kMpEntrySize = 16;
 // More pictures than any multi-view camera writes.
 constexpr uint32_t kMaxPictures = 64;
 
-bool PayloadStartsWith(ByteView payload, const char* id, size_t n) {
+bool PayloadStartsWith(ByteView& payload, const char* id, size_t n) {
     uint8_t bytes[8];
     if (n > sizeof bytes || !payload.Read(bytes, n)) return false;
     return std::memcmp(bytes, id, n) == 0;
