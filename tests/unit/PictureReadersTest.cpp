@@ -414,39 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JpsCase{"other APP3 first", zantest::JpegSegment(0xE3, Bytes().Text("Meta")).Append(JpsDescriptor(0x00030001)),
                               1920, 540, 2}));
 
-// Two real JPEG pictures, the first given an APP2 MPF index (big- or
-// little-endian) whose second entry points at the second picture.
 Bytes Mpo(bool little, uint32_t stated = 2, int32_t secondShift = 0) {
-    const std::vector<uint8_t> left = zantest::ReadFile(kMedia / "view_left.jpg");
-    const std::vector<uint8_t> right = zantest::ReadFile(kMedia / "view_right.jpg");
-    // The index: TIFF header at offset 8 of the APP2 payload ("MPF\0" + header).
-    auto build = [&](uint32_t secondOffset) {
-        zantest::TiffBuilder t(little);
-        Bytes entries;
-        auto put32 = [&](uint32_t v) { little ? entries.LE32(v) : entries.BE32(v); };
-        auto put16 = [&](uint16_t v) { little ? entries.LE16(v) : entries.BE16(v); };
-        put32(0x20030000);
-        put32(0);
-        put32(0);
-        put16(0);
-        put16(0);
-        put32(0x00020002);
-        put32(static_cast<uint32_t>(right.size()));
-        put32(secondOffset);
-        put16(0);
-        put16(0);
-        t.Data(0xB000, 7, 4, Bytes().Text("0100")).Long(0xB001, stated).Data(0xB002, 7, 32, entries);
-        return zantest::JpegSegment(0xE2, Bytes().Text("MPF").U8(0).Append(t.Build()));
-    };
-    // The segment's size does not depend on the offset's value.
-    const size_t app2Size = build(0).size();
-    // The MP header sits 2 (SOI) + 4 (marker, length) + 4 ("MPF\0") bytes in.
-    const uint32_t secondOffset = static_cast<uint32_t>(left.size() + app2Size - 10 + secondShift);
-    Bytes out{0xFF, 0xD8};
-    out.Append(build(secondOffset));
-    for (size_t i = 2; i < left.size(); ++i) out.U8(left[i]);
-    for (uint8_t byte : right) out.U8(byte);
-    return out;
+    return zantest::MpoFromJpegs(zantest::ReadFile(kMedia / "view_left.jpg"), zantest::ReadFile(kMedia / "view_right.jpg"),
+                                 little, stated, secondShift);
 }
 
 TEST(Mpo, ViewsFromTheIndexAndTheFirstPicture) {

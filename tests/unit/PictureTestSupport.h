@@ -235,4 +235,38 @@ inline Bytes CompoundFileBuilder::Build() const {
     return file;
 }
 
+// An MPO file of two JPEG pictures: the first given an APP2 MPF index (big- or
+// little-endian) stating `stated` pictures, whose second entry points at the second picture.
+inline Bytes MpoFromJpegs(const std::vector<uint8_t>& left, const std::vector<uint8_t>& right, bool little,
+                          uint32_t stated = 2, int32_t secondShift = 0) {
+    // The index: TIFF header at offset 8 of the APP2 payload ("MPF\0" + header).
+    auto build = [&](uint32_t secondOffset) {
+        TiffBuilder t(little);
+        Bytes entries;
+        auto put32 = [&](uint32_t v) { little ? entries.LE32(v) : entries.BE32(v); };
+        auto put16 = [&](uint16_t v) { little ? entries.LE16(v) : entries.BE16(v); };
+        put32(0x20030000);
+        put32(0);
+        put32(0);
+        put16(0);
+        put16(0);
+        put32(0x00020002);
+        put32(static_cast<uint32_t>(right.size()));
+        put32(secondOffset);
+        put16(0);
+        put16(0);
+        t.Data(0xB000, 7, 4, Bytes().Text("0100")).Long(0xB001, stated).Data(0xB002, 7, 32, entries);
+        return JpegSegment(0xE2, Bytes().Text("MPF").U8(0).Append(t.Build()));
+    };
+    // The segment's size does not depend on the offset's value.
+    const size_t app2Size = build(0).size();
+    // The MP header sits 2 (SOI) + 4 (marker, length) + 4 ("MPF\0") bytes in.
+    const uint32_t secondOffset = static_cast<uint32_t>(left.size() + app2Size - 10 + secondShift);
+    Bytes out{0xFF, 0xD8};
+    out.Append(build(secondOffset));
+    for (size_t i = 2; i < left.size(); ++i) out.U8(left[i]);
+    for (uint8_t byte : right) out.U8(byte);
+    return out;
+}
+
 }  // namespace zantest
