@@ -14,7 +14,9 @@
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
 #include "parsers/picture/ImageParser.h"
+#include "platform/ImportPlugin.h"
 #include "platform/Platform.h"
+#include "plugins/Ingest/ImportClip.h"
 #include "platform/Text.h"
 #include "sniff/Detectors.h"
 
@@ -203,6 +205,56 @@ TEST(ImageParser, SuccessWithoutClipFails) {
     EXPECT_TRUE(l.plugin);
     EXPECT_EQ(l.result, ZAN_E_FAIL);
     EXPECT_EQ(l.Item(KeyMediaType), 0u);
+}
+
+std::u16string ClipCodec(const ZanStreamInfo& info) {
+    std::u16string name;
+    for (size_t i = 0; i < std::size(info.codecName) && info.codecName[i] != 0; ++i) name.push_back(info.codecName[i]);
+    return name;
+}
+
+// The plug-ins' export and clip slots, as the parser uses them.
+TEST(ImportPlugins, ClipsOfBothPlugins) {
+    LibraryFolder folder;
+    platform::ImportPlugin pictures, stereo;
+    ASSERT_TRUE(pictures.Load(u"PicIngest.dll"));
+    ASSERT_TRUE(stereo.Load(u"StereoIngest.dll"));
+
+    ImportClip* clip = nullptr;
+    const fs::path png = folder.Put("a.png", Png());
+    ASSERT_EQ(pictures.CreateClip(png.u16string(), 256, &clip), ZAN_OK);
+    ASSERT_NE(clip, nullptr);
+    ZanStreamInfo info{};
+    ASSERT_EQ(clip->GetStreamInfo(0, &info), ZAN_OK);
+    EXPECT_EQ(info.kind, ZAN_STREAM_VIDEO);
+    EXPECT_EQ(ClipCodec(info), u"PNG");
+    EXPECT_EQ(info.format.video.width, 64u);
+    EXPECT_EQ(info.format.video.height, 48u);
+    uint32_t ms = 5;
+    EXPECT_EQ(clip->GetDuration(&ms), ZAN_OK);
+    EXPECT_EQ(ms, 0u);
+    EXPECT_EQ(clip->Release(), 0u);
+
+    const fs::path jps = folder.Put("a.jps", OverUnderJps());
+    ASSERT_EQ(stereo.CreateClip(jps.u16string(), 1792, &clip), ZAN_OK);
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    ASSERT_EQ(clip->GetItem(ZAN_CLIP_VIEW_HEIGHT, &type, &data, &size), ZAN_OK);
+    EXPECT_EQ(type, static_cast<uint32_t>(ZAN_ATTR_U16));
+    EXPECT_EQ(*static_cast<uint16_t*>(data), 720);
+    ASSERT_EQ(clip->GetItem(ZAN_CLIP_VIEW_COUNT, &type, &data, &size), ZAN_OK);
+    EXPECT_EQ(*static_cast<uint16_t*>(data), 2);
+    EXPECT_NE(clip->GetItem(403, &type, &data, &size), ZAN_OK);
+    EXPECT_EQ(clip->Release(), 0u);
+
+    // A file neither can read, and one that does not exist.
+    const fs::path junk = folder.Put("b.jpg", Bytes().Text("no picture").Zeros(30));
+    EXPECT_EQ(pictures.CreateClip(junk.u16string(), 256, &clip), ZAN_E_FAIL);
+    EXPECT_EQ(clip, nullptr);
+    EXPECT_EQ(stereo.CreateClip(junk.u16string(), 1792, &clip), ZAN_E_FAIL);
+    EXPECT_EQ(pictures.CreateClip((folder.Put("c.png", Png()).parent_path() / "missing.png").u16string(), 256, &clip),
+              ZAN_E_FAIL);
+    EXPECT_EQ(clip, nullptr);
 }
 
 MediaTypeCode Detect(const fs::path& p) {
