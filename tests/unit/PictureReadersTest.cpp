@@ -356,6 +356,61 @@ TEST(CompoundFile, LoopingChainsEnd) {
     EXPECT_FALSE(cf.Find({u"Nothing"}));
 }
 
+// A file past 109 FAT sectors (7 MiB with 512-byte sectors) finds the rest
+// of its FAT through the DIFAT sector chain.
+TEST(CompoundFile, FatSectorsBeyondTheHeaderThroughTheDifat) {
+    constexpr uint32_t kEnd = 0xFFFFFFFEu, kFree = 0xFFFFFFFFu;
+    constexpr uint32_t kStart = 14000;  // FAT sector index 14000 / 128 = 109
+    constexpr uint32_t kSectors = 10;
+    std::vector<uint8_t> file((kStart + kSectors + 1) * 512, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto sector = [](uint32_t n) { return (size_t{n} + 1) * 512; };
+    const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(signature, signature + 8, file.begin());
+    file[26] = 3;
+    file[28] = 0xFE;
+    file[29] = 0xFF;
+    file[30] = 9;
+    file[32] = 6;
+    put32(44, 110);   // FAT sectors
+    put32(48, 3);     // directory
+    put32(56, 4096);  // mini stream cutoff
+    put32(60, kEnd);  // no mini FAT
+    put32(68, 1);     // first DIFAT sector
+    put32(72, 1);
+    put32(76, 0);     // FAT sector index 0 is sector 0
+    for (int i = 1; i < 109; ++i) put32(76 + 4 * i, kFree);
+    // DIFAT sector 1: FAT sector index 109 is sector 2; then the chain's end.
+    for (int i = 0; i < 128; ++i) put32(sector(1) + 4 * i, kFree);
+    put32(sector(1), 2);
+    put32(sector(1) + 127 * 4, kEnd);
+    // FAT sector 0 describes sectors 0..127, FAT sector 2 sectors 13952..14079.
+    for (int i = 0; i < 128; ++i) put32(sector(0) + 4 * i, kFree), put32(sector(2) + 4 * i, kFree);
+    put32(sector(0) + 0, 0xFFFFFFFDu);
+    put32(sector(0) + 4, 0xFFFFFFFCu);
+    put32(sector(0) + 8, 0xFFFFFFFDu);
+    put32(sector(0) + 12, kEnd);
+    for (uint32_t i = 0; i < kSectors; ++i) put32(sector(2) + 4 * ((kStart + i) % 128), i + 1 < kSectors ? kStart + i + 1 : kEnd);
+    const Bytes root = zantest::CompoundEntry(u"Root Entry", 5, kFree, kFree, 1, kEnd, 0);
+    const Bytes far = zantest::CompoundEntry(u"Far", 2, kFree, kFree, kFree, kStart, kSectors * 512);
+    std::copy(root.vec().begin(), root.vec().end(), file.begin() + static_cast<std::ptrdiff_t>(sector(3)));
+    std::copy(far.vec().begin(), far.vec().end(), file.begin() + static_cast<std::ptrdiff_t>(sector(3) + 128));
+    for (uint32_t i = 0; i < kSectors * 512; ++i) file[sector(kStart) + i] = static_cast<uint8_t>(i / 512 + 1);
+
+    MemorySource memory(file.data(), file.size());
+    SourceHandle handle(&memory);
+    CompoundFile cf{ByteView(handle)};
+    ASSERT_TRUE(cf.Open());
+    const auto id = cf.Find({u"Far"});
+    ASSERT_TRUE(id);
+    const std::vector<uint8_t> bytes = cf.ReadStream(*id, 1 << 20);
+    ASSERT_EQ(bytes.size(), kSectors * 512);
+    EXPECT_EQ(bytes.front(), 1);
+    EXPECT_EQ(bytes.back(), kSectors);
+}
+
 TEST(CompoundFile, RejectsOtherHeaders) {
     Bytes file = zantest::CompoundFileBuilder().Stream(u"", u"S", Bytes().Zeros(8)).Build();
     for (size_t at : {size_t{0}, size_t{28}, size_t{30}}) {
