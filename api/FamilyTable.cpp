@@ -12,6 +12,7 @@
 #include "parsers/mkv/MkvParser.h"
 #include "parsers/mp4/Mp4Parser.h"
 #include "parsers/ogg/OggParser.h"
+#include "parsers/picture/ImageParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
 
@@ -51,7 +52,8 @@ constexpr FamilyRow kFamilies[] = {
      &MakeParser<OggParser>, &DetectOgg, 6, MediaOggVideo, 6},
     {"ADTS AAC", {MediaAac}, {MediaAac}, &MakeParser<AacParser>, &DetectAac, 1, MediaAac, 10},
     {"AMR", {MediaAmr}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr, 14, MediaAmr, kNotRanked},
-    {"image", {MediaImage, MediaStereoImage}, {MediaImage, MediaStereoImage}, nullptr, nullptr,
+    {"image", {MediaImage, MediaStereoImage}, {MediaImage, MediaStereoImage}, &MakeParser<ImageParser>,
+     &DetectImage,
      kNotRanked, 0, kNotRanked},
     {"attached picture", {MediaAttachedPicture}, {MediaAttachedPicture}, &MakeParser<PictureTagParser>,
      &DetectPictureTag, kNotRanked, 0, kNotRanked},

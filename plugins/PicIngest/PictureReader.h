@@ -1,0 +1,18 @@
+// The picture import plug-in's reader: the size and format name of a still
+// picture, from its header alone.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "io/ByteView.h"
+#include "plugins/Ingest/IngestClip.h"
+
+namespace zan::ingest {
+
+// The format is told by the file's signature; camera raw files (by their
+// extension) go to LibRaw first and are never read as plain TIFF, and TGA, which has no signature, is tried
+// only for the extension TGA. False when nothing reads the file.
+bool ReadPicture(ByteView file, std::u16string_view path, PictureFacts* facts);
+
+}  // namespace zan::ingest

@@ -1,0 +1,34 @@
+// StereoIngest: the stereo picture import plug-in. Opens a JPS or MPO file
+// as a clip that reports the picture size and, as items 400 and 401, the
+// size of one view (402: the number of views).
+#include "api/Extension.h"
+#include "platform/Text.h"
+#include "plugins/Ingest/ImportClip.h"
+#include "plugins/Ingest/IngestClip.h"
+#include "plugins/StereoIngest/StereoPicture.h"
+
+namespace {
+
+uint16_t Low16(uint32_t v) { return static_cast<uint16_t>(v); }
+
+// MPO files by their extension; anything else is read as JPS.
+bool ReadFile(zan::ByteView file, std::u16string_view path, uint32_t, zan::ingest::PictureFacts* facts,
+              std::map<uint32_t, uint16_t>* items) {
+    zan::ingest::StereoFacts stereo;
+    const bool mpo = zan::EqualsNoCase(zan::GetExtension(path), u"MPO");
+    if (!(mpo ? zan::ingest::ReadMpo(file, &stereo) : zan::ingest::ReadJps(file, &stereo))) return false;
+    facts->width = stereo.width;
+    facts->height = stereo.height;
+    facts->codec = mpo ? "MPO" : "JPS";
+    (*items)[ZAN_CLIP_VIEW_WIDTH] = Low16(stereo.viewWidth);
+    (*items)[ZAN_CLIP_VIEW_HEIGHT] = Low16(stereo.viewHeight);
+    (*items)[ZAN_CLIP_VIEW_COUNT] = Low16(stereo.views);
+    return true;
+}
+
+}  // namespace
+
+extern "C" uint32_t ZAN_STDCALL zanImport_CreateClip(const zan_char* path, const ZanGuid* iid, void** clip,
+                                                     uint32_t mediaType) {
+    return zan::ingest::CreateClip(path, iid, clip, mediaType, &ReadFile);
+}
