@@ -85,6 +85,8 @@ section mingw
 # TagLib for the Windows ID3v2 tag component: built once from Debian's
 # source package, then cached under build/deps.
 bash scripts/build-taglib-mingw.sh || fail
+# liblzma for the LZMA-compressed SWF bodies, built and cached the same way.
+bash scripts/build-xz-mingw.sh || fail
 build_preset mingw
 # One Wine prefix for all the Windows tests; removed again right after.
 . scripts/wine-env.sh
