@@ -46,7 +46,7 @@ bool ReadAudioSpecificConfig(const uint8_t* bytes, size_t size, AacConfig* out) 
         const uint32_t extension = ReadFrequency(&br);
         if (!br.failed && extension != 0) config.samplesPerSec = extension;
     }
-    if (br.failed || config.samplesPerSec == 0) return false;
+    if (br.failed || config.objectType == 0 || config.samplesPerSec == 0) return false;
     config.channels = channelConfig < 8 ? kChannels[channelConfig] : 0;
     *out = config;
     return true;

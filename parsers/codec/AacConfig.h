@@ -18,8 +18,8 @@ struct AacConfig {
     uint16_t channels = 0;       // 0: given elsewhere (a program config element)
 };
 
-// False when the bytes end before the channel configuration or the rate
-// is reserved.
+// False when the bytes end before the channel configuration, the object
+// type is 0 (null) or the rate is reserved.
 bool ReadAudioSpecificConfig(const uint8_t* bytes, size_t size, AacConfig* out);
 
 }  // namespace zan

@@ -84,7 +84,8 @@ uint32_t FlvParser::LoadFile() {
         if (file.RanOut()) break;  // the tag is cut by the end of the file
     }
 
-    if (!videoFound && !audioFound) return ZAN_E_FAIL;
+    // An AAC stream whose sequence header never came still is a stream.
+    if (!videoFound && audioIndex == SIZE_MAX) return ZAN_E_FAIL;
     SetU32(KeyMediaType, MediaFlv);
     return ZAN_OK;
 }
