@@ -534,6 +534,7 @@ struct RealFlv {
     const char16_t* audio;
     uint32_t audioId, rate;
     uint16_t channels;
+    uint64_t maxReads = 2;  // with metadata the walk ends after the first tags
 };
 
 class FlvRealFile : public ::testing::TestWithParam<RealFlv> {};
@@ -561,8 +562,7 @@ TEST_P(FlvRealFile, MatchesFfprobe) {
     EXPECT_EQ(af.codecId, c.audioId);
     EXPECT_EQ(audio->format.audio.samplesPerSec, c.rate);
     EXPECT_EQ(audio->format.audio.channels, c.channels);
-    // The walk ended after the first tags.
-    EXPECT_LE(l->file.SystemReads(), 2u);
+    EXPECT_LE(l->file.SystemReads(), c.maxReads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -572,7 +572,9 @@ INSTANTIATE_TEST_SUITE_P(
         RealFlv{"h264_aac_640x360_48k.flv", 1021, u"H.264", 0x10001, 640, 360, 25, u"AAC", 0x100010, 48000, 2},
         RealFlv{"mp3_44k_stereo.flv", 2025, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 44100, 2},
         RealFlv{"aac_16k_mono.flv", 2064, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1},
-        RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1}),
+        RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1},
+        // No metadata: every tag header is read, the last timestamp is the duration.
+        RealFlv{"aac_16k_mono_nometa.flv", 10048, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 8}),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& ch : name) if (ch == '.') ch = '_';
