@@ -12,6 +12,13 @@
 namespace zan::flashtest {
 
 using zantest::Bytes;
+using audiotest::Duration;
+using audiotest::LoadBytes;
+using audiotest::LoadPath;
+using audiotest::MediaPath;
+using audiotest::U32;
+
+inline std::u16string Name(const ZanStreamInfo& info) { return reinterpret_cast<const char16_t*>(info.codecName); }
 
 inline uint64_t DoubleBits(double d) {
     uint64_t bits = 0;

@@ -18,13 +18,6 @@ namespace zan {
 namespace {
 
 using namespace flashtest;
-using audiotest::Duration;
-using audiotest::LoadBytes;
-using audiotest::LoadPath;
-using audiotest::MediaPath;
-using audiotest::U32;
-
-std::u16string Name(const ZanStreamInfo& info) { return reinterpret_cast<const char16_t*>(info.codecName); }
 
 // The sequence parameter sets of ffmpeg/libx264 files: 640x360 Baseline,
 // 1920x1080 High (cropped from 1088), 720x576 interlaced High 4:2:2.

@@ -16,13 +16,6 @@ namespace zan {
 namespace {
 
 using namespace flashtest;
-using audiotest::Duration;
-using audiotest::LoadBytes;
-using audiotest::LoadPath;
-using audiotest::MediaPath;
-using audiotest::U32;
-
-std::u16string Name(const ZanStreamInfo& info) { return reinterpret_cast<const char16_t*>(info.codecName); }
 
 struct Rect {
     uint32_t nbits = 15;
