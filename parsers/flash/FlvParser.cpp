@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/flash/FlvAudio.h"
 #include "parsers/flash/FlvVideo.h"
@@ -62,13 +63,13 @@ uint32_t FlvParser::LoadFile() {
     file.Seek(std::max(bodyOffset, kFileHeaderSize));
 
     while (!WalkDone() && file.Has(kTagLead)) {
-        file.Skip(4);  // previous tag size
-        const uint8_t type = file.U8();
-        const uint32_t dataSize = file.BE24();
-        const uint32_t timestamp = file.BE24();
-        const uint32_t extension = file.U8();
-        file.Skip(3);  // stream ID
-        if (file.RanOut()) break;
+        // Previous tag size (not used), then the tag header, in one read.
+        uint8_t lead[kTagLead];
+        if (!file.Read(lead, sizeof lead)) break;
+        const uint8_t type = lead[4];
+        const uint32_t dataSize = LoadBE24(lead + 5);
+        const uint32_t timestamp = LoadBE24(lead + 8);
+        const uint32_t extension = lead[11];
         // The extension byte holds bits 31-24: without it timestamps wrap
         // after 4.66 hours.
         if (!durationFromMetadata) durationMs = (extension << 24) | timestamp;
