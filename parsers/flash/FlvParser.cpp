@@ -25,7 +25,8 @@ constexpr uint64_t kTagLead = 15;
 // The bytes of a tag looked at: enough for every audio and picture header
 // and for an AVC configuration record with its parameter sets.
 constexpr size_t kAudioHeadBytes = 64;
-constexpr size_t kVideoHeadBytes = 64 * 1024;
+constexpr size_t kPictureHeadBytes = 16;
+constexpr size_t kAvcHeadBytes = 64 * 1024;
 
 // Metadata numbers are doubles written by anything: a frame rate that is
 // not a positive finite number is no frame rate.
@@ -62,7 +63,7 @@ uint32_t FlvParser::LoadFile() {
     // The body cannot start inside the file header.
     file.Seek(std::max(bodyOffset, kFileHeaderSize));
 
-    while (!WalkDone() && file.Has(kTagLead)) {
+    for (uint32_t tags = 0; tags < kMaxTags && !WalkDone() && file.Has(kTagLead); ++tags) {
         // Previous tag size (not used), then the tag header, in one read.
         uint8_t lead[kTagLead];
         if (!file.Read(lead, sizeof lead)) break;
@@ -119,7 +120,10 @@ void FlvParser::OnVideoTag(ByteView& tag) {
     const uint8_t first = tag.U8();
     if (tag.RanOut()) return;
     const uint8_t codec = first & 0x0F;
-    const std::vector<uint8_t> head = tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), kVideoHeadBytes)));
+    // A picture header is a few bytes; an AVC sequence header holds the
+    // parameter sets.
+    const size_t want = codec == flv::kCodecAvc ? kAvcHeadBytes : kPictureHeadBytes;
+    const std::vector<uint8_t> head = tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), want)));
     flv::VideoHeader header;
     if (flv::IsDecodableVideo(codec) && flv::ReadVideoHeader(codec, head.data(), head.size(), attributes, &header)) {
         videoFound = true;

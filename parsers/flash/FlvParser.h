@@ -24,6 +24,10 @@ public:
     // Video or audio tags whose headers were read without giving a stream
     // before the parser stops trying to read them.
     static constexpr uint32_t kMaxHeaderTries = 32;
+    // Tags walked at most: six hours of 60 fps video with 48 kHz AAC is
+    // 2.3 million; a file of empty 15-byte tags ends here instead of
+    // taking tens of seconds.
+    static constexpr uint32_t kMaxTags = 4 * 1024 * 1024;
 
 protected:
     uint32_t LoadFile() override;

@@ -122,7 +122,7 @@ void SwfParser::ReadMovieHeader(ByteView& body) {
 
 void SwfParser::WalkTags(ByteView& body) {
     // Each header takes at least 2 bytes, so the walk always advances.
-    while (!soundFound && !body.AtEnd()) {
+    for (uint32_t tags = 0; tags < kMaxTags && !soundFound && !body.AtEnd(); ++tags) {
         const uint16_t codeAndLength = body.LE16();
         const uint32_t code = codeAndLength >> 6;
         uint32_t length = codeAndLength & kLongTagLength;

@@ -24,6 +24,11 @@ public:
 
     bool Compressed() const { return compressed; }
 
+    // Tags walked at most in search of a sound stream head, which normally
+    // stands in the first frame: a body of a million two-byte tags ends
+    // the search instead of a walk through millions more.
+    static constexpr uint32_t kMaxTags = 1024 * 1024;
+
 protected:
     uint32_t LoadFile() override;
 

@@ -516,6 +516,20 @@ TEST(FlvParser, WalkWithoutMetadataReadsTagHeadersOnly) {
     EXPECT_LE(l->file.SystemReads(), 2001u);
 }
 
+TEST(FlvParser, WalkOfEmptyTagsEndsAtTheTagLimit) {
+    // An audio tag, then a sparse gigabyte of zeros: empty 15-byte tags.
+    zantest::TempDir dir;
+    const auto path = dir.Write("zeros.flv", FlvHeader(0x04).Append(AudioTag(5, Mp3Audio())).vec());
+    std::filesystem::resize_file(path, uint64_t{1} << 30);
+    const auto start = std::chrono::steady_clock::now();
+    auto l = LoadPath<FlvParser>(path.string());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ASSERT_TRUE(l->Ok());
+    EXPECT_EQ(Duration(*l->parser), 0u);
+    // The limit's tags, 15 bytes each, in read-ahead windows.
+    EXPECT_LE(l->file.SystemReads(), uint64_t{FlvParser::kMaxTags} * 15 / FileSource::kMaxWindow + 16);
+}
+
 // ---- real files --------------------------------------------------------------------
 
 struct RealFlv {

@@ -226,6 +226,17 @@ TEST(SwfParser, WithoutSoundHeadThereIsOneVideoStream) {
     EXPECT_EQ(StreamCount(*l.parser), 1u);
 }
 
+TEST(SwfParser, SoundHeadSearchEndsAfterTheTagLimit) {
+    for (const uint32_t before : {SwfParser::kMaxTags - 1, SwfParser::kMaxTags}) {
+        Bytes body = MovieHeader({}, 0, 12, 12);
+        for (uint32_t i = 0; i < before; ++i) body.LE16(1 << 6);  // ShowFrame
+        body.Append(SoundHead(45, 0x2F));
+        auto l = LoadBytes<SwfParser>(Fws(body));
+        ASSERT_TRUE(l.Ok());
+        EXPECT_EQ(StreamCount(*l.parser), before < SwfParser::kMaxTags ? 2u : 1u) << before;
+    }
+}
+
 TEST(SwfParser, TagLengthsPastTheEndStopTheWalk) {
     for (const uint32_t length : {0xFFFFFFFFu, 0x10000u, 3u}) {
         Bytes body = MovieHeader({}, 0, 12, 12);
