@@ -1,6 +1,8 @@
 #include "parsers/flash/FlvAudio.h"
 
 #include "io/CodecIds.h"
+#include "io/Readers.h"
+#include "parsers/audio/MpegAudioFrame.h"
 #include "parsers/codec/AacConfig.h"
 
 namespace zan::flv {
@@ -63,6 +65,15 @@ bool ApplyAacSequenceHeader(const uint8_t* body, size_t size, AudioHeader* heade
     if (!ReadAudioSpecificConfig(body + 1, size - 1, &config)) return false;
     header->samplesPerSec = config.samplesPerSec;
     if (config.channels != 0) header->channels = config.channels;
+    return true;
+}
+
+bool ApplyMp3FrameHeader(uint8_t flags, const uint8_t* body, size_t size, AudioHeader* header) {
+    const uint32_t format = flags >> 4;
+    if ((format != 2 && format != 14) || size < 4 || !IsMpegAudioCandidate(body)) return false;
+    const MpegAudioHeader frame(LoadBE32(body));
+    header->samplesPerSec = frame.SampleRate();
+    header->channels = static_cast<uint16_t>(frame.Channels());
     return true;
 }
 

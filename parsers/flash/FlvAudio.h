@@ -30,6 +30,11 @@ AudioHeader ReadAudioFlags(uint8_t flags);
 // channels of the flags, which are fixed at 44100 Hz stereo for AAC.
 bool ApplyAacSequenceHeader(const uint8_t* body, size_t size, AudioHeader* header);
 
+// An MP3 tag (formats 2 and 14) whose body starts with an MPEG audio frame
+// header: its sample rate and channels replace those of the flags, whose
+// rate codes stop at 44100 Hz (48 kHz MP3 is stored with code 3).
+bool ApplyMp3FrameHeader(uint8_t flags, const uint8_t* body, size_t size, AudioHeader* header);
+
 // The audio fields of both stream records.
 AudioFormat AudioFormatOf(const AudioHeader& header);
 

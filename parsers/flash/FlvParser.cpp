@@ -98,6 +98,7 @@ void FlvParser::OnAudioTag(ByteView& tag) {
     if (n == 0) return;
     flv::AudioHeader header = flv::ReadAudioFlags(head[0]);
     bool complete = true;
+    flv::ApplyMp3FrameHeader(head[0], head + 1, n - 1, &header);
     if ((head[0] >> 4) == flv::kSoundAac) {
         // Wait for the sequence header, which normally is the first tag.
         complete = flv::ApplyAacSequenceHeader(head + 1, n - 1, &header) || ++audioTries >= kMaxHeaderTries;
@@ -120,10 +121,14 @@ void FlvParser::OnVideoTag(ByteView& tag) {
     const uint8_t first = tag.U8();
     if (tag.RanOut()) return;
     const uint8_t codec = first & 0x0F;
-    // A picture header is a few bytes; an AVC sequence header holds the
-    // parameter sets.
-    const size_t want = codec == flv::kCodecAvc ? kAvcHeadBytes : kPictureHeadBytes;
-    const std::vector<uint8_t> head = tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), want)));
+    // A picture header is a few bytes; an AVC sequence header (packet
+    // type 0) goes on with the parameter sets.
+    std::vector<uint8_t> head = tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), kPictureHeadBytes)));
+    if (codec == flv::kCodecAvc && !head.empty() && head[0] == 0) {
+        const std::vector<uint8_t> rest =
+            tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), kAvcHeadBytes - head.size())));
+        head.insert(head.end(), rest.begin(), rest.end());
+    }
     flv::VideoHeader header;
     if (flv::IsDecodableVideo(codec) && flv::ReadVideoHeader(codec, head.data(), head.size(), attributes, &header)) {
         videoFound = true;

@@ -141,6 +141,26 @@ TEST(FlvParser, AacSequenceHeaderAfterRawFramesIsStillRead) {
     EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_AUDIO)->format.audio.samplesPerSec, 16000u);
 }
 
+TEST(FlvParser, Mp3FrameHeaderGivesRateAndChannels) {
+    struct Case {
+        uint8_t flags;
+        uint32_t frame;
+        uint32_t rate;
+        uint16_t channels;
+    };
+    // MPEG-1 48 kHz stereo and MPEG-2 22.05 kHz mono under flags that say
+    // 44100 Hz stereo; an MP3 8 kHz tag (format 14) with an MPEG-2.5 frame.
+    for (const Case c : {Case{0x2F, 0xFFFB9400, 48000, 2}, Case{0x2F, 0xFFF380C0, 22050, 1},
+                         Case{0xE2, 0xFFE388C0, 8000, 1}}) {
+        auto l = LoadBytes<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(c.flags).BE32(c.frame).Zeros(8))));
+        ASSERT_TRUE(l.Ok());
+        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->format.audio.samplesPerSec, c.rate) << std::hex << c.frame;
+        EXPECT_EQ(info->format.audio.channels, c.channels);
+    }
+}
+
 // ---- video -------------------------------------------------------------------
 
 struct VideoCase {
@@ -578,6 +598,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealFlv{"flv1_mp3_22k_mono.flv", 1050, u"FLV1", 0x10016, 320, 240, 25, u"MPEG Layer-3", 0x100007, 22050, 1},
         RealFlv{"h264_aac_640x360_48k.flv", 1021, u"H.264", 0x10001, 640, 360, 25, u"AAC", 0x100010, 48000, 2},
         RealFlv{"mp3_44k_stereo.flv", 2025, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 44100, 2},
+        // 48 kHz MP3: the flags say 44100, the frame header 48000.
+        RealFlv{"mp3_48k_stereo.flv", 1023, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 48000, 2},
         RealFlv{"aac_16k_mono.flv", 2064, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1},
         RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1},
         // No metadata: every tag header is read, the last timestamp is the duration.
