@@ -159,7 +159,7 @@ void FlvParser::OnScriptTag(ByteView& tag) {
     expectVideo = expectVideo || m.announcesVideo;
     if (m.hasDuration) {
         // NaN, negative and huge values are clamped before the conversion.
-        const uint32_t ms = SaturateToU32(m.duration * 1000.0);
+        const uint32_t ms = SaturateToU32Rounded(m.duration * 1000.0);
         if (ms != 0) {
             durationMs = ms;
             durationFromMetadata = true;
@@ -175,7 +175,7 @@ void FlvParser::OnScriptTag(ByteView& tag) {
         info.width = format.width = SaturateToU32(m.width);
         info.height = format.height = SaturateToU32(m.height);
     }
-    info.bitRate = format.bitRate = SaturateToU32(m.videoDataRate * 1000.0);
+    info.bitRate = format.bitRate = SaturateToU32Rounded(m.videoDataRate * 1000.0);
     info.frameRate = format.frameRate = SaneFrameRate(m.frameRate);
 }
 

@@ -109,7 +109,7 @@ void SwfParser::ReadMovieHeader(ByteView& body) {
     const uint8_t whole = body.U8();
     const uint16_t frames = body.LE16();
     const double frameRate = whole + fraction / 256.0;
-    if (frameRate != 0) durationMs = SaturateToU32(frames / frameRate * 1000.0);
+    if (frameRate != 0) durationMs = SaturateToU32Rounded(frames / frameRate * 1000.0);
 
     StreamRecord video(StreamVideo);
     VideoFormat v{};

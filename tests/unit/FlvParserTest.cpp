@@ -284,7 +284,10 @@ TEST(FlvParser, MetadataDurationsAreClamped) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const Case c : {Case{nan, 7000}, Case{-3.0, 7000}, Case{0.0, 7000}, Case{1e300, UINT32_MAX},
                          Case{inf, UINT32_MAX}, Case{4294967.2955, UINT32_MAX}, Case{0.0005, 7000},
-                         Case{20000.0, 20000000}}) {
+                         Case{20000.0, 20000000},
+                         // 2.025 is stored as 2.02499999...: the product rounds to
+                         // 2025.0 in double precision on every build.
+                         Case{2.025, 2025}, Case{1.020999, 1020}}) {
         Bytes file = FlvHeader(0x04);
         file.Append(ScriptTag(0, OnMetaData(MetaEntries(c.seconds))));
         file.Append(AudioTag(0, Mp3Audio()));
