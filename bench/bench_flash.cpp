@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "api/FamilyTable.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
@@ -42,19 +43,6 @@ public:
 
 private:
     zan::ByteSource& inner_;
-};
-
-struct BenchDir {
-    std::filesystem::path path;
-    BenchDir() {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = std::filesystem::temp_directory_path() / ("zan_bench_flash_" + std::to_string(stamp));
-        std::filesystem::create_directories(path);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
 };
 
 struct BenchFile {
@@ -99,7 +87,7 @@ std::vector<uint8_t> Metadata(double seconds) {
 // A video tag of videoBytes (Sorenson 640x480 key frame header first) and
 // an audio tag of 400 bytes (MP3) every 40 ms, up to 1 GB.
 BenchFile MakeFlv(const char* name, bool withMetadata, uint32_t videoBytes) {
-    static const BenchDir dir;
+    static const zanbench::BenchDir dir("zan_bench_flash_");
     BenchFile f;
     f.path = (dir.path / name).string();
     std::ofstream out(f.path, std::ios::binary);
