@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/Readers.h"
+
 namespace zan::swf {
 
 namespace {
@@ -17,6 +19,11 @@ constexpr uint64_t kZlibStart = 8;
 constexpr uint64_t kLzmaPropsStart = 12;
 constexpr uint64_t kLzmaDataStart = 17;
 constexpr size_t kLzmaPropsSize = 5;
+constexpr uint64_t kLzmaMinDictionary = 4096;
+
+void StoreLE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
 
 }  // namespace
 
@@ -88,7 +95,8 @@ private:
 
 class LzmaDecoder final : public CompressedBody::Decoder {
 public:
-    explicit LzmaDecoder(SourceHandle& file) : Decoder(file, kLzmaDataStart) {
+    // maxOutput: the most bytes that will ever be asked for.
+    LzmaDecoder(SourceHandle& file, uint64_t maxOutput) : Decoder(file, kLzmaDataStart) {
         // The "alone" decoder reads the properties and a 64-bit size before
         // the data; SWF stores the properties alone, so the size is given
         // as unknown and the data follows at once.
@@ -98,6 +106,13 @@ public:
             file.Read(props, sizeof props, &got) == 0 || got != sizeof props) {
             return;
         }
+        // Properties: the lc/lp/pb byte, then the 32-bit dictionary size,
+        // which the decoder allocates at once. Matches reach back only into
+        // bytes already decoded, so a dictionary larger than the output
+        // that will be read is never used: it is cut to that.
+        const uint32_t dictionary = LoadLE32(props + 1);
+        const uint32_t needed = static_cast<uint32_t>(std::max<uint64_t>(maxOutput, kLzmaMinDictionary));
+        if (dictionary > needed) StoreLE32(props + 1, needed);
         std::memcpy(header_, props, sizeof props);
         std::memset(header_ + kLzmaPropsSize, 0xFF, 8);
         ok_ = lzma_alone_decoder(&s_, CompressedBody::kLzmaMemoryLimit) == LZMA_OK;
@@ -157,7 +172,7 @@ bool CompressedBody::Restart() {
     if (method_ == Compression::Zlib) {
         decoder_ = std::make_unique<ZlibDecoder>(file_);
     } else {
-        decoder_ = std::make_unique<LzmaDecoder>(file_);
+        decoder_ = std::make_unique<LzmaDecoder>(file_, size_);
     }
     window_.clear();
     windowStart_ = 0;

@@ -25,7 +25,8 @@ enum class Compression { Zlib, Lzma };
 class CompressedBody final : public ByteSource {
 public:
     static constexpr uint64_t kMaxBodyBytes = 16 * 1024 * 1024;
-    // Largest LZMA dictionary the decoder may allocate for.
+    // Memory the LZMA decoder may take; its dictionary is cut to the bytes
+    // the body offers, so this is only a second guard.
     static constexpr uint64_t kLzmaMemoryLimit = 64 * 1024 * 1024;
 
     // file: the whole SWF file; claimedLength: the header's file length

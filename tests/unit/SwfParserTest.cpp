@@ -336,16 +336,15 @@ TEST(SwfParser, DamagedCompressedBodiesGiveWhatCameBeforeTheDamage) {
     EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_VIDEO)->format.video.width, 0u);
 }
 
-TEST(SwfParser, LzmaDictionaryPastTheMemoryLimitIsRefused) {
+TEST(SwfParser, LzmaDictionaryIsCutToTheBody) {
+    // A dictionary of 4 GB in the properties at 12 (after the lc/lp/pb
+    // byte): the decoder gets one as large as the body, and decodes.
     Bytes file = Zws(TwinBody());
-    // Properties at 12: lc/lp/pb byte, then a 32-bit dictionary size.
-    file[13] = 0xFF;
-    file[14] = 0xFF;
-    file[15] = 0xFF;
-    file[16] = 0xFF;
+    for (size_t i = 13; i < 17; ++i) file[i] = 0xFF;
     auto l = LoadBytes<SwfParser>(file);
     ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_VIDEO)->format.video.width, 0u);
+    EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_VIDEO)->format.video.width, 320u);
+    EXPECT_EQ(StreamCount(*l.parser), 2u);
 }
 
 TEST(SwfDetector, SignaturesOfTheThreeKinds) {
