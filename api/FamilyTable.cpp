@@ -10,6 +10,8 @@
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
 #include "parsers/mkv/MkvParser.h"
+#include "parsers/flash/FlvParser.h"
+#include "parsers/flash/SwfParser.h"
 #include "parsers/mp4/Mp4Parser.h"
 #include "parsers/ogg/OggParser.h"
 #include "parsers/picture/ImageParser.h"
@@ -61,10 +63,10 @@ constexpr FamilyRow kFamilies[] = {
      2, MediaAvi, 2},
     {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream}, nullptr,
      nullptr, 12, MediaMpegStream, 9},
-    {"FLV", {MediaFlv}, {MediaFlv}, nullptr, nullptr, 3, MediaFlv, 8},
+    {"FLV", {MediaFlv}, {MediaFlv}, &MakeParser<FlvParser>, &DetectFlv, 3, MediaFlv, 8},
     {"Matroska", {MediaMatroska}, {MediaMatroska}, &MakeParser<MkvParser>, &DetectMatroska, 4, MediaMatroska,
      7},
-    {"SWF", {MediaSwf}, {MediaSwf}, nullptr, nullptr, 8, MediaSwf, kNotRanked},
+    {"SWF", {MediaSwf}, {MediaSwf}, &MakeParser<SwfParser>, &DetectSwf, 8, MediaSwf, kNotRanked},
     {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs, 11, MediaDvrMs, kNotRanked},
     {"presentation", {MediaPresentation}, {MediaPresentation}, nullptr, nullptr, kNotRanked, 0,
      kNotRanked},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "api/FamilyTable.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
@@ -57,22 +58,8 @@ struct BenchFile {
     uint64_t frames = 0;
 };
 
-// The files' folder, removed when the program ends.
-struct BenchDir {
-    std::filesystem::path path;
-    BenchDir() {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path = std::filesystem::temp_directory_path() / ("zan_bench_audio_" + std::to_string(stamp));
-        std::filesystem::create_directories(path);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 BenchFile MakeFile(const char* name, const uint8_t* frame, size_t frameSize) {
-    static const BenchDir benchDir;
+    static const zanbench::BenchDir benchDir("zan_bench_audio_");
     const std::filesystem::path& dir = benchDir.path;
     BenchFile f;
     f.path = (dir / name).string();

@@ -24,31 +24,10 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 
-sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+. "$here/scripts/debian-source.sh"
+debian_source_ready build-taglib-mingw
 
-# Source lines: apt-get source needs deb-src entries. Derive them from the
-# deb entries the machine already has, so no mirror is named here.
-have_deb_src() {
-  grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
-}
-if ! have_deb_src; then
-  echo "build-taglib-mingw: adding deb-src entries" >&2
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:[[:space:]]*deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      sudo_if_needed tee /etc/apt/sources.list.d/zan-deb-src.sources >/dev/null
-  elif [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list |
-      sudo_if_needed tee /etc/apt/sources.list.d/zan-deb-src.list >/dev/null
-  fi
-  sudo_if_needed apt-get update -qq
-fi
-command -v dpkg-source >/dev/null || sudo_if_needed apt-get install -y -qq dpkg-dev >/dev/null
-
-version="$(apt-cache showsrc taglib 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1)"
-if [ -z "$version" ]; then
-  apt-get update -qq 2>/dev/null || sudo_if_needed apt-get update -qq
-  version="$(apt-cache showsrc taglib | sed -n 's/^Version: //p' | sort -V | tail -n 1)"
-fi
+version="$(debian_source_version taglib)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && [ -f "$prefix/lib/libtag.a" ]; then
   echo "build-taglib-mingw: TagLib $version already in $prefix"
   exit 0
@@ -57,7 +36,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-apt-get source -qq "taglib=$version" >/dev/null 2>&1 || apt-get source -qq taglib >/dev/null
+debian_source_fetch taglib "$version"
 src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'taglib-*' | head -n 1)"
 [ -n "$src" ] || { echo "build-taglib-mingw: no source tree" >&2; exit 1; }
 

@@ -102,6 +102,8 @@ bash scripts/build-taglib-mingw.sh || fail
 # libogg and libvorbis, linked into zanMediaInfo.dll for the Ogg parser:
 # built once from Debian's source packages, cached under build/deps too.
 bash scripts/build-mingw-deps.sh || fail
+# liblzma for the LZMA-compressed SWF bodies, built and cached the same way.
+bash scripts/build-xz-mingw.sh || fail
 build_preset mingw
 # One Wine prefix for all the Windows tests; removed again right after.
 . scripts/wine-env.sh

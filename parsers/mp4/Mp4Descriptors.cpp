@@ -1,9 +1,7 @@
 #include "parsers/mp4/Mp4Descriptors.h"
 
-#include <vector>
-
 #include "core/AttributeKeys.h"
-#include "io/BitReader.h"
+#include "parsers/codec/AacConfig.h"
 #include "parsers/mp4/Mp4ProfileNames.h"
 
 namespace zan {
@@ -13,14 +11,6 @@ constexpr uint8_t kEsDescriptorTag = 3;
 constexpr uint8_t kDecoderConfigTag = 4;
 
 bool IsDecoderSpecificTag(uint8_t tag) { return tag == 5 || tag == 20 || tag == 129; }
-
-// Sampling frequency index of AAC (ISO/IEC 14496-3 table 1.18); 13 and 14
-// are reserved and keep the rate of the sample entry.
-constexpr uint32_t kAacRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                    22050, 16000, 12000, 11025, 8000,  7350};
-
-constexpr uint8_t kNalSps = 7;
-constexpr uint8_t kNalPps = 8;
 
 }  // namespace
 
@@ -78,7 +68,7 @@ bool ReadAudioSpecificInfo(ByteCursor& c, AudioSpecificInfo* out) {
     const uint32_t channels = (v >> 3) & 15u;
     if (index == 15 || channels == 0) return false;
     out->channels = static_cast<uint16_t>(channels);
-    out->samplesPerSec = index < 13 ? kAacRates[index] : 0;
+    out->samplesPerSec = AacSampleRate(index);
     return true;
 }
 
@@ -94,88 +84,6 @@ void ReadMpeg4VisualProfile(const uint8_t* bytes, size_t size, uint64_t esdsSize
         }
         return;
     }
-}
-
-void ReadSpsProfileLevel(const uint8_t* nal, size_t size, AttributeStore& attributes) {
-    if (size < 2) return;
-    // The RBSP: the bytes after the NAL header without the emulation
-    // prevention bytes (a 0x03 after two zero bytes).
-    std::vector<uint8_t> rbsp;
-    rbsp.reserve(size - 1);
-    int zeros = 0;
-    for (size_t i = 1; i < size; ++i) {
-        const uint8_t b = nal[i];
-        if (zeros >= 2 && b == 3) {
-            zeros = 0;
-            continue;
-        }
-        rbsp.push_back(b);
-        zeros = b == 0 ? zeros + 1 : 0;
-    }
-    // The last readable byte is the one holding the stop bit.
-    size_t last = rbsp.size();
-    while (last > 0 && rbsp[last - 1] == 0) --last;
-    if (last == 0) return;
-    BitReader br(rbsp.data(), static_cast<int32_t>(last));
-    const uint32_t profile = ReadBits(8, &br);
-    if (br.failed) return;
-    attributes.SetU32(KeyH264Profile, profile);
-    if (!IsNamedH264Profile(profile)) return;
-    // constraint_set0..3 flags and 4 reserved bits, then level_idc.
-    ReadBits(4, &br);
-    ReadBits(4, &br);
-    const uint32_t level = ReadBits(8, &br);
-    if (br.failed) return;
-    attributes.SetU32(KeyH264Level, level);
-    const std::u16string name = H264ProfileLevelName(static_cast<uint8_t>(profile), static_cast<uint8_t>(level));
-    if (!name.empty()) attributes.SetString(KeyProfileName, name);
-}
-
-// AVCDecoderConfigurationRecord (ISO/IEC 14496-15): version (1), profile
-// (1), profile compatibility (1), level (1), length size (1), SPS count
-// (low 5 bits), each SPS as a 16-bit length and the NAL unit, PPS count
-// (1), each PPS likewise.
-size_t ReadAvcConfiguration(ByteCursor& c, AttributeStore& attributes) {
-    const size_t start = c.Position();
-    c.Skip(8);  // size and type
-    c.Skip(1);
-    if (!c.Has(1)) return c.Position() - start;
-    const uint8_t profile = c.U8();
-    attributes.SetU32(KeyH264Profile, profile);
-    c.Skip(1);
-    if (!c.Has(1)) return c.Position() - start;
-    const uint8_t level = c.U8();
-    attributes.SetU32(KeyH264Level, level);
-    const std::u16string name = H264ProfileLevelName(profile, level);
-    if (!name.empty()) attributes.SetString(KeyProfileName, name);
-
-    c.Skip(1);
-    const uint32_t spsCount = c.U8() & 31u;
-    for (uint32_t i = 0; i < spsCount && !c.Failed(); ++i) {
-        const uint16_t length = c.BE16();
-        if (length == 0 || c.Failed()) continue;
-        if (!c.Has(length)) {
-            c.Skip(length);
-            break;
-        }
-        const auto* nal = reinterpret_cast<const uint8_t*>(c.Bytes(length).data());
-        // Only the first set is kept; the others are stepped over.
-        if (i == 0 && (nal[0] & 31u) == kNalSps) {
-            attributes.SetBlob(KeySps, nal, length);
-            ReadSpsProfileLevel(nal, length, attributes);
-        }
-    }
-    const uint8_t ppsCount = c.U8();
-    if (ppsCount != 0 && !c.Failed()) {
-        const uint16_t length = c.BE16();
-        if (length != 0 && c.Has(length)) {
-            const auto* nal = reinterpret_cast<const uint8_t*>(c.Bytes(length).data());
-            if ((nal[0] & 31u) == kNalPps) attributes.SetBlob(KeyPps, nal, length);
-        } else if (length != 0) {
-            c.Skip(length);
-        }
-    }
-    return c.Position() - start;
 }
 
 }  // namespace zan

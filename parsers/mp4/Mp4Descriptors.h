@@ -1,8 +1,8 @@
 // Codec configuration inside sample descriptions: the MPEG-4 elementary
-// stream descriptor of an "esds" box (ISO/IEC 14496-1 descriptors), the
-// MPEG-4 Visual profile in its decoder specific information, and the AVC
-// decoder configuration record of an "avcC" box with its first sequence
-// parameter set. All of them read bytes already in memory.
+// stream descriptor of an "esds" box (ISO/IEC 14496-1 descriptors) and
+// the MPEG-4 Visual profile in its decoder specific information. All of them
+// read bytes already in memory. The AVC configuration record of an "avcC"
+// box is read by the shared H.264 code (parsers/codec/AvcConfig.h).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 
 #include "core/AttributeStore.h"
 #include "io/ByteCursor.h"
+#include "parsers/codec/AvcConfig.h"
 
 namespace zan {
 
@@ -51,15 +52,5 @@ bool ReadAudioSpecificInfo(ByteCursor& c, AudioSpecificInfo* out);
 // it, the profile_and_level_indication, becomes attribute 200 and its name
 // attribute 204. esdsSize is the size of the "esds" box.
 void ReadMpeg4VisualProfile(const uint8_t* bytes, size_t size, uint64_t esdsSize, AttributeStore& attributes);
-
-// The AVC configuration record of an "avcC" box, the cursor at the box's
-// size field: profile and level (attributes 202, 203, 204), the first
-// sequence parameter set (208, and the profile and level from it) and the
-// first picture parameter set (209). Returns the bytes consumed.
-size_t ReadAvcConfiguration(ByteCursor& c, AttributeStore& attributes);
-
-// profile_idc and level_idc from a sequence parameter set NAL unit (header
-// byte included): attribute 202, and for a named profile 203 and 204.
-void ReadSpsProfileLevel(const uint8_t* nal, size_t size, AttributeStore& attributes);
 
 }  // namespace zan

@@ -61,6 +61,7 @@ public:
     size_t size() const { return bytes_.size(); }
     const uint8_t* data() const { return bytes_.data(); }
     uint8_t& operator[](size_t i) { return bytes_[i]; }
+    uint8_t operator[](size_t i) const { return bytes_[i]; }
     const std::vector<uint8_t>& vec() const { return bytes_; }
     operator const std::vector<uint8_t>&() const { return bytes_; }
 

@@ -1,0 +1,182 @@
+#include "parsers/flash/FlvParser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "io/Readers.h"
+#include "io/Saturate.h"
+#include "parsers/flash/FlvAudio.h"
+#include "parsers/flash/FlvVideo.h"
+
+namespace zan {
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 9;
+constexpr uint8_t kFlagAudio = 0x04;
+constexpr uint8_t kFlagVideo = 0x01;
+
+constexpr uint8_t kTagAudio = 8;
+constexpr uint8_t kTagVideo = 9;
+constexpr uint8_t kTagScript = 18;
+
+// Previous tag size (4) and the tag header (11).
+constexpr uint64_t kTagLead = 15;
+
+// The bytes of a tag looked at: enough for every audio and picture header
+// and for an AVC configuration record with its parameter sets.
+constexpr size_t kAudioHeadBytes = 64;
+constexpr size_t kPictureHeadBytes = 16;
+constexpr size_t kAvcHeadBytes = 64 * 1024;
+
+// Metadata numbers are doubles written by anything: a frame rate that is
+// not a positive finite number is no frame rate.
+double SaneFrameRate(double fps) { return std::isfinite(fps) && fps > 0 && fps < 1e6 ? fps : 0.0; }
+
+}  // namespace
+
+FlvParser::FlvParser(SourceHandle* src) : MediaParser(src) { SetU32(KeyMediaType, 0); }
+
+StreamRecord& FlvParser::VideoRecord() {
+    auto it = std::find_if(streams.begin(), streams.end(),
+                           [](const StreamRecord& s) { return s.info.kind == StreamVideo; });
+    if (it != streams.end()) return *it;
+    AddStream(StreamRecord(StreamVideo));
+    return streams.back();
+}
+
+bool FlvParser::WalkDone() const {
+    if (!durationFromMetadata || (!videoFound && !audioFound)) return false;
+    return (videoFound || videoGaveUp || !expectVideo) && (audioFound || !expectAudio);
+}
+
+uint32_t FlvParser::LoadFile() {
+    ByteView file(*source);
+    if (file.Text(3) != "FLV") {
+        SetU32(KeyMediaType, 0);
+        return ZAN_E_FAIL;
+    }
+    file.U8();  // version
+    const uint8_t flags = file.U8();
+    const uint32_t bodyOffset = file.BE32();
+    expectAudio = (flags & kFlagAudio) != 0;
+    expectVideo = (flags & kFlagVideo) != 0;
+    // The body cannot start inside the file header.
+    file.Seek(std::max(bodyOffset, kFileHeaderSize));
+
+    for (uint32_t tags = 0; tags < kMaxTags && !WalkDone() && file.Has(kTagLead); ++tags) {
+        // Previous tag size (not used), then the tag header, in one read.
+        uint8_t lead[kTagLead];
+        if (!file.Read(lead, sizeof lead)) break;
+        const uint8_t type = lead[4];
+        const uint32_t dataSize = LoadBE24(lead + 5);
+        const uint32_t timestamp = LoadBE24(lead + 8);
+        const uint32_t extension = lead[11];
+        // The extension byte holds bits 31-24: without it timestamps wrap
+        // after 4.66 hours.
+        if (!durationFromMetadata) durationMs = (extension << 24) | timestamp;
+
+        ByteView tag = file.Take(dataSize);
+        if (type == kTagAudio && !audioFound) {
+            OnAudioTag(tag);
+        } else if (type == kTagVideo && !videoFound && !videoGaveUp) {
+            OnVideoTag(tag);
+        } else if (type == kTagScript && !metadataSeen) {
+            OnScriptTag(tag);
+        }
+        if (file.RanOut()) break;  // the tag is cut by the end of the file
+    }
+
+    // An AAC stream whose sequence header never came still is a stream.
+    if (!videoFound && audioIndex == SIZE_MAX) return ZAN_E_FAIL;
+    SetU32(KeyMediaType, MediaFlv);
+    return ZAN_OK;
+}
+
+void FlvParser::OnAudioTag(ByteView& tag) {
+    uint8_t head[kAudioHeadBytes] = {};
+    const size_t n = tag.ReadSome(head, sizeof head);
+    if (n == 0) return;
+    flv::AudioHeader header = flv::ReadAudioFlags(head[0]);
+    bool complete = true;
+    flv::ApplyMp3FrameHeader(head[0], head + 1, n - 1, &header);
+    if ((head[0] >> 4) == flv::kSoundAac) {
+        // Wait for the sequence header, which normally is the first tag.
+        complete = flv::ApplyAacSequenceHeader(head + 1, n - 1, &header) || ++audioTries >= kMaxHeaderTries;
+    }
+    if (audioIndex == SIZE_MAX) {
+        AddStream(StreamRecord(StreamAudio));
+        audioIndex = streams.size() - 1;
+    }
+    StreamRecord& s = streams[audioIndex];
+    s.SetCodecName(header.codecName);
+    s.format.codecId = header.codecId;
+    s.SetAudio(flv::AudioFormatOf(header));
+    const uint32_t bitRate = uint32_t{header.bitsPerSample} * header.channels * header.samplesPerSec;
+    s.FormatAudio().bitRate = bitRate;
+    SetU32(KeyAudioBitRate, bitRate);
+    audioFound = complete;
+}
+
+void FlvParser::OnVideoTag(ByteView& tag) {
+    const uint8_t first = tag.U8();
+    if (tag.RanOut()) return;
+    const uint8_t codec = first & 0x0F;
+    // A picture header is a few bytes; an AVC sequence header (packet
+    // type 0) goes on with the parameter sets.
+    std::vector<uint8_t> head = tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), kPictureHeadBytes)));
+    if (codec == flv::kCodecAvc && !head.empty() && head[0] == 0) {
+        const std::vector<uint8_t> rest =
+            tag.Bytes(static_cast<size_t>(std::min<uint64_t>(tag.Left(), kAvcHeadBytes - head.size())));
+        head.insert(head.end(), rest.begin(), rest.end());
+    }
+    flv::VideoHeader header;
+    if (flv::IsDecodableVideo(codec) && flv::ReadVideoHeader(codec, head.data(), head.size(), attributes, &header)) {
+        videoFound = true;
+    } else if (++videoTries >= kMaxHeaderTries) {
+        // A stream whose picture headers cannot be read: named when the
+        // codec is known, and no longer looked for.
+        videoGaveUp = true;
+        header = flv::VideoCodecOnly(codec);
+        if (header.codecName == nullptr) return;
+        videoFound = true;
+    } else {
+        return;
+    }
+    StreamRecord& s = VideoRecord();
+    s.SetCodecName(header.codecName);
+    s.format.codecId = header.codecId;
+    if (header.width != 0 || header.height != 0) {
+        s.InfoVideo().width = s.FormatVideo().width = header.width;
+        s.InfoVideo().height = s.FormatVideo().height = header.height;
+    }
+}
+
+void FlvParser::OnScriptTag(ByteView& tag) {
+    const flv::Metadata m = flv::ReadScriptTag(tag);
+    if (!m.seen) return;
+    metadataSeen = true;
+    expectAudio = expectAudio || m.hasAudioKeys;
+    expectVideo = expectVideo || m.announcesVideo;
+    if (m.hasDuration) {
+        // NaN, negative and huge values are clamped before the conversion.
+        const uint32_t ms = SaturateToU32Rounded(m.duration * 1000.0);
+        if (ms != 0) {
+            durationMs = ms;
+            durationFromMetadata = true;
+        }
+    }
+    if (!m.hasVideoKeys) return;
+    // One record per stream: a video tag read before the metadata keeps
+    // its picture size, the metadata adds what the tag cannot tell.
+    StreamRecord& s = VideoRecord();
+    VideoFormat& info = s.InfoVideo();
+    VideoFormat& format = s.FormatVideo();
+    if (info.width == 0 && info.height == 0) {
+        info.width = format.width = SaturateToU32(m.width);
+        info.height = format.height = SaturateToU32(m.height);
+    }
+    info.bitRate = format.bitRate = SaturateToU32Rounded(m.videoDataRate * 1000.0);
+    info.frameRate = format.frameRate = SaneFrameRate(m.frameRate);
+}
+
+}  // namespace zan

@@ -1,0 +1,165 @@
+#include "parsers/flash/SwfParser.h"
+
+#include "io/BitReader.h"
+#include "io/CodecIds.h"
+#include "io/Saturate.h"
+#include "parsers/flash/SwfBody.h"
+
+namespace zan {
+namespace {
+
+constexpr uint32_t kSignatureFws = 0x465753;  // "FWS"
+constexpr uint32_t kSignatureCws = 0x435753;  // "CWS"
+constexpr uint32_t kSignatureZws = 0x5A5753;  // "ZWS"
+
+constexpr uint32_t kTagSoundStreamHead = 18;
+constexpr uint32_t kTagSoundStreamHead2 = 45;
+constexpr uint32_t kLongTagLength = 0x3F;
+
+// The rectangle: 5 bits of Nbits, then four signed Nbits-bit fields; at
+// most 5 + 4 x 31 bits, 17 bytes.
+constexpr size_t kMaxRectBytes = 17;
+
+int32_t SignExtend(uint32_t v, int bits) {
+    if (bits == 0) return 0;
+    const uint32_t sign = 1u << (bits - 1);
+    return static_cast<int32_t>((v ^ sign) - sign);
+}
+
+// Rate codes of a sound stream head, as in FLV audio tags.
+constexpr uint32_t kSoundRates[4] = {5500, 11025, 22050, 44100};
+
+struct SoundCodec {
+    const char16_t* name;
+    uint32_t id;
+};
+
+// SoundStreamHead carries ADPCM or MP3 only; SoundStreamHead2 names every
+// compression of the format.
+SoundCodec SoundCodecOf(uint32_t tag, uint32_t compression) {
+    if (tag == kTagSoundStreamHead) {
+        return compression == 1 ? SoundCodec{u"ADPCM", kCodecAdpcm} : SoundCodec{u"MPEG-Layer 3", kCodecMpegLayer3};
+    }
+    switch (compression) {
+        case 0:
+        case 3: return {u"PCM", kCodecPcm};
+        case 1: return {u"ADPCM", kCodecAdpcm};
+        case 2: return {u"MPEG-Layer 3", kCodecMpegLayer3};
+        case 6: return {u"Nellymoser", kCodecNellymoser};
+        default: return {nullptr, kCodecNone};
+    }
+}
+
+}  // namespace
+
+SwfParser::SwfParser(SourceHandle* src) : MediaParser(src) {
+    SetU32(KeyMediaType, 0);
+    SetBool(KeySeekable, 0);
+}
+
+uint32_t SwfParser::LoadFile() {
+    ByteView file(*source);
+    const uint32_t signature = file.BE24();
+    if (signature != kSignatureFws && signature != kSignatureCws && signature != kSignatureZws) {
+        SetU32(KeyMediaType, 0);
+        return ZAN_E_FAIL;
+    }
+    compressed = signature != kSignatureFws;
+    file.U8();  // version
+    const uint32_t fileLength = file.LE32();
+
+    if (!compressed) {
+        ByteView body = file.Rest();
+        ReadMovieHeader(body);
+        WalkTags(body);
+    } else {
+        swf::CompressedBody inflated(*source,
+                                     signature == kSignatureCws ? swf::Compression::Zlib : swf::Compression::Lzma,
+                                     fileLength);
+        SourceHandle handle(&inflated);
+        ByteView body(handle);
+        ReadMovieHeader(body);
+        WalkTags(body);
+    }
+    SetU32(KeyMediaType, MediaSwf);
+    return ZAN_OK;
+}
+
+// A header cut short reads as zeros: the movie then has no size, rate or
+// frames, and is still an SWF movie.
+void SwfParser::ReadMovieHeader(ByteView& body) {
+    uint8_t rect[kMaxRectBytes + 1] = {};
+    rect[0] = body.U8();
+    const int nbits = rect[0] >> 3;
+    const size_t rectBytes = (5 + 4 * static_cast<size_t>(nbits) + 7) / 8;
+    body.ReadSome(rect + 1, rectBytes - 1);
+    // One spare zero byte: BitReader cannot hand out its buffer's last bit.
+    BitReader br(rect, static_cast<int32_t>(rectBytes + 1));
+    ReadBits(5, &br);
+    int32_t field[4] = {};
+    for (int32_t& f : field) {
+        f = nbits > 0 ? SignExtend(ReadBits(nbits, &br), nbits) / 20 : 0;
+    }
+    // Twips to pixels, each edge truncated; an inverted rectangle has no
+    // size rather than a wrapped one.
+    const int64_t width = int64_t{field[1]} - field[0];
+    const int64_t height = int64_t{field[3]} - field[2];
+
+    const uint8_t fraction = body.U8();
+    const uint8_t whole = body.U8();
+    const uint16_t frames = body.LE16();
+    const double frameRate = whole + fraction / 256.0;
+    if (frameRate != 0) durationMs = SaturateToU32Rounded(frames / frameRate * 1000.0);
+
+    StreamRecord video(StreamVideo);
+    VideoFormat v{};
+    v.width = width > 0 ? static_cast<uint32_t>(width) : 0;
+    v.height = height > 0 ? static_cast<uint32_t>(height) : 0;
+    v.frameRate = frameRate;
+    video.SetVideo(v);
+    AddStream(video);
+}
+
+void SwfParser::WalkTags(ByteView& body) {
+    // Each header takes at least 2 bytes, so the walk always advances.
+    for (uint32_t tags = 0; tags < kMaxTags && !soundFound && !body.AtEnd(); ++tags) {
+        const uint16_t codeAndLength = body.LE16();
+        const uint32_t code = codeAndLength >> 6;
+        uint32_t length = codeAndLength & kLongTagLength;
+        if (length == kLongTagLength) length = body.LE32();
+        if (body.RanOut()) break;
+        ByteView tag = body.Take(length);
+        if (code == kTagSoundStreamHead || code == kTagSoundStreamHead2) OnSoundStreamHead(code, tag);
+        if (body.RanOut()) break;
+    }
+}
+
+// Body: playback settings (1, not used), stream settings (1: compression
+// in bits 7-4, rate code in bits 3-2, sample size bit 1, stereo bit 0),
+// average sample count (2), then the latency seek for MP3.
+void SwfParser::OnSoundStreamHead(uint32_t code, ByteView& tag) {
+    tag.U8();
+    const uint8_t settings = tag.U8();
+    tag.LE16();
+    const uint32_t compression = settings >> 4;
+    const SoundCodec codec = SoundCodecOf(code, compression);
+
+    AudioFormat a{};
+    a.bitsPerSample = 16;
+    a.channels = (settings & 1u) ? 2 : 1;
+    a.blockAlign = static_cast<uint16_t>(16 * a.channels / 8);
+    a.samplesPerSec = kSoundRates[(settings >> 2) & 3u];
+    a.avgBytesPerSec = a.blockAlign * a.samplesPerSec;
+
+    StreamRecord audio(StreamAudio);
+    audio.SetAudio(a);
+    if (codec.name != nullptr) audio.SetCodecName(codec.name);
+    audio.format.codecId = codec.id;
+    const uint32_t bitRate = a.avgBytesPerSec * 8;
+    audio.FormatAudio().bitRate = bitRate;
+    SetU32(KeyAudioBitRate, bitRate);
+    AddStream(audio);
+    soundFound = true;
+}
+
+}  // namespace zan
