@@ -1,0 +1,69 @@
+// Start and end of every DLL of the project (the library and its
+// components), around the runtime's own DLL entry point.
+//
+// The images link the C++ runtime and winpthreads statically, so each DLL
+// carries its own copy. winpthreads allocates a thread-local storage index
+// (TlsAlloc) for its thread records the first time it is used and never
+// frees it; a DLL loaded and freed again leaves one index behind each time,
+// and a process has only 1088 of them: then the runtime aborts. The index
+// allocations of this image are therefore recorded, and the indices are
+// freed when the DLL is unloaded, after the runtime has finished its own
+// clean-up (static destructors, thread records), so nothing can use them
+// any more.
+//
+// The image's imports of TlsAlloc are bound to a recording function by
+// defining the import slot here: the linker then takes this definition
+// instead of the one of the kernel32 import library.
+#include <windows.h>
+
+namespace {
+
+using TlsAllocFn = DWORD(WINAPI*)();
+
+// One or two indices per image in practice; more are left allocated.
+constexpr LONG kMaxRecorded = 16;
+DWORD recorded[kMaxRecorded];
+volatile LONG recordedCount = 0;
+
+DWORD WINAPI RecordingTlsAlloc() {
+    // No static local here: its guard would take a runtime lock, which may
+    // itself be what asks for the index.
+    const auto real = reinterpret_cast<TlsAllocFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "TlsAlloc")));
+    if (real == nullptr) return TLS_OUT_OF_INDEXES;
+    const DWORD index = real();
+    if (index != TLS_OUT_OF_INDEXES) {
+        const LONG slot = ::InterlockedIncrement(&recordedCount) - 1;
+        if (slot < kMaxRecorded) recorded[slot] = index;
+    }
+    return index;
+}
+
+void FreeRecordedIndices() {
+    LONG n = ::InterlockedExchange(&recordedCount, 0);
+    if (n > kMaxRecorded) n = kMaxRecorded;
+    for (LONG i = 0; i < n; ++i) ::TlsFree(recorded[i]);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The import slot that calls through "__declspec(dllimport) TlsAlloc" read.
+TlsAllocFn zanTlsAllocImport __asm__("__imp__TlsAlloc@0") = &RecordingTlsAlloc;
+
+// The runtime's entry point (crtdll), which runs the static constructors,
+// DllMain and, at unload, the static destructors.
+BOOL WINAPI DllMainCRTStartup(HANDLE module, DWORD reason, LPVOID reserved);
+
+// The image's entry point (linked with --entry).
+BOOL WINAPI ZanModuleEntry(HANDLE module, DWORD reason, LPVOID reserved) {
+    const BOOL result = DllMainCRTStartup(module, reason, reserved);
+    // reserved is null when the DLL is freed (or its start failed), not
+    // when the process ends: then the system takes everything back anyway,
+    // and other threads may already be gone in the middle of anything.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) FreeRecordedIndices();
+    return result;
+}
+
+}  // extern "C"
