@@ -14,7 +14,20 @@
 // The image's imports of TlsAlloc are bound to a recording function by
 // defining the import slot here: the linker then takes this definition
 // instead of the one of the kernel32 import library.
+//
+// Two more things stay behind per load otherwise: the C++ runtime's
+// emergency exception buffer (about 19 KB of heap), which
+// __gnu_cxx::__freeres gives back, and winpthreads' record of the thread
+// that frees the DLL (a duplicated thread handle, an event), which only its
+// thread-detach callback releases: the image's TLS callbacks are called once
+// more for that thread, as if it ended.
 #include <windows.h>
+
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+extern "C" const IMAGE_TLS_DIRECTORY _tls_used;
 
 namespace {
 
@@ -37,6 +50,12 @@ DWORD WINAPI RecordingTlsAlloc() {
         if (slot < kMaxRecorded) recorded[slot] = index;
     }
     return index;
+}
+
+void ReleaseRuntime(HANDLE module) {
+    __gnu_cxx::__freeres();
+    auto callbacks = reinterpret_cast<const PIMAGE_TLS_CALLBACK*>(_tls_used.AddressOfCallBacks);
+    for (; callbacks != nullptr && *callbacks != nullptr; ++callbacks) (*callbacks)(module, DLL_THREAD_DETACH, nullptr);
 }
 
 void FreeRecordedIndices() {
@@ -62,7 +81,10 @@ BOOL WINAPI ZanModuleEntry(HANDLE module, DWORD reason, LPVOID reserved) {
     // reserved is null when the DLL is freed (or its start failed), not
     // when the process ends: then the system takes everything back anyway,
     // and other threads may already be gone in the middle of anything.
-    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) FreeRecordedIndices();
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        ReleaseRuntime(module);
+        FreeRecordedIndices();
+    }
     return result;
 }
 
