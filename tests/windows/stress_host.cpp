@@ -4,7 +4,8 @@
 // resources (thread-local storage indices, handles, memory):
 //
 //   stress_host many   DLL FILE.mp3 COUNT     describe COUNT copies of a tagged MP3
-//   stress_host cycles DLL FILE COUNT         load the library, describe FILE, free it; COUNT times
+//   stress_host cycles DLL FILE COUNT [handles]  load the library, describe FILE, free it; COUNT times
+//                                             ("handles": no handle may stay behind either)
 //   stress_host held   DLL FILE.wav CLI.exe   describe a file another process holds open
 //   stress_host hold   FILE SHARE READY DONE  (the second process of "held")
 //
@@ -158,12 +159,12 @@ int Many(const std::wstring& dll, const std::wstring& mp3, int count) {
                 described, count, took, tls, NextTlsIndex(), handles, HandleCount());
     Check(described == count, "every copy described with its tags");
     Check(NextTlsIndex() <= tls, "no TLS index lost");
-    Check(HandleCount() <= handles + 16, "no handles lost");
+    Check(HandleCount() <= handles, "no handle lost");
     ::FreeLibrary(library);
     return failures == 0 ? 0 : 1;
 }
 
-int Cycles(const std::wstring& dll, const std::wstring& file, int count) {
+int Cycles(const std::wstring& dll, const std::wstring& file, int count, bool checkHandles) {
     const DWORD tls = NextTlsIndex();
     DWORD handles = 0;
     HeapUse memory;
@@ -200,10 +201,11 @@ int Cycles(const std::wstring& dll, const std::wstring& file, int count) {
     Check(described == count, "every cycle described the file");
     Check(tlsAfter <= tls, "no TLS index lost");
     Check(memoryAfter.heaps <= memory.heaps, "no heap left behind per load");
-    // Handles and heap bytes are reported above, not checked: winpthreads'
-    // record of this thread in a component freed during the library's own
-    // unload still stays behind (two handles), and a few hundred bytes per
-    // load of its thread bookkeeping.
+    // Heap bytes are reported above, not checked: a few hundred bytes of
+    // winpthreads' thread bookkeeping stay behind per load. So do two
+    // semaphores of winpthreads' key lock when the tag component was used,
+    // hence handles are checked only when asked for.
+    if (checkHandles) Check(handlesAfter <= handles, "no handle lost");
     return failures == 0 ? 0 : 1;
 }
 
@@ -340,7 +342,9 @@ int wmain(int argc, wchar_t** argv) {
         return HostPath(utf8.c_str());
     };
     if (mode == L"many" && argc == 5) return Many(arg(2), arg(3), _wtoi(argv[4]));
-    if (mode == L"cycles" && argc == 5) return Cycles(arg(2), arg(3), _wtoi(argv[4]));
+    if (mode == L"cycles" && (argc == 5 || argc == 6)) {
+        return Cycles(arg(2), arg(3), _wtoi(argv[4]), argc == 6 && std::wstring(argv[5]) == L"handles");
+    }
     if (mode == L"held" && argc == 5) return Held(arg(2), arg(3), arg(4));
     if (mode == L"hold" && argc == 6) return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
     std::printf("usage: stress_host many|cycles|held ...\n");
