@@ -20,7 +20,11 @@
 // __gnu_cxx::__freeres gives back, and winpthreads' record of the thread
 // that frees the DLL (a duplicated thread handle, an event), which only its
 // thread-detach callback releases: the image's TLS callbacks are called once
-// more for that thread, as if it ended.
+// more for that thread, as if it ended. That last step, and any condition
+// variable or reader/writer lock of the runtime with static storage, creates
+// semaphores that nothing destroys; the semaphores this image creates are
+// recorded too (CloseHandle forgets them again), and those still open at
+// the very end are closed: no code of the image can wait on them any more.
 #include <windows.h>
 
 namespace __gnu_cxx {
@@ -30,6 +34,12 @@ void __freeres() noexcept;
 extern "C" const IMAGE_TLS_DIRECTORY _tls_used;
 
 namespace {
+
+// The kernel32 functions whose import slots this file takes over are
+// called through these.
+void* Kernel32(const char* name) {
+    return reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name));
+}
 
 using TlsAllocFn = DWORD(WINAPI*)();
 
@@ -41,8 +51,7 @@ volatile LONG recordedCount = 0;
 DWORD WINAPI RecordingTlsAlloc() {
     // No static local here: its guard would take a runtime lock, which may
     // itself be what asks for the index.
-    const auto real = reinterpret_cast<TlsAllocFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "TlsAlloc")));
+    const auto real = reinterpret_cast<TlsAllocFn>(Kernel32("TlsAlloc"));
     if (real == nullptr) return TLS_OUT_OF_INDEXES;
     const DWORD index = real();
     if (index != TLS_OUT_OF_INDEXES) {
@@ -50,6 +59,64 @@ DWORD WINAPI RecordingTlsAlloc() {
         if (slot < kMaxRecorded) recorded[slot] = index;
     }
     return index;
+}
+
+using CreateSemaphoreAFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCSTR);
+using CloseHandleFn = BOOL(WINAPI*)(HANDLE);
+
+// Plain pointers, set on first use: a race only stores the same value twice.
+CreateSemaphoreAFn realCreateSemaphoreA = nullptr;
+CloseHandleFn realCloseHandle = nullptr;
+
+constexpr int kMaxSemaphores = 256;
+HANDLE semaphores[kMaxSemaphores];
+SRWLOCK semaphoreLock = SRWLOCK_INIT;
+
+BOOL RealCloseHandle(HANDLE handle) {
+    if (realCloseHandle == nullptr) realCloseHandle = reinterpret_cast<CloseHandleFn>(Kernel32("CloseHandle"));
+    return realCloseHandle != nullptr && realCloseHandle(handle);
+}
+
+HANDLE WINAPI RecordingCreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum, LPCSTR name) {
+    if (realCreateSemaphoreA == nullptr) {
+        realCreateSemaphoreA = reinterpret_cast<CreateSemaphoreAFn>(Kernel32("CreateSemaphoreA"));
+        if (realCreateSemaphoreA == nullptr) return nullptr;
+    }
+    HANDLE handle = realCreateSemaphoreA(attributes, initial, maximum, name);
+    // Named semaphores may be shared with other programs; only the
+    // runtime's own (unnamed) ones are recorded.
+    if (handle != nullptr && name == nullptr) {
+        ::AcquireSRWLockExclusive(&semaphoreLock);
+        for (HANDLE& slot : semaphores) {
+            if (slot == nullptr) {
+                slot = handle;
+                break;
+            }
+        }
+        ::ReleaseSRWLockExclusive(&semaphoreLock);
+    }
+    return handle;
+}
+
+BOOL WINAPI ForgettingCloseHandle(HANDLE handle) {
+    if (handle != nullptr) {
+        ::AcquireSRWLockExclusive(&semaphoreLock);
+        for (HANDLE& slot : semaphores) {
+            if (slot == handle) {
+                slot = nullptr;
+                break;
+            }
+        }
+        ::ReleaseSRWLockExclusive(&semaphoreLock);
+    }
+    return RealCloseHandle(handle);
+}
+
+void CloseRecordedSemaphores() {
+    for (HANDLE& slot : semaphores) {
+        if (slot != nullptr) RealCloseHandle(slot);
+        slot = nullptr;
+    }
 }
 
 void ReleaseRuntime(HANDLE module) {
@@ -70,6 +137,8 @@ extern "C" {
 
 // The import slot that calls through "__declspec(dllimport) TlsAlloc" read.
 TlsAllocFn zanTlsAllocImport __asm__("__imp__TlsAlloc@0") = &RecordingTlsAlloc;
+CreateSemaphoreAFn zanCreateSemaphoreAImport __asm__("__imp__CreateSemaphoreA@16") = &RecordingCreateSemaphoreA;
+CloseHandleFn zanCloseHandleImport __asm__("__imp__CloseHandle@4") = &ForgettingCloseHandle;
 
 // The runtime's entry point (crtdll), which runs the static constructors,
 // DllMain and, at unload, the static destructors.
@@ -84,6 +153,7 @@ BOOL WINAPI ZanModuleEntry(HANDLE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         ReleaseRuntime(module);
         FreeRecordedIndices();
+        CloseRecordedSemaphores();
     }
     return result;
 }

@@ -201,11 +201,9 @@ int Cycles(const std::wstring& dll, const std::wstring& file, int count, bool ch
     Check(described == count, "every cycle described the file");
     Check(tlsAfter <= tls, "no TLS index lost");
     Check(memoryAfter.heaps <= memory.heaps, "no heap left behind per load");
-    // Heap bytes are reported above, not checked: a few hundred bytes of
-    // winpthreads' thread bookkeeping stay behind per load. So do two
-    // semaphores of winpthreads' key lock when the tag component was used,
-    // hence handles are checked only when asked for.
     if (checkHandles) Check(handlesAfter <= handles, "no handle lost");
+    // Heap bytes are reported above, not checked: some hundred bytes of
+    // winpthreads' thread bookkeeping stay behind per load of each DLL.
     return failures == 0 ? 0 : 1;
 }
 
