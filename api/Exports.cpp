@@ -1,14 +1,19 @@
 // The three exported functions and the library entry point.
 #include "api/MediaInfoRequest.h"
+#include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 #include "zanMediaInfo.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
-    // Stored on every notification; nothing else happens at load or unload.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    // Stored on every notification. At unload the component cache frees
+    // the components it loaded (static destructors run after this), unless
+    // the process is ending (reserved not null): then they are left to the
+    // system, as freeing libraries while a process ends is not safe.
     zan::platform::SetModuleHandle(instance);
+    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) zan::platform::LeaveComponentsToProcessExit();
     return TRUE;
 }
 #endif

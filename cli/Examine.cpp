@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "Os.h"
+#include "platform/Platform.h"
 
 namespace zmi {
 namespace {
@@ -34,14 +34,13 @@ size_t FixedSize(uint32_t type) {
 }
 
 // The library answers 0 both for a file it cannot open and for one it does
-// not recognise; only in that case is the file looked at here to tell which.
-std::string WhyNotRecognised(const fs::path& path, int code) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return "cannot open: no such file";
-    if (!fs::is_regular_file(status)) return "cannot open: not a regular file";
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) return "cannot open: no read access";
+// not recognise; only in that case is the file opened here, the way the
+// library opens it, to tell which, and why an open fails.
+std::string WhyNotRecognised(const std::u16string& path, int code) {
+    zan::platform::OpenError why = zan::platform::OpenError::None;
+    if (zan::platform::File::Open(path, zan::platform::File::Mode::ReadShared, &why) == nullptr) {
+        return std::string("cannot open: ") + zan::platform::OpenErrorText(why);
+    }
     return "not recognised (code " + std::to_string(code) + ")";
 }
 
@@ -133,7 +132,7 @@ FileReport Inspect(const InputFile& input, bool checkOnly) {
             media->Release();
         }
     }
-    if (report.code == 0) report.error = WhyNotRecognised(input.path, report.code);
+    if (report.code == 0) report.error = WhyNotRecognised(path, report.code);
     return report;
 }
 

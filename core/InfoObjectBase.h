@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/ComponentCache.h"
 #include "platform/CriticalSection.h"
 #include "zanMediaInfo.h"
 
@@ -25,6 +26,10 @@ public:
 
 private:
     uint32_t refCount_ = 0;
+    // Declared before the lock: the lock's code, and that of any component
+    // object a parser keeps, is in components that must stay loaded until
+    // the object is gone.
+    platform::ComponentUse componentUse_;
     platform::CriticalSection lock_;
 };
 

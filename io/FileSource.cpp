@@ -5,12 +5,13 @@
 
 namespace zan {
 
-uint32_t FileSource::Open(std::u16string_view path) {
+uint32_t FileSource::Open(std::u16string_view path, platform::OpenError* why) {
     Close();
-    file_ = platform::File::Open(path);
+    file_ = platform::File::Open(path, platform::File::Mode::ReadShared, why);
     if (!file_) return 0;
-    // Reading is shared with other readers only, so the size cannot change
-    // while the source is open.
+    // Another program may still be writing the file: the size taken here is
+    // the end for the whole parse, so a file that grows meanwhile is read as
+    // it was at the open, and one cut shorter just reads less.
     size_ = file_->Size();
     position_ = 0;
     return 1;

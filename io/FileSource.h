@@ -1,4 +1,5 @@
-// Byte source over a file opened read-only with shared reading.
+// Byte source over a file opened read-only; other programs may go on
+// reading, writing or deleting it meanwhile (see platform::File).
 //
 // Parsers read a few bytes at a time, so the source keeps a read-ahead
 // window: small at first after a jump, growing while reads run on
@@ -19,7 +20,8 @@ public:
     FileSource() = default;
     ~FileSource() override { Close(); }
 
-    uint32_t Open(std::u16string_view path);
+    // Nonzero when the file was opened; otherwise *why (when given) tells why.
+    uint32_t Open(std::u16string_view path, platform::OpenError* why = nullptr);
     void Close();
 
     uint64_t GetSize() override;

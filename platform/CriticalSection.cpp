@@ -3,7 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "platform/Platform.h"
+#include "platform/ComponentCache.h"
 
 namespace zan::platform {
 namespace {
@@ -28,14 +28,13 @@ static_assert(sizeof(std::mutex) <= 64, "critical section storage too small");
 
 HuxApi LoadHuxApi() {
     HuxApi api;
-    ModuleHandle module = LoadModule(ComponentPath(u"HuxPCMac.dll"));
+    // Kept loaded by the component cache until the library unloads.
+    ModuleHandle module = LoadComponent(u"HuxPCMac.dll");
     if (module != nullptr) {
         api.init = reinterpret_cast<LockFn>(ModuleSymbol(module, "HuxInitCriticalSection"));
         api.enter = reinterpret_cast<LockFn>(ModuleSymbol(module, "HuxEnterCriticalSection"));
         api.leave = reinterpret_cast<LockFn>(ModuleSymbol(module, "HuxLeaveCriticalSection"));
         api.destroy = reinterpret_cast<LockFn>(ModuleSymbol(module, "HuxDeleteCriticalSection"));
-        // The module stays loaded for the life of the process, as a linked
-        // import would.
     }
     if (api.init == nullptr || api.enter == nullptr || api.leave == nullptr || api.destroy == nullptr) {
         api = HuxApi{BuiltinInit, BuiltinEnter, BuiltinLeave, BuiltinDestroy};

@@ -22,19 +22,14 @@ bool Succeeded(uint32_t result) { return static_cast<int32_t>(result) >= 0; }
 ID3TagComponent::~ID3TagComponent() {
     if (reader_ != nullptr) reader_->Release();
     reader_ = nullptr;
-    FreeModule(module_);
-    module_ = nullptr;
 }
 
 bool ID3TagComponent::Load() {
     if (reader_ != nullptr) return true;
-    if (module_ == nullptr) {
-        // Full path beside the library only: a bare name would let the
-        // system search (current folder, PATH) pick up a planted file.
-        module_ = LoadModule(ComponentPath(u"PuxID3Parser.dll"));
-        if (module_ == nullptr) return false;
-    }
-    auto create = reinterpret_cast<CreatePuxID3v2ParserFn>(ModuleSymbol(module_, "CreatePuxID3v2Parser"));
+    // Full path beside the library only (the cache never loads by bare
+    // name): a bare name would let the system search (current folder,
+    // PATH) pick up a planted file.
+    auto create = ComponentFunction<CreatePuxID3v2ParserFn>(u"PuxID3Parser.dll", "CreatePuxID3v2Parser");
     if (create == nullptr) return false;
     void* object = nullptr;
     create(&ZAN_IID_ID3TagReader, &object);  // its result is not used; the pointer tells

@@ -1,5 +1,6 @@
-// Binding of the ID3v2 tag component (PuxID3Parser): loads it from the
-// library's own folder, creates its ID3TagReader and releases both again.
+// Binding of the ID3v2 tag component (PuxID3Parser): takes it from the
+// component cache (loaded once per process from the library's own folder),
+// creates its ID3TagReader and releases the reader again.
 // A missing component, export or object is not an error: every call then
 // simply reports that it has nothing.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 
 struct ID3TagReader;
@@ -22,7 +24,7 @@ namespace zan::platform {
 class ID3TagComponent {
 public:
     ID3TagComponent() = default;
-    // Releases the reader, then unloads the component.
+    // Releases the reader; the component stays loaded for the next parse.
     ~ID3TagComponent();
     ID3TagComponent(const ID3TagComponent&) = delete;
     ID3TagComponent& operator=(const ID3TagComponent&) = delete;
@@ -44,8 +46,9 @@ public:
     std::vector<uint8_t> GetPicture(uint32_t* value);
 
 private:
-    ModuleHandle module_ = nullptr;
     ID3TagReader* reader_ = nullptr;
+    // The reader's code is in the component.
+    ComponentUse use_;
 };
 
 // Which texts of the component replace those the parser already set.

@@ -16,8 +16,25 @@
 
 namespace zan::platform {
 
-// A file opened read-only with reading shared, or read-write for the one
-// place that writes into a media file.
+// Why a file could not be opened, as far as the system tells.
+enum class OpenError {
+    None,
+    NotFound,          // no such file or folder on the path
+    NotAFile,          // a folder, a device, a pipe
+    AccessDenied,      // no permission to read it
+    SharingViolation,  // another program holds it open without sharing it (Windows)
+    Other,
+};
+
+// Short English description of an open error ("sharing violation"), for
+// messages of programs that use the library.
+const char* OpenErrorText(OpenError error);
+
+// A file opened read-only, or read-write for the one place that writes into
+// a media file. Read-only opens share reading, writing and deletion with
+// other programs on Windows, so that a file still being written (a recording,
+// a download) can be described as far as it goes; the read-write open shares
+// reading only.
 class File {
 public:
     enum class Mode { ReadShared, ReadWrite };
@@ -32,8 +49,10 @@ public:
     virtual uint64_t Size() = 0;
 
     // Opens an existing regular file; null when it cannot be opened
-    // (missing, a folder, no access).
-    static std::unique_ptr<File> Open(std::u16string_view path, Mode mode = Mode::ReadShared);
+    // (missing, a folder, no access), with the reason in *why when given.
+    // On Windows the thread's last error is left as the failed open set it.
+    static std::unique_ptr<File> Open(std::u16string_view path, Mode mode = Mode::ReadShared,
+                                      OpenError* why = nullptr);
 };
 
 // Full path of the library's own module file, empty when unknown.

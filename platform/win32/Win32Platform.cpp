@@ -13,50 +13,6 @@ namespace {
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-class Win32File final : public File {
-public:
-    explicit Win32File(HANDLE handle) : handle_(handle) {}
-    ~Win32File() override { ::CloseHandle(handle_); }
-
-    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
-        *got = 0;
-        LARGE_INTEGER target;
-        target.QuadPart = static_cast<LONGLONG>(offset);
-        if (!::SetFilePointerEx(handle_, target, nullptr, FILE_BEGIN)) return false;
-        uint32_t total = 0;
-        auto* out = static_cast<unsigned char*>(buffer);
-        // ReadFile may return fewer bytes than asked; ask again for the rest.
-        while (total < count) {
-            DWORD n = 0;
-            if (!::ReadFile(handle_, out + total, count - total, &n, nullptr)) {
-                *got = total;
-                return total != 0;
-            }
-            if (n == 0) break;
-            total += n;
-        }
-        *got = total;
-        return true;
-    }
-
-    bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) override {
-        LARGE_INTEGER target;
-        target.QuadPart = static_cast<LONGLONG>(offset);
-        if (!::SetFilePointerEx(handle_, target, nullptr, FILE_BEGIN)) return false;
-        DWORD written = 0;
-        return ::WriteFile(handle_, buffer, count, &written, nullptr) && written == count;
-    }
-
-    uint64_t Size() override {
-        LARGE_INTEGER size;
-        if (!::GetFileSizeEx(handle_, &size)) return 0;
-        return static_cast<uint64_t>(size.QuadPart);
-    }
-
-private:
-    HANDLE handle_;
-};
-
 HMODULE moduleHandle = nullptr;
 std::u16string folderOverride;
 
@@ -64,22 +20,6 @@ std::u16string FromWide(const wchar_t* s) { return std::u16string(reinterpret_ca
 
 }  // namespace
 
-std::string ToNativePath(std::u16string_view path) { return Utf16ToUtf8(path); }
-
-std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode) {
-    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return nullptr;
-    const std::u16string p(path);
-    const DWORD access = mode == Mode::ReadWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE h = ::CreateFileW(W(p), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    // Only disk files are media files: a device name such as CON, or a pipe,
-    // opens too, and reading it would wait for input.
-    if (::GetFileType(h) != FILE_TYPE_DISK) {
-        ::CloseHandle(h);
-        return nullptr;
-    }
-    return std::make_unique<Win32File>(h);
-}
 
 void SetModuleHandle(void* handle) { moduleHandle = static_cast<HMODULE>(handle); }
 

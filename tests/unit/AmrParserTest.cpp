@@ -22,6 +22,25 @@ ByteVec AmrFile(std::string_view magic, uint32_t frameType, uint32_t frameBytes,
     return b;
 }
 
+// The duration is computed in double precision and truncated; where the
+// exact quotient is a whole number of milliseconds the double lands just
+// below it, and every build must agree on the lower value (extended x87
+// intermediates gave one more).
+TEST(AmrParser, DurationTruncatesTheDoubleResultOnEveryBuild) {
+    struct Case {
+        size_t frames;
+        uint32_t durationMs;
+    };
+    // AMR-WB 6.60 kbit/s, 18-byte frames: 9 + 100 * 18 = 1809 bytes, and
+    // 1809 / 900 * 1000 is 2010 exactly but 2009.99... in double.
+    for (const Case c : {Case{100, 2009}, Case{101, 2029}, Case{150, 3010}}) {
+        auto l = LoadBytes<AmrParser>(AmrFile("#!AMR-WB\n", 0, 18, c.frames));
+        ASSERT_TRUE(l.Ok());
+        EXPECT_EQ(Duration(*l.parser), c.durationMs) << c.frames << " frames";
+        EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 6600u);
+    }
+}
+
 TEST(AmrParser, NarrowBandDurationFromFileSize) {
     // 6-byte magic + 1000 frames of 32 bytes = 32006 bytes at 12.2 kbit/s.
     auto l = LoadBytes<AmrParser>(AmrFile("#!AMR\n", 7, 32, 1000));

@@ -1,0 +1,350 @@
+// A Windows host that uses the library hard, as a media browser or a
+// plug-in host does. It loads zanMediaInfo.dll by full path itself, so that
+// freeing it really unloads it, and checks that the process keeps its
+// resources (thread-local storage indices, handles, memory):
+//
+//   stress_host many   DLL FILE.mp3 COUNT     describe COUNT copies of a tagged MP3
+//   stress_host cycles DLL FILE COUNT [handles]  load the library, describe FILE, free it; COUNT times
+//                                             ("handles": no handle may stay behind either)
+//   stress_host held   DLL FILE.wav CLI.exe   describe a file another process holds open
+//   stress_host hold   FILE SHARE READY DONE  (the second process of "held")
+//
+// Exit code 0 when every check holds; the figures go to stdout.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include "zanMediaInfo.h"
+
+namespace {
+
+using GetMediaInfoFn = int(ZAN_STDCALL*)(const zan_char*, IMediaInfo**);
+
+int failures = 0;
+
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::printf("FAILED: %s\n", what);
+    ++failures;
+}
+
+// The next free TLS index: it grows when indices leak.
+DWORD NextTlsIndex() {
+    const DWORD index = ::TlsAlloc();
+    ::TlsFree(index);
+    return index;
+}
+
+// The value of the next handle: the system hands out the lowest free one,
+// so it grows when handles leak (Wine does not count them for
+// GetProcessHandleCount).
+DWORD HandleCount() {
+    HANDLE probe = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const auto value = static_cast<DWORD>(reinterpret_cast<uintptr_t>(probe)) / 4;
+    ::CloseHandle(probe);
+    return value;
+}
+
+// The heaps of the process and the bytes allocated in them; a heap made
+// per load, or blocks left behind per load, make these grow.
+struct HeapUse {
+    DWORD heaps = 0;
+    size_t bytes = 0;
+};
+
+HeapUse Heaps() {
+    HeapUse use;
+    HANDLE heaps[256];
+    use.heaps = ::GetProcessHeaps(256, heaps);
+    for (DWORD i = 0; i < use.heaps && i < 256; ++i) {
+        if (!::HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (::HeapWalk(heaps[i], &entry)) {
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) use.bytes += entry.cbData;
+        }
+        ::HeapUnlock(heaps[i]);
+    }
+    return use;
+}
+
+std::wstring Widen(const char* text) {
+    std::wstring out;
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (n <= 1) return out;
+    out.resize(static_cast<size_t>(n - 1));
+    ::MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
+    return out;
+}
+
+// Unix-style paths from CMake become Z: paths under Wine.
+std::wstring HostPath(const char* text) {
+    std::wstring path = Widen(text);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (auto& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    return path;
+}
+
+std::wstring TempFolder(const wchar_t* tag) {
+    wchar_t base[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, base);
+    std::wstring folder = std::wstring(base) + L"zan-" + tag + L"-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\";
+}
+
+HMODULE LoadLibraryAt(const std::wstring& path) {
+    return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+GetMediaInfoFn Entry(HMODULE library) {
+    return reinterpret_cast<GetMediaInfoFn>(reinterpret_cast<void*>(::GetProcAddress(library, "zan_GetMediaInfo")));
+}
+
+// Describes path; returns the code, with the duration and whether a title
+// and a picture came with it.
+struct Described {
+    int code = 0;
+    uint32_t durationMs = 0;
+    bool title = false;
+    bool picture = false;
+};
+
+Described Describe(GetMediaInfoFn getMediaInfo, const std::wstring& path) {
+    Described d;
+    IMediaInfo* media = nullptr;
+    d.code = getMediaInfo(reinterpret_cast<const zan_char*>(path.c_str()), &media);
+    if (media == nullptr) return d;
+    media->GetDuration(&d.durationMs);
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    d.title = media->GetItem(ZAN_KeyTitle, &type, &data, &size) == ZAN_OK && type == ZAN_ATTR_STRING && size > 0;
+    d.picture = media->GetItem(ZAN_KeyPicture, &type, &data, &size) == ZAN_OK && size > 0;
+    media->Release();
+    return d;
+}
+
+int Many(const std::wstring& dll, const std::wstring& mp3, int count) {
+    HMODULE library = LoadLibraryAt(dll);
+    Check(library != nullptr, "library loads");
+    if (library == nullptr) return 1;
+    const GetMediaInfoFn getMediaInfo = Entry(library);
+    Check(getMediaInfo != nullptr, "zan_GetMediaInfo exported");
+    if (getMediaInfo == nullptr) return 1;
+
+    const std::wstring folder = TempFolder(L"many");
+    const Described first = Describe(getMediaInfo, mp3);
+    Check(first.code == 9 && first.title && first.picture, "the original MP3 is described with title and picture");
+    const DWORD tls = NextTlsIndex();
+    const DWORD handles = HandleCount();
+    const DWORD start = ::GetTickCount();
+    int described = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring copy = folder + L"copy" + std::to_wstring(i) + L".mp3";
+        if (!::CopyFileW(mp3.c_str(), copy.c_str(), FALSE)) {
+            Check(false, "copy of the MP3 written");
+            break;
+        }
+        const Described d = Describe(getMediaInfo, copy);
+        if (d.code == first.code && d.durationMs == first.durationMs && d.title && d.picture) ++described;
+        ::DeleteFileW(copy.c_str());
+    }
+    const DWORD took = ::GetTickCount() - start;
+    ::RemoveDirectoryW(folder.c_str());
+    std::printf("many: %d of %d copies described with tags in %lu ms; next TLS index %lu -> %lu, handles %lu -> %lu\n",
+                described, count, took, tls, NextTlsIndex(), handles, HandleCount());
+    Check(described == count, "every copy described with its tags");
+    Check(NextTlsIndex() <= tls, "no TLS index lost");
+    Check(HandleCount() <= handles, "no handle lost");
+    ::FreeLibrary(library);
+    return failures == 0 ? 0 : 1;
+}
+
+int Cycles(const std::wstring& dll, const std::wstring& file, int count, bool checkHandles) {
+    const DWORD tls = NextTlsIndex();
+    DWORD handles = 0;
+    HeapUse memory;
+    int expectedCode = -1;
+    int described = 0;
+    const DWORD start = ::GetTickCount();
+    for (int i = 0; i < count; ++i) {
+        HMODULE library = LoadLibraryAt(dll);
+        if (library == nullptr) {
+            std::printf("load %d failed, error %lu\n", i, ::GetLastError());
+            Check(false, "library loads every time");
+            break;
+        }
+        const GetMediaInfoFn getMediaInfo = Entry(library);
+        const Described d = getMediaInfo != nullptr ? Describe(getMediaInfo, file) : Described{};
+        if (i == 0) expectedCode = d.code;
+        if (d.code != 0 && d.code == expectedCode) ++described;
+        ::FreeLibrary(library);
+        // The first cycles settle the process's own caches (the loader's,
+        // the heap's); growth is measured from there on.
+        if (i == 9) {
+            handles = HandleCount();
+            memory = Heaps();
+        }
+    }
+    const DWORD took = ::GetTickCount() - start;
+    const DWORD tlsAfter = NextTlsIndex();
+    const DWORD handlesAfter = HandleCount();
+    const HeapUse memoryAfter = Heaps();
+    std::printf("cycles: %d of %d load/describe/free cycles in %lu ms (code %d); next TLS index %lu -> %lu, "
+                "handles %lu -> %lu, heaps %lu -> %lu, heap bytes in use %zu -> %zu\n",
+                described, count, took, expectedCode, tls, tlsAfter, handles, handlesAfter, memory.heaps,
+                memoryAfter.heaps, memory.bytes, memoryAfter.bytes);
+    Check(described == count, "every cycle described the file");
+    Check(tlsAfter <= tls, "no TLS index lost");
+    Check(memoryAfter.heaps <= memory.heaps, "no heap left behind per load");
+    if (checkHandles) Check(handlesAfter <= handles, "no handle lost");
+    // Heap bytes are reported above, not checked: some hundred bytes of
+    // winpthreads' thread bookkeeping stay behind per load of each DLL.
+    return failures == 0 ? 0 : 1;
+}
+
+// Runs the command on path, its output in a file; returns the output.
+std::string RunCommand(const std::wstring& cli, const std::wstring& path, const std::wstring& folder) {
+    const std::wstring outPath = folder + L"cli-output.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE out = ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + cli + L"\" \"" + path + L"\"";
+    std::string text;
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        ::WaitForSingleObject(pi.hProcess, 60000);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    ::CloseHandle(out);
+    FILE* f = _wfopen(outPath.c_str(), L"rb");
+    if (f != nullptr) {
+        char buffer[4096];
+        const size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+        text.assign(buffer, n);
+        std::fclose(f);
+    }
+    ::DeleteFileW(outPath.c_str());
+    return text;
+}
+
+// A second process holds path open for writing with the given sharing
+// until told to let go.
+struct Holder {
+    HANDLE process = nullptr;
+    HANDLE done = nullptr;
+
+    bool Start(const std::wstring& path, DWORD share, int n) {
+        const std::wstring id = std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(n);
+        const std::wstring readyName = L"zan-held-ready-" + id, doneName = L"zan-held-done-" + id;
+        HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+        done = ::CreateEventW(nullptr, TRUE, FALSE, doneName.c_str());
+        wchar_t self[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"\"" + std::wstring(self) + L"\" hold \"" + path + L"\" " + std::to_wstring(share) + L" " +
+                            readyName + L" " + doneName;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+        ::CloseHandle(pi.hThread);
+        process = pi.hProcess;
+        HANDLE waits[2] = {ready, process};
+        const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, 60000);
+        ::CloseHandle(ready);
+        return which == WAIT_OBJECT_0;
+    }
+
+    void Stop() {
+        if (done != nullptr) ::SetEvent(done);
+        if (process != nullptr) {
+            ::WaitForSingleObject(process, 60000);
+            ::CloseHandle(process);
+        }
+        if (done != nullptr) ::CloseHandle(done);
+        process = done = nullptr;
+    }
+};
+
+int Held(const std::wstring& dll, const std::wstring& wav, const std::wstring& cli) {
+    HMODULE library = LoadLibraryAt(dll);
+    const GetMediaInfoFn getMediaInfo = library != nullptr ? Entry(library) : nullptr;
+    Check(getMediaInfo != nullptr, "library loads");
+    if (getMediaInfo == nullptr) return 1;
+    const std::wstring folder = TempFolder(L"held");
+    const std::wstring path = folder + L"recording.wav";
+    Check(::CopyFileW(wav.c_str(), path.c_str(), FALSE) != 0, "copy of the WAV written");
+    const Described alone = Describe(getMediaInfo, path);
+
+    // A recorder writing the file, reading shared: described as it stands.
+    Holder writer;
+    Check(writer.Start(path, FILE_SHARE_READ, 1), "writer holds the file");
+    const Described whileWritten = Describe(getMediaInfo, path);
+    std::printf("held: alone code %d %u ms; held for writing (read sharing) code %d %u ms\n", alone.code,
+                alone.durationMs, whileWritten.code, whileWritten.durationMs);
+    Check(alone.code == 1 && whileWritten.code == alone.code && whileWritten.durationMs == alone.durationMs,
+          "a file held open for writing with read sharing is described");
+    writer.Stop();
+
+    // A program that shares nothing: the open fails, the host still sees
+    // the system's reason, and the command names it.
+    Holder exclusive;
+    Check(exclusive.Start(path, 0, 2), "exclusive holder holds the file");
+    IMediaInfo* media = nullptr;
+    const int code = getMediaInfo(reinterpret_cast<const zan_char*>(path.c_str()), &media);
+    const DWORD error = ::GetLastError();
+    Check(code == 0 && media == nullptr && error == ERROR_SHARING_VIOLATION,
+          "an exclusively held file gives code 0 with last error 32");
+    const std::string output = RunCommand(cli, path, folder);
+    std::printf("held: exclusive code %d, last error %lu; the command said: %s", code, error, output.c_str());
+    Check(output.find("sharing violation") != std::string::npos, "the command names the sharing violation");
+    exclusive.Stop();
+
+    ::DeleteFileW(path.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+    ::FreeLibrary(library);
+    return failures == 0 ? 0 : 1;
+}
+
+int Hold(const std::wstring& path, DWORD share, const std::wstring& readyName, const std::wstring& doneName) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName.c_str());
+    HANDLE done = ::OpenEventW(SYNCHRONIZE, FALSE, doneName.c_str());
+    if (ready == nullptr || done == nullptr) return 3;
+    ::SetEvent(ready);
+    ::WaitForSingleObject(done, 120000);
+    ::CloseHandle(file);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    auto arg = [&](int i) {
+        std::string utf8;
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        utf8.resize(static_cast<size_t>(n > 0 ? n : 1));
+        ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), n, nullptr, nullptr);
+        return HostPath(utf8.c_str());
+    };
+    if (mode == L"many" && argc == 5) return Many(arg(2), arg(3), _wtoi(argv[4]));
+    if (mode == L"cycles" && (argc == 5 || argc == 6)) {
+        return Cycles(arg(2), arg(3), _wtoi(argv[4]), argc == 6 && std::wstring(argv[5]) == L"handles");
+    }
+    if (mode == L"held" && argc == 5) return Held(arg(2), arg(3), arg(4));
+    if (mode == L"hold" && argc == 6) return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
+    std::printf("usage: stress_host many|cycles|held ...\n");
+    return 2;
+}
