@@ -2,21 +2,19 @@
 
 #include <string>
 
+#include "platform/ComponentCache.h"
 #include "plugins/Ingest/ImportClip.h"
 
 namespace zan::platform {
 
+// Through the component cache: loaded once per process by full path from
+// the library's folder (nothing is loaded when that folder cannot be read
+// whole, never by bare name), and kept.
 ModuleHandle LoadImportPlugin(std::u16string_view fileName) {
-    // ComponentPath is empty when the library's own file name cannot be
-    // read whole; the plug-in is then not loaded at all, never by bare name.
-    const std::u16string path = ComponentPath(u"AddOn_Ingest\\" + std::u16string(fileName));
-    return path.empty() ? nullptr : LoadModule(path);
+    return LoadComponent(u"AddOn_Ingest\\" + std::u16string(fileName));
 }
 
-ImportPlugin::~ImportPlugin() {
-    FreeModule(module_);
-    module_ = nullptr;
-}
+ImportPlugin::~ImportPlugin() { module_ = nullptr; }
 
 bool ImportPlugin::Load(std::u16string_view fileName) {
     if (module_ == nullptr) module_ = LoadImportPlugin(fileName);

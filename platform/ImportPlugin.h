@@ -1,12 +1,13 @@
 // Binding of the import plug-ins in the folder AddOn_Ingest beside the
 // library (StereoIngest, PicIngest, PicIngest2, SlideIngest): loads one,
-// opens files as clips through its export zanImport_CreateClip, and
-// unloads it again.
+// opens files as clips through its export zanImport_CreateClip. The
+// plug-ins stay loaded once loaded (the component cache).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 
 struct ImportClip;
@@ -36,6 +37,7 @@ public:
 
 private:
     ModuleHandle module_ = nullptr;
+    ComponentUse use_;  // clips made by the plug-in keep its code loaded
 };
 
 }  // namespace zan::platform
