@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/AdtsHeader.h"

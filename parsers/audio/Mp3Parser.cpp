@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/Id3Tags.h"

@@ -2,7 +2,10 @@
 // stream, its codec and bit rate; the duration comes from the RIFF size.
 #pragma once
 
+#include <optional>
+
 #include "core/MediaParser.h"
+#include "io/ByteView.h"
 
 namespace zan {
 
@@ -12,12 +15,14 @@ public:
 
     // The wave format chunk is looked for within this many bytes of the start.
     static constexpr uint64_t kFormatSearchLimit = 1u << 20;
+    // Chunks passed over on the way to it.
+    static constexpr uint32_t kMaxChunks = 4096;
 
 protected:
     uint32_t LoadFile() override;
 
 private:
-    bool FindFormatChunk();
+    std::optional<ByteView> FindFormatChunk(ByteView& file, uint32_t* declaredSize);
 };
 
 }  // namespace zan

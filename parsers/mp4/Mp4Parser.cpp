@@ -1,5 +1,7 @@
 #include "parsers/mp4/Mp4Parser.h"
 
+#include "io/Saturate.h"
+
 #include <cstring>
 
 #include "parsers/mp4/Mp4CameraMarkers.h"
@@ -30,7 +32,7 @@ uint32_t Mp4Parser::LoadFile() {
 
     if (durationMs != 0) {
         // Whole-file rate: 64-bit division, then the product in 32 bits.
-        const uint32_t overall = static_cast<uint32_t>(ctx.fileSize * 8 / durationMs) * 1000u;
+        const uint32_t overall = SaturateToU32(ctx.fileSize * 8 / durationMs * 1000);
         SetU32(KeyVideoBitRate, overall);
         for (StreamRecord& record : streams) {
             if (record.info.kind == StreamVideo && record.info.format.video.bitRate == 0) {

@@ -44,13 +44,13 @@ uint32_t FileOrderFourcc(const uint8_t* p) { return LoadLE32(p); }
 
 }  // namespace
 
-bool Mp4SampleTable::Walk(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4SampleTable::Walk(ByteView body) {
+    BoxWalk walk(&ctx_.walkDepth);
+    return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         if (child.type == FourCC("stsd")) {
-            SampleDescriptions(child);
+            SampleDescriptions(payload);
         } else if (child.type == FourCC("stts")) {
-            FrameRate(child);
+            FrameRate(payload);
         }
         return true;
     });
@@ -59,15 +59,15 @@ bool Mp4SampleTable::Walk(uint64_t end) {
 // "stsd": version and flags (4), entry count (4), entries. Only the first
 // entry is read; a second one marks the video as not supported (a track
 // whose samples change their coding on the way).
-void Mp4SampleTable::SampleDescriptions(const BoxHeader& stsd) {
-    SourceHandle& src = *ctx_.src;
-    ReadBE32(src);
-    const uint32_t count = ReadBE32(src);
-    if (count == 0) return;
+void Mp4SampleTable::SampleDescriptions(ByteView& stsd) {
+    stsd.BE32();
+    const uint32_t count = stsd.BE32();
+    if (count == 0 || stsd.RanOut()) return;
 
-    const uint64_t entryStart = src.position;
-    const uint64_t inSource = src.Remaining();
-    const uint32_t entrySize = ReadBE32(src);
+    ByteView entryView = stsd.Rest();
+    const uint64_t inSource = entryView.Size();
+    const uint32_t entrySize = entryView.BE32();
+    entryView.Seek(entryView.Begin());
     const bool sound = ctx_.facts.trackKind == TrackKind::Audio;
     const uint64_t fixed = sound ? kSoundFixed : kVisualFixed;
     // The entry as far as the file holds it, within the read limit; the
@@ -76,8 +76,7 @@ void Mp4SampleTable::SampleDescriptions(const BoxHeader& stsd) {
     if (want > kMaxEntryBytes) want = kMaxEntryBytes;
     if (want < fixed) want = fixed;
     std::vector<uint8_t> entry(static_cast<size_t>(want), 0);
-    if (src.Seek(static_cast<int64_t>(entryStart), SeekBegin) == 0) return;
-    const uint32_t got = ReadPadded(src, entry.data(), static_cast<uint32_t>(want));
+    const size_t got = entryView.ReadSome(entry.data(), entry.size());
     if (got < 8) return;
     entry.resize(got > fixed ? got : static_cast<size_t>(fixed));  // short fixed fields read as 0
 
@@ -227,14 +226,10 @@ void Mp4SampleTable::VisualEntry(const uint8_t* e, size_t size, uint64_t entrySi
 
 // "stts": version and flags (4), entry count (4), then (sample count,
 // sample delta) pairs. Frame rate = time scale * samples / total duration.
-void Mp4SampleTable::FrameRate(const BoxHeader& stts) {
-    SourceHandle& src = *ctx_.src;
-    ReadBE32(src);
-    const uint32_t declared = ReadBE32(src);
-    const uint64_t payload = stts.PayloadSize();
-    uint64_t fit = payload >= 8 ? (payload - 8) / 8 : 0;
-    const uint64_t inSource = src.Remaining() / 8;
-    if (fit > inSource) fit = inSource;
+void Mp4SampleTable::FrameRate(ByteView& stts) {
+    stts.BE32();
+    const uint32_t declared = stts.BE32();
+    const uint64_t fit = stts.Left() / 8;
     uint64_t entries = declared < fit ? declared : fit;
     if (entries > kMaxTimeEntries) entries = kMaxTimeEntries;
 
@@ -244,7 +239,7 @@ void Mp4SampleTable::FrameRate(const BoxHeader& stts) {
     uint8_t chunk[4096];
     while (entries > 0) {
         const uint32_t n = static_cast<uint32_t>(entries < sizeof(chunk) / 8 ? entries : sizeof(chunk) / 8);
-        if (!src.ReadExact(chunk, n * 8)) break;
+        if (!stts.Read(chunk, size_t{n} * 8)) break;
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t count = LoadBE32(chunk + 8 * i);
             const uint32_t delta = LoadBE32(chunk + 8 * i + 4);

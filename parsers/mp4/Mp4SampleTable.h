@@ -21,14 +21,14 @@ public:
 
     explicit Mp4SampleTable(Mp4Context& ctx) : ctx_(ctx) {}
 
-    // Walks the "stbl" payload from the current position up to end.
-    bool Walk(uint64_t end);
+    // Walks a "stbl" payload.
+    bool Walk(ByteView body);
 
 private:
-    void SampleDescriptions(const BoxHeader& stsd);
+    void SampleDescriptions(ByteView& stsd);
     void SoundEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
     void VisualEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
-    void FrameRate(const BoxHeader& stts);
+    void FrameRate(ByteView& stts);
 
     Mp4Context& ctx_;
 };

@@ -797,6 +797,18 @@ TEST(AviWalk, ListRunningPastItsParent) {
     EXPECT_EQ(avi.Text(KeyTitle), u"Ok");
 }
 
+TEST(AviWalk, ChunkRunningPastItsListReturnsToTheListEnd) {
+    // A JUNK chunk in hdrl that claims 4000 bytes but holds 16: the walk of
+    // hdrl ends at hdrl's end, and the INFO list after it is still read.
+    const Loaded avi = LoadBytes(
+        Riff("AVI ", {List("hdrl", {Avih(40000, 25), AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)),
+                                    Chunk("JUNK", Bytes(16, 0), 4000)}),
+                      List("INFO", {Chunk("INAM", Bytes{'T', 'i', 't', 0})}), List("movi", {Chunk("01wb", Bytes(4000, 0))})}));
+    ASSERT_EQ(avi.result, ZAN_OK);
+    EXPECT_EQ(avi.Streams(), 1u);
+    EXPECT_EQ(avi.Text(KeyTitle), u"Tit");
+}
+
 TEST(AviWalk, RiffSizeSmallerThanItsForm) {
     // A RIFF size below 4 makes the budget wrap to nearly 4 GiB; the walk
     // still ends at the end of the file.
