@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
@@ -18,8 +19,6 @@
 namespace zan {
 namespace {
 
-constexpr uint32_t kPcmCodecId = 0x100001;
-constexpr uint32_t kRgbCodecId = 0x10019;
 // Layout code of a file whose two video streams are the two views.
 constexpr uint32_t kDualStreamLayout = 5;
 
@@ -256,7 +255,7 @@ void AviParser::ReadVideoFormat(ByteView& chunk) {
         // Uncompressed RGB (compression code 0).
         SetString(KeyVideoCodecName, u"RGB");
         stream.SetCodecName(u"RGB");
-        stream.format.codecId = kRgbCodecId;
+        stream.format.codecId = kCodecRgb;
     }
     SetBool(KeyHasVideo, 1);
 
@@ -315,7 +314,7 @@ void AviParser::ReadDvFormat(ByteView& chunk) {
         StreamRecord stream(StreamAudio);
         stream.SetCodecName(u"PCM");
         stream.SetAudio(audio);
-        stream.format.codecId = kPcmCodecId;
+        stream.format.codecId = kCodecPcm;
         stream.FormatAudio().bitRate = bitRate;
         AddStream(stream);
     }
