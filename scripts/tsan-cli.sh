@@ -4,14 +4,17 @@
 # files (plus damaged and foreign ones), in JSON and check modes. Fails on
 # any ThreadSanitizer report.
 #
-# Usage: scripts/tsan-cli.sh [FILE_COUNT]   (default 400; JOBS=N build jobs, default 8)
+# Usage: scripts/tsan-cli.sh [FILE_COUNT]   (default 400; build jobs: ZAN_JOBS, else JOBS,
+# else the cores, at most 8)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-400}
 cd "$root"
 cmake --preset tsan > /dev/null
-cmake --build --preset tsan -j "${JOBS:-8}" --target zanmediainfo HuxPCMac
+jobs=${ZAN_JOBS:-${JOBS:-$(nproc)}}
+(( jobs > 8 )) && jobs=8
+cmake --build --preset tsan -j "$jobs" --target zanmediainfo HuxPCMac
 cli=$root/build/tsan/out/zanmediainfo
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zan_tsan_cli.XXXXXX")
