@@ -85,7 +85,8 @@ TEST(ByteView, TakeStepsPastTheChild) {
 TEST(ByteView, BytesNeverAllocatesMoreThanTheViewHolds) {
     ViewFixture f(Bytes().Text("0123456789"));
     ByteView v(f.handle);
-    EXPECT_TRUE(v.Bytes(size_t{1} << 40).empty());
+    // More than any view holds, on 32-bit builds too.
+    EXPECT_TRUE(v.Bytes(SIZE_MAX).empty());
     EXPECT_TRUE(v.RanOut());
     ByteView w(f.handle);
     const std::vector<uint8_t> five = w.Bytes(5);
