@@ -5,6 +5,7 @@
 #include "io/Readers.h"
 #include "io/RiffChunk.h"
 #include "io/Saturate.h"
+#include "parsers/riff/RiffInfo.h"
 
 namespace zan {
 
@@ -16,21 +17,39 @@ WavParser::WavParser(SourceHandle* src) : MediaParser(src) {
 // RIFF layout: "RIFF", u32 size, "WAVE", then chunks of (id, u32 size,
 // payload padded to an even length). The format chunk is usually first,
 // but broadcast WAV files put "bext" before it and other writers JUNK or
-// LIST chunks, so the chunks are walked until "fmt " (or "fmt_") is found.
-// Returns a view of its payload (cut to what the file holds).
-std::optional<ByteView> WavParser::FindFormatChunk(ByteView& file, uint32_t* declaredSize) {
+// LIST chunks, so the chunks are walked until "fmt " (or "fmt_") is found;
+// false when there is none. After it the walk goes on over the small
+// chunks of the header ("fact", LIST), up to "data" or kHeaderReadLimit.
+bool WavParser::WalkChunks(ByteView& file, Chunks* found) {
     file.Seek(12);
     for (uint32_t steps = 0; steps < kMaxChunks && file.Left() >= 8; ++steps) {
-        if (file.Position() + 8 > kFormatSearchLimit) return std::nullopt;
+        const uint64_t start = file.Position();
+        if (!found->format && start + 8 > kFormatSearchLimit) return false;
+        if (found->format && start >= kHeaderReadLimit) return true;
         const uint32_t id = file.BE32();
         const uint32_t size = file.LE32();
-        if (id == FourCC("fmt ") || id == FourCC("fmt_")) {
-            *declaredSize = size;
-            return file.Child(size);
+        if (!found->format && (id == FourCC("fmt ") || id == FourCC("fmt_"))) {
+            found->formatSize = size;
+            found->format = file.Child(size);
+        } else if (id == FourCC("data") && found->format) {
+            return true;
+        } else if (start < kHeaderReadLimit) {
+            ByteView chunk = file.Child(size);
+            ReadHeaderChunk(id, chunk, found);
         }
-        if (!file.Skip(RiffPaddedSize(size)) || file.AtEnd()) return std::nullopt;
+        if (!file.Skip(RiffPaddedSize(size)) || file.AtEnd()) return found->format.has_value();
     }
-    return std::nullopt;
+    return found->format.has_value();
+}
+
+// "fact": u32 sample count (per channel) of a compressed format. LIST of
+// type INFO: text tags.
+void WavParser::ReadHeaderChunk(uint32_t id, ByteView& chunk, Chunks* found) {
+    if (id == FourCC("fact") && chunk.Size() >= 4) {
+        found->factSamples = chunk.LE32();
+    } else if (id == FourCC("LIST") && chunk.BE32() == FourCC("INFO")) {
+        ReadRiffInfoList(chunk.Rest(), static_cast<uint32_t>(kHeaderReadLimit), attributes);
+    }
 }
 
 uint32_t WavParser::LoadFile() {
@@ -38,24 +57,30 @@ uint32_t WavParser::LoadFile() {
     if (file.BE32() != FourCC("RIFF")) return ZAN_E_FAIL;
     const uint32_t riffSize = file.LE32();
     if (file.BE32() != FourCC("WAVE")) return ZAN_E_FAIL;
-    uint32_t formatSize = 0;
-    std::optional<ByteView> formatChunk = FindFormatChunk(file, &formatSize);
-    if (!formatChunk) return ZAN_E_FAIL;
+    Chunks found;
+    if (!WalkChunks(file, &found)) return ZAN_E_FAIL;
     // The fields the chunk does not hold read as 0 (the 14-byte header of
     // early files has no bits per sample); one too small for the rates is
     // not a format chunk.
-    if (formatSize < kWaveFormatRatesSize) return ZAN_E_FAIL;
-    const AudioFormat audio = ReadWaveFormat(*formatChunk);
+    if (found.formatSize < kWaveFormatRatesSize) return ZAN_E_FAIL;
+    ByteView& formatChunk = *found.format;
+    uint8_t header[kExtensibleHeaderSize] = {};
+    const size_t got = formatChunk.ReadSome(header, sizeof header);
+    const AudioFormat audio = LoadWaveFormat(header);
+    // An extensible header names its codec by the sub-format; the channel
+    // count and the other fields stay the header's.
+    const uint16_t codecTag = CodecFormatTag(header, got);
+    const WaveCodec codec = WaveCodecOf(codecTag, audio.bitsPerSample);
 
     StreamRecord stream(StreamAudio);
     stream.SetAudio(audio);
-    const char16_t* name = WaveTagName(audio.formatTag);
-    SetString(KeyAudioCodecName, name);
-    stream.SetCodecName(name);
-    stream.format.codecId = WaveTagCodecId(audio.formatTag);
+    SetString(KeyAudioCodecName, codec.name);
+    stream.SetCodecName(codec.name);
+    stream.format.codecId = codec.codecId;
 
     // The duration counts the whole RIFF payload, headers and trailing
-    // chunks included.
+    // chunks included. A compressed format with a sample count counts its
+    // samples instead: writers set the byte rate of ADPCM only roughly.
     uint64_t bitRate;
     if (audio.avgBytesPerSec != 0) {
         bitRate = uint64_t{audio.avgBytesPerSec} * 8;
@@ -63,6 +88,9 @@ uint32_t WavParser::LoadFile() {
     } else {
         bitRate = uint64_t{audio.bitsPerSample} * audio.channels * audio.samplesPerSec;
         durationMs = bitRate != 0 ? SaturateToU32((uint64_t{riffSize} * 1000 / bitRate) * 8) : 0;
+    }
+    if (codecTag != kWaveFormatPcm && found.factSamples && audio.samplesPerSec != 0) {
+        durationMs = SaturateToU32(uint64_t{*found.factSamples} * 1000 / audio.samplesPerSec);
     }
     stream.FormatAudio().bitRate = SaturateToU32(bitRate);
 

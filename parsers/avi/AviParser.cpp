@@ -15,6 +15,7 @@
 #include "parsers/avi/InfoTags.h"
 #include "parsers/avi/RiffChunks.h"
 #include "parsers/avi/VideoClass.h"
+#include "parsers/avi/VideoCodecs.h"
 
 namespace zan {
 namespace {
@@ -104,14 +105,17 @@ uint32_t AviParser::LoadWave(uint32_t riffSize) {
     if (id != FourCC("fmt ") && id != FourCC("fmt_")) return ZAN_E_FAIL;
     // Fields past the format chunk's size read as 0.
     ByteView format = file.Child(file.LE32());
-    const AudioFormat audio = ReadWaveFormat(format);
+    uint8_t header[kExtensibleHeaderSize] = {};
+    const size_t got = format.ReadSome(header, sizeof header);
+    const AudioFormat audio = LoadWaveFormat(header);
+    const WaveCodec codec = WaveCodecOf(CodecFormatTag(header, got), audio.bitsPerSample);
 
     const uint32_t bitRate = SaturateToU32(uint64_t{audio.avgBytesPerSec} * 8);
-    const char16_t* name = WaveTagName(audio.formatTag);
+    const char16_t* name = codec.name;
     StreamRecord stream(StreamAudio);
     stream.SetAudio(audio);
     stream.SetCodecName(name);
-    stream.format.codecId = WaveTagCodecId(audio.formatTag);
+    stream.format.codecId = codec.codecId;
     stream.FormatAudio().bitRate = bitRate;
     SetString(KeyAudioCodecName, name);
     SetU32(KeyAudioBitRate, bitRate);
@@ -235,8 +239,9 @@ void AviParser::ReadVideoFormat(ByteView& chunk) {
     SetU16(KeyHeight, static_cast<uint16_t>(height));
     stream.InfoVideo().width = stream.FormatVideo().width = width;
     stream.InfoVideo().height = stream.FormatVideo().height = height;
-    stream.SetCodecName(FourccName(fourcc));
-    stream.format.codecId = FourccCodecId(fourcc);
+    const avi::VideoCodec codec = avi::VideoCodecOf(fourcc);
+    stream.SetCodecName(codec.name);
+    stream.format.codecId = codec.codecId;
     // The code as text names the video codec and classifies the content.
     const std::u16string fourccText = FourccText(fourcc);
     SetString(KeyVideoCodecName, fourccText);
@@ -268,17 +273,19 @@ void AviParser::ReadVideoFormat(ByteView& chunk) {
 void AviParser::ReadAudioFormat(ByteView& chunk) {
     StreamRecord stream(StreamAudio);
     audioPresent = 1;
-    uint8_t bytes[avi::kWaveFormatSize] = {};
-    chunk.ReadSome(bytes, sizeof bytes);
+    uint8_t bytes[kExtensibleHeaderSize] = {};
+    const size_t got = chunk.ReadSome(bytes, sizeof bytes);
     AudioFormat audio = avi::DecodeWaveFormat(bytes);
     avi::CorrectWaveFormat(audio);
+    // An extensible header names its codec by the sub-format.
+    const WaveCodec codec = WaveCodecOf(CodecFormatTag(bytes, got), audio.bitsPerSample);
 
     const uint32_t bitRate = SaturateToU32(uint64_t{audio.avgBytesPerSec} * 8);
-    const char16_t* name = WaveTagName(audio.formatTag);
+    const char16_t* name = codec.name;
     SetString(KeyAudioCodecName, name);
     stream.SetCodecName(name);
     stream.SetAudio(audio);
-    stream.format.codecId = WaveTagCodecId(audio.formatTag);
+    stream.format.codecId = codec.codecId;
     stream.FormatAudio().bitRate = bitRate;
     SetU32(KeyAudioBitRate, bitRate);
     lastAudioBitRate = bitRate;
@@ -347,6 +354,12 @@ void AviParser::ReadDvFormat(ByteView& chunk) {
 void AviParser::ReadTextTag(uint32_t id, ByteView& chunk) {
     switch (id) {
         case FourCC("INAM"):
+        case FourCC("IART"):
+        case FourCC("IGNR"):
+        case FourCC("IPRD"):
+        case FourCC("ICOP"):
+        case FourCC("ICMT"):
+        case FourCC("ICRD"):
         case FourCC("DTIM"):
         case FourCC("ISFT"):
         case FourCC("SRAT"):

@@ -715,7 +715,8 @@ TEST(AviInfoTags, TextAndRawTags) {
     EXPECT_EQ(avi.Blob(KeyInfoIsft), (Bytes{'L', 'a', 'v', 'f', 0, 0}));
     EXPECT_EQ(avi.Blob(KeyInfoIkey), (Bytes{'k', 0}));
     EXPECT_EQ(avi.U16(KeyInfoSrat), static_cast<uint16_t>(-1 + 256));
-    EXPECT_FALSE(avi.Has(KeyDescription));
+    // ICMT is a text tag: the comment.
+    EXPECT_EQ(avi.Text(KeyDescription), u"c");
 }
 
 TEST(AviInfoTags, EmptyTagAndStreamChunksOutsideInfo) {
