@@ -7,6 +7,7 @@
 #include "core/AttributeKeys.h"
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Box.h"
+#include "parsers/mp4/Mp4Metadata.h"
 #include "platform/Platform.h"
 
 namespace zan {
@@ -52,7 +53,12 @@ bool Mp4CameraMarkers::WalkUserData(ByteView body) {
     return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
             case FourCC("cprt"):
+                Mp4Metadata(ctx_).Copyright(payload);
                 Copyright(payload);
+                break;
+            case FourCC("meta"):
+                // A damaged tag list costs its tags, not the file.
+                Mp4Metadata(ctx_).Meta(payload);
                 break;
             case FourCC("AMBA"):
             case FourCC("QVMI"):
@@ -66,6 +72,7 @@ bool Mp4CameraMarkers::WalkUserData(ByteView body) {
                 CameraInfo(payload, child.size);
                 break;
             default:
+                if (Mp4Metadata::TextKey(child.type) != 0) Mp4Metadata(ctx_).UserDataText(child.type, payload);
                 break;
         }
         return true;
