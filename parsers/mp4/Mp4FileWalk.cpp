@@ -4,6 +4,7 @@
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Box.h"
 #include "parsers/mp4/Mp4CameraMarkers.h"
+#include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4MovieWalk.h"
 
 namespace zan {
@@ -73,6 +74,10 @@ bool Mp4FileWalk::Walk() {
                 break;
             case FourCC("udta"):
                 if (!Mp4CameraMarkers(ctx_).WalkUserData(payload)) return false;
+                break;
+            case FourCC("moof"):
+                // Fragments of an inflated header are not followed.
+                if (ctx_.inflateDepth == 0) Mp4Fragments(ctx_).MovieFragment(payload);
                 break;
             default:
                 break;

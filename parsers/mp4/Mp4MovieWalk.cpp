@@ -10,6 +10,7 @@
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4CameraMarkers.h"
 #include "parsers/mp4/Mp4FileWalk.h"
+#include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4Headers.h"
 #include "parsers/mp4/Mp4SampleTable.h"
 #include "platform/Platform.h"
@@ -24,6 +25,7 @@ bool Mp4MovieWalk::Movie(ByteView body) {
             case FourCC("cmov"): return CompressedMovie(payload);
             case FourCC("mvhd"): return MovieHeaderBox(child, payload);
             case FourCC("udta"): return Mp4CameraMarkers(ctx_).WalkUserData(payload);
+            case FourCC("mvex"): return Mp4Fragments(ctx_).MovieExtends(payload);
             default: return true;
         }
     });
@@ -57,18 +59,30 @@ bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box, ByteView& body) {
     ctx_.attributes.SetU32(KeyModificationTime, FileTimeToReported(header.modificationTime, minutesWest));
     TakeDuration(header.duration, header.timeScale);
     ctx_.facts.lastTimeScale = header.timeScale;
+    ctx_.facts.fragments.movieTimeScale = header.timeScale;
     return true;
 }
 
 bool Mp4MovieWalk::Track(ByteView body) {
+    const size_t streamsBefore = ctx_.streams.size();
+    ctx_.facts.fragments.currentTrackId = 0;
     BoxWalk walk(&ctx_.walkDepth);
-    return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
+    const bool ok = walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
             case FourCC("mdia"): return Media(payload);
             case FourCC("tkhd"): return TrackHeaderBox(payload);
             default: return true;
         }
     });
+    // What fragments that follow need of the track: its ID, time scale and
+    // stream record.
+    FragmentedTrack track;
+    track.trackId = ctx_.facts.fragments.currentTrackId;
+    track.timeScale = ctx_.facts.lastTimeScale;
+    track.streamIndex = streamsBefore;
+    track.video = ctx_.streams.size() > streamsBefore && ctx_.streams[streamsBefore].info.kind == StreamVideo;
+    if (ctx_.facts.fragments.tracks.size() < kMaxFragmentedTracks) ctx_.facts.fragments.tracks.push_back(track);
+    return ok;
 }
 
 // The kind of a track from its header: a volume means sound, a picture size
@@ -79,6 +93,8 @@ bool Mp4MovieWalk::TrackHeaderBox(ByteView& body) {
     if (payload[0] == 1 && !body.Read(payload + 84, 12)) return false;
     TrackHeader header;
     if (!DecodeTrackHeader(payload, sizeof(payload), &header)) return false;
+    // The track ID follows the creation and modification times.
+    ctx_.facts.fragments.currentTrackId = LoadBE32(payload + (payload[0] == 1 ? 20 : 12));
     if (header.volumeWord != 0) {
         ctx_.facts.trackKind = TrackKind::Audio;
     } else if (header.height != 0 || header.width != 0) {

@@ -27,6 +27,8 @@ public:
     }
     // The compressed bytes are read and inflated in steps of this size.
     static constexpr uint32_t kInflateStep = 64u << 10;
+    // Tracks remembered for the fragments of a fragmented file.
+    static constexpr size_t kMaxFragmentedTracks = 64;
 
     explicit Mp4MovieWalk(Mp4Context& ctx) : ctx_(ctx) {}
 

@@ -6,6 +6,7 @@
 
 #include "parsers/mp4/Mp4CameraMarkers.h"
 #include "parsers/mp4/Mp4FileWalk.h"
+#include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4Headers.h"
 #include "parsers/mp4/Mp4MediaType.h"
 #include "parsers/mp4/Mp4TimeWriteBack.h"
@@ -29,6 +30,7 @@ uint32_t Mp4Parser::LoadFile() {
     if (source->position != 0) source->Seek(0, SeekBegin);
     if (!Mp4FileWalk(ctx).Walk()) return ZAN_E_FAIL;
     if (!facts_.videoPresent && !facts_.audioPresent) return ZAN_E_FAIL;
+    Mp4Fragments(ctx).Finish();
 
     if (durationMs != 0) {
         // Whole-file rate: 64-bit division, then the product in 32 bits.
