@@ -31,6 +31,9 @@ struct Earned {
     int info;
     bool object;
     Family family;
+    // A second code the type check may give by content, for the reason in
+    // the table.
+    int alsoCheck = 0;
 };
 
 // Keyed by the path under tests/media. Files without a row here are
@@ -71,6 +74,10 @@ const std::map<std::string, Earned>& Expectations() {
         {"mp4/mjpeg_sowt.mov", {kMp4, kMp4, true, Family::Mp4}},
         {"mp4/mjpeg_twos.mov", {kMp4, kMp4, true, Family::Mp4}},
         {"mp4/mpeg4_aac.mp4", {kMp4, kMp4, true, Family::Mp4}},
+        // MP3 audio in MP4 with the media data before the movie header: the
+        // MPEG audio detector, probed before the MP4 one, finds its frames.
+        {"mp4/mp3_in_mp4.mp4", {kM4a, kM4a, true, Family::Mp4, kMp3}},
+        {"mp3/mpeg25_l3_11k_mono.mp3", {kMp3, kMp3, true, Family::MpegAudio}},
         {"mpeg1_layer2_mono_48k.mp2", {kMpegAudio, kMpegAudio, true, Family::MpegAudio}},
         {"sample.wav", {kWav, kWav, true, Family::Wav}},
         {"vbr_mpeg1_mono_xing.mp3", {kMp3, kMp3, true, Family::MpegAudio}},
@@ -130,6 +137,7 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
         a.checks = {e.code};
     } else {
         a.checks = {earned.check};
+        if (earned.alsoCheck != 0) a.checks.push_back(earned.alsoCheck);
         // The MPEG audio detector, run first for its own names, looks for
         // three chained frame headers anywhere in its first window; PCM,
         // DV or MP3 data inside another container can hold them.
