@@ -20,8 +20,6 @@ constexpr uint32_t Tag(const char (&letters)[4]) {
 
 constexpr uint32_t kDataTypeUtf8 = 1;
 constexpr uint32_t kDataTypeUtf16 = 2;
-constexpr uint32_t kDataTypeJpeg = 13;
-constexpr uint32_t kDataTypePng = 14;
 constexpr uint32_t kDataTypeBinary = 0;
 
 // UTF-8 as it should be; bytes that are not UTF-8 (older QuickTime text)

@@ -3,7 +3,7 @@
 //  - the iTunes-style list: "meta" (a full box in ISO files, a plain one in
 //    some QuickTime files), its "hdlr", then "ilst" whose items are boxes
 //    named for the tag (©nam, ©ART, ...), each holding a "data" box: type
-//    indicator (4; 1 = UTF-8 text, 0 = binary, 13/14 = JPEG/PNG), locale
+//    indicator (4; 1 = UTF-8, 2 = UTF-16 text, 0 = binary, 13/14 = JPEG/PNG), locale
 //    (4), value;
 //  - QuickTime user data text: a box named for the tag directly in "udta",
 //    holding text length (2), language (2) and the text.

@@ -33,6 +33,7 @@ uint32_t RiffInfoTextKey(uint32_t id) {
 bool ApplyRiffInfoText(uint32_t id, const uint8_t* data, size_t got, AttributeStore& attributes) {
     const uint32_t key = RiffInfoTextKey(id);
     if (key == 0) return false;
+    if (got == 0) return true;
     // The text ends at its terminator or at the end of the chunk.
     const void* nul = std::memchr(data, 0, got);
     const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : got;
@@ -46,8 +47,10 @@ void ReadRiffInfoList(ByteView list, uint32_t maxTagSize, AttributeStore& attrib
         const uint32_t size = list.LE32();
         ByteView tag = list.Child(RiffPaddedSize(size));
         if (size > 0 && size <= maxTagSize && RiffInfoTextKey(id) != 0) {
-            const std::vector<uint8_t> text = tag.Bytes(static_cast<size_t>(tag.Size()));
-            ApplyRiffInfoText(id, text.data(), text.size(), attributes);
+            // As far as the file holds the tag.
+            std::vector<uint8_t> text(static_cast<size_t>(tag.Size()));
+            const size_t got = tag.ReadSome(text.data(), text.size());
+            ApplyRiffInfoText(id, text.data(), got, attributes);
         }
         list.Seek(tag.End());
     }

@@ -132,6 +132,23 @@ TEST(WavFact, OnlyWithinTheHeader) {
     EXPECT_EQ(audiotest::Duration(*l.parser), 4002u);
 }
 
+// Fuzz finding: an INFO text tag whose data the file does not hold (it
+// ends right after the tag's header) reads as no tag, and a tag cut short
+// keeps what the file holds.
+TEST(WavInfo, TagCutByTheEndOfTheFile) {
+    const zantest::Bytes fmt = zantest::Bytes().Chunk("fmt ", zantest::WaveFormatPayload({}));
+    const zantest::Bytes empty = zantest::RiffWave(
+        1000, zantest::Bytes(fmt).Text("LIST").LE32(200).Text("INFO").Text("INAM").LE32(100));
+    auto l = audiotest::LoadBytes<WavParser>(empty.vec());
+    ASSERT_EQ(l.result, ZAN_OK);
+    EXPECT_FALSE(audiotest::HasKey(*l.parser, KeyTitle));
+    const zantest::Bytes cut = zantest::RiffWave(
+        1000, zantest::Bytes(fmt).Text("LIST").LE32(200).Text("INFO").Text("IART").LE32(100).Text("Cut"));
+    auto c = audiotest::LoadBytes<WavParser>(cut.vec());
+    ASSERT_EQ(c.result, ZAN_OK);
+    EXPECT_EQ(audiotest::Str(*c.parser, KeyArtist), u"Cut");
+}
+
 // ---- MP4: the object type of "mp4a" decides AAC or MPEG audio -----------
 
 struct ObjectTypeCase {
