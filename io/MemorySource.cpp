@@ -28,7 +28,9 @@ uint32_t MemorySource::Seek(int64_t offset, uint32_t origin) {
     }
     if ((offset > 0 && base > INT64_MAX - offset) || (offset < 0 && base < INT64_MIN - offset)) return 0;
     const int64_t target = base + offset;
-    if (target < 0 || target >= size) return 0;
+    // The end itself is a valid position, as in a file; a read there gives
+    // 0 bytes.
+    if (target < 0 || target > size) return 0;
     position_ = static_cast<uint64_t>(target);
     return 1;
 }

@@ -4,15 +4,18 @@
 # files (plus damaged and foreign ones), in JSON and check modes. Fails on
 # any ThreadSanitizer report.
 #
-# Usage: scripts/tsan-cli.sh [FILE_COUNT]   (default 400; JOBS=N build jobs, default 8)
+# Usage: scripts/tsan-cli.sh [FILE_COUNT]   (default 400; build jobs: ZAN_JOBS, else JOBS,
+# else the cores, at most 8)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-400}
 cd "$root"
 cmake --preset tsan > /dev/null
+jobs=${ZAN_JOBS:-${JOBS:-$(nproc)}}
+(( jobs > 8 )) && jobs=8
 # Every component, so that each is loaded (once) while the threads run.
-cmake --build --preset tsan -j "${JOBS:-8}" 
+cmake --build --preset tsan -j "$jobs"
 cli=$root/build/tsan/out/zanmediainfo
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zan_tsan_cli.XXXXXX")

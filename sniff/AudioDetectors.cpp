@@ -2,7 +2,6 @@
 #include <cstring>
 #include <vector>
 
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "parsers/audio/AdtsHeader.h"
 #include "parsers/audio/AmrParser.h"
@@ -37,7 +36,10 @@ uint64_t SkipLeadingZeros(SourceHandle& src) {
 
 }  // namespace
 
-// "ADIF", or two ADTS sync words one frame apart.
+// "ADIF", or two ADTS sync words one frame apart. The 12 sync bits alone
+// are shared by every MPEG-1 and MPEG-2 audio frame: an ADTS header has
+// layer bits 00 (MPEG audio never has), and a frame holds at least its own
+// 7-byte header, so a length of 0 cannot make the header confirm itself.
 MediaTypeCode DetectAac(SourceHandle& src, const char16_t*) {
     src.Seek(0, SeekBegin);
     const uint32_t v = ReadBE32(src);
@@ -46,7 +48,9 @@ MediaTypeCode DetectAac(SourceHandle& src, const char16_t*) {
     src.Seek(0, SeekBegin);
     uint8_t header[AdtsHeader::kSize];
     if (!src.ReadExact(header, sizeof header)) return 0;
+    if (AdtsHeader::Parse(header).layer != 0) return 0;
     const uint32_t length = AdtsFrameLength(header);
+    if (length < AdtsHeader::kSize) return 0;
     if (src.Seek(int64_t{length} + 2, SeekBegin) == 0 || src.Skip(-2) == 0) return 0;
     return (ReadBE16(src) >> 4) == 0xFFF ? MediaAac : 0;
 }

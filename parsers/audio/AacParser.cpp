@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "io/Extent.h"
+#include "io/CodecIds.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/AdtsHeader.h"
@@ -75,7 +75,7 @@ uint32_t AacParser::LoadFile() {
     StreamRecord stream(StreamAudio);
     stream.info.format.audio = wave;
     stream.SetCodecName(u"ADTS AAC");
-    stream.format.codecId = 0x100012;
+    stream.format.codecId = kCodecAdtsAac;
     stream.format.format.audio = wave;
     // The bit rate is the coded one: frame bytes over the time they play.
     const double seconds = static_cast<double>(blocks) * 1024 / rate;

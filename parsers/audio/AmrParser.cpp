@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "io/CodecIds.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 
@@ -95,7 +96,7 @@ uint32_t AmrParser::LoadFile() {
     StreamRecord stream(StreamAudio);
     stream.info.format.audio = wave;
     stream.SetCodecName(magic.wideBand ? u"AMR-WB" : u"AMR");
-    stream.format.codecId = 0x10001C;
+    stream.format.codecId = kCodecAmr;
     stream.format.format.audio = wave;
     stream.format.format.audio.bitRate = bitRate;
     AddStream(stream);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
-#include "io/Extent.h"
+#include "io/WalkGuard.h"
 #include "io/Readers.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"

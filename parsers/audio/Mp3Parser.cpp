@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/Id3Tags.h"
@@ -15,6 +14,8 @@ namespace {
 
 // Frames counted by the check that follows the confirmation.
 constexpr uint32_t kCheckedFrames = 32;
+// Bit 9 of a frame header.
+constexpr uint32_t kPaddingBit = 1u << 9;
 
 // Big-endian value at an offset of the file; 0 when the offset cannot be
 // reached, and bytes past the end count as 0.
@@ -66,9 +67,12 @@ bool Mp3Parser::FindFirstFrame() {
     if (window.size() < 5) return false;
     const std::span<const uint8_t> bytes(window);
 
-    // Confirmation: two headers one frame apart that are equal in all 32
-    // bits. The first candidate marks the start of the audio even when it
-    // is not the one confirmed.
+    // Confirmation: two headers one frame apart that are equal in all bits
+    // but the padding bit. The first candidate marks the start of the audio
+    // even when it is not the one confirmed. (The padding bit must not
+    // count: where a frame is half a byte longer than its whole length, as
+    // in MPEG-2.5 Layer III at 16 kbit/s and 11025 Hz, padded and unpadded
+    // frames alternate and no two neighbours are equal in all 32 bits.)
     size_t p = 0;
     bool first = true;
     for (;;) {
@@ -79,7 +83,10 @@ bool Mp3Parser::FindFirstFrame() {
             first = false;
         }
         const uint32_t h = LoadBE32(bytes.data() + c);
-        if (h == lastHeader) break;
+        if ((h & ~kPaddingBit) == (lastHeader & ~kPaddingBit)) {
+            lastHeader = h;
+            break;
+        }
         lastHeader = h;
         p = c + MpegAudioHeader(h).FrameLength();
         if (p + 4 >= bytes.size()) return false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/CodecIds.h"
+
 namespace zan {
 namespace {
 
@@ -34,10 +36,10 @@ constexpr const char16_t* kLayerNames[4] = {u"", u" layer 3", u" layer 2", u" la
 
 // [version bits][layer bits]
 constexpr uint32_t kCodecIds[4][4] = {
-    {0, 0x100037, 0x100036, 0x100035},
-    {0, 0, 0, 0},
-    {0, 0x100034, 0x100033, 0x100032},
-    {0, 0x100007, 0x100031, 0x100030},
+    {kCodecNone, kCodecMpeg25Layer3, kCodecMpeg25Layer2, kCodecMpeg25Layer1},
+    {kCodecNone, kCodecNone, kCodecNone, kCodecNone},
+    {kCodecNone, kCodecMpeg2Layer3, kCodecMpeg2Layer2, kCodecMpeg2Layer1},
+    {kCodecNone, kCodecMpegLayer3, kCodecMpeg1Layer2, kCodecMpeg1Layer1},
 };
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "parsers/audio/WavParser.h"
 
+#include "core/WaveFormat.h"
 #include "io/CodecTables.h"
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "io/RiffChunk.h"
-#include "io/WaveFormat.h"
+#include "io/Saturate.h"
+#include "parsers/riff/RiffInfo.h"
 
 namespace zan {
 
@@ -16,52 +17,84 @@ WavParser::WavParser(SourceHandle* src) : MediaParser(src) {
 // RIFF layout: "RIFF", u32 size, "WAVE", then chunks of (id, u32 size,
 // payload padded to an even length). The format chunk is usually first,
 // but broadcast WAV files put "bext" before it and other writers JUNK or
-// LIST chunks, so the chunks are walked until "fmt " (or "fmt_") is found.
-// Leaves the position at the chunk payload.
-bool WavParser::FindFormatChunk() {
-    SourceHandle& src = *source;
-    WalkGuard guard(4096);
-    while (src.position + 8 <= kFormatSearchLimit && guard.Step(src.position)) {
-        const uint32_t id = ReadBE32(src);
-        const uint32_t size = ReadLE32(src);
-        if (id == FourCC("fmt ") || id == FourCC("fmt_")) return true;
-        if (src.Remaining() == 0) return false;
-        const uint64_t padded = RiffPaddedSize(size);
-        if (src.Skip(static_cast<int64_t>(padded)) == 0) return false;
+// LIST chunks, so the chunks are walked until "fmt " (or "fmt_") is found;
+// false when there is none. After it the walk goes on over the small
+// chunks of the header ("fact", LIST), up to "data" or kHeaderReadLimit.
+bool WavParser::WalkChunks(ByteView& file, Chunks* found) {
+    file.Seek(12);
+    for (uint32_t steps = 0; steps < kMaxChunks && file.Left() >= 8; ++steps) {
+        const uint64_t start = file.Position();
+        if (!found->format && start + 8 > kFormatSearchLimit) return false;
+        if (found->format && start >= kHeaderReadLimit) return true;
+        const uint32_t id = file.BE32();
+        const uint32_t size = file.LE32();
+        if (!found->format && (id == FourCC("fmt ") || id == FourCC("fmt_"))) {
+            found->formatSize = size;
+            found->format = file.Child(size);
+        } else if (id == FourCC("data") && found->format) {
+            return true;
+        } else if (start < kHeaderReadLimit) {
+            ByteView chunk = file.Child(size);
+            ReadHeaderChunk(id, chunk, found);
+        }
+        if (!file.Skip(RiffPaddedSize(size)) || file.AtEnd()) return found->format.has_value();
     }
-    return false;
+    return found->format.has_value();
+}
+
+// "fact": u32 sample count (per channel) of a compressed format. LIST of
+// type INFO: text tags.
+void WavParser::ReadHeaderChunk(uint32_t id, ByteView& chunk, Chunks* found) {
+    if (id == FourCC("fact") && chunk.Size() >= 4) {
+        found->factSamples = chunk.LE32();
+    } else if (id == FourCC("LIST") && chunk.BE32() == FourCC("INFO")) {
+        ReadRiffInfoList(chunk.Rest(), static_cast<uint32_t>(kHeaderReadLimit), attributes);
+    }
 }
 
 uint32_t WavParser::LoadFile() {
-    SourceHandle& src = *source;
-    src.Seek(0, SeekBegin);
-    if (ReadBE32(src) != FourCC("RIFF")) return ZAN_E_FAIL;
-    const uint32_t riffSize = ReadLE32(src);
-    if (ReadBE32(src) != FourCC("WAVE")) return ZAN_E_FAIL;
-    if (!FindFormatChunk()) return ZAN_E_FAIL;
-
-    const AudioFormat audio = ReadWaveFormat(src);
+    ByteView file(*source);
+    if (file.BE32() != FourCC("RIFF")) return ZAN_E_FAIL;
+    const uint32_t riffSize = file.LE32();
+    if (file.BE32() != FourCC("WAVE")) return ZAN_E_FAIL;
+    Chunks found;
+    if (!WalkChunks(file, &found)) return ZAN_E_FAIL;
+    // The fields the chunk does not hold read as 0 (the 14-byte header of
+    // early files has no bits per sample); one too small for the rates is
+    // not a format chunk.
+    if (found.formatSize < kWaveFormatRatesSize) return ZAN_E_FAIL;
+    ByteView& formatChunk = *found.format;
+    uint8_t header[kExtensibleHeaderSize] = {};
+    const size_t got = formatChunk.ReadSome(header, sizeof header);
+    const AudioFormat audio = LoadWaveFormat(header);
+    // An extensible header names its codec by the sub-format; the channel
+    // count and the other fields stay the header's.
+    const uint16_t codecTag = CodecFormatTag(header, got);
+    const WaveCodec codec = WaveCodecOf(codecTag, audio.bitsPerSample);
 
     StreamRecord stream(StreamAudio);
     stream.SetAudio(audio);
-    const char16_t* name = WaveTagName(audio.formatTag);
-    SetString(KeyAudioCodecName, name);
-    stream.SetCodecName(name);
-    stream.format.codecId = WaveTagCodecId(audio.formatTag);
+    SetString(KeyAudioCodecName, codec.name);
+    stream.SetCodecName(codec.name);
+    stream.format.codecId = codec.codecId;
 
     // The duration counts the whole RIFF payload, headers and trailing
-    // chunks included.
+    // chunks included. A compressed format with a sample count counts its
+    // samples instead: writers set the byte rate of ADPCM only roughly.
     uint64_t bitRate;
     if (audio.avgBytesPerSec != 0) {
         bitRate = uint64_t{audio.avgBytesPerSec} * 8;
-        durationMs = static_cast<uint32_t>(uint64_t{riffSize} * 1000 / audio.avgBytesPerSec);
+        durationMs = SaturateToU32(uint64_t{riffSize} * 1000 / audio.avgBytesPerSec);
     } else {
         bitRate = uint64_t{audio.bitsPerSample} * audio.channels * audio.samplesPerSec;
-        durationMs = bitRate != 0 ? static_cast<uint32_t>((uint64_t{riffSize} * 1000 / bitRate) * 8) : 0;
+        durationMs = bitRate != 0 ? SaturateToU32((uint64_t{riffSize} * 1000 / bitRate) * 8) : 0;
     }
-    stream.FormatAudio().bitRate = static_cast<uint32_t>(bitRate);
+    if (codecTag != kWaveFormatPcm && found.factSamples && audio.samplesPerSec != 0) {
+        durationMs = SaturateToU32(uint64_t{*found.factSamples} * 1000 / audio.samplesPerSec);
+    }
+    stream.FormatAudio().bitRate = SaturateToU32(bitRate);
 
-    SetU32(KeyAudioBitRate, static_cast<uint32_t>(bitRate));
+    SetU32(KeyAudioBitRate, SaturateToU32(bitRate));
     SetU32(KeyDuration, durationMs);
     SetU32(KeyMediaType, MediaWav);
     SetBool(KeyHasAudio, 1);

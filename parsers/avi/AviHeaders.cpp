@@ -1,6 +1,6 @@
 #include "parsers/avi/AviHeaders.h"
 
-#include "io/WaveFormat.h"
+#include "core/WaveFormat.h"
 
 namespace zan::avi {
 

@@ -6,30 +6,22 @@
 #include <cstring>
 #include <vector>
 
+#include "io/CodecIds.h"
 #include "io/CodecTables.h"
-#include "io/Extent.h"
 #include "io/Readers.h"
-#include "io/WaveFormat.h"
+#include "io/Saturate.h"
+#include "core/WaveFormat.h"
 #include "parsers/avi/DvFormat.h"
 #include "parsers/avi/InfoTags.h"
 #include "parsers/avi/RiffChunks.h"
 #include "parsers/avi/VideoClass.h"
+#include "parsers/avi/VideoCodecs.h"
 
 namespace zan {
 namespace {
 
-constexpr uint32_t kPcmCodecId = 0x100001;
-constexpr uint32_t kRgbCodecId = 0x10019;
 // Layout code of a file whose two video streams are the two views.
 constexpr uint32_t kDualStreamLayout = 5;
-
-// Milliseconds from a double, truncated toward zero; values beyond the u32
-// range are held at its ends instead of being converted out of range.
-uint32_t TruncateMs(double ms) {
-    if (!(ms > 0.0)) return 0;
-    if (ms >= 4294967295.0) return UINT32_MAX;
-    return static_cast<uint32_t>(ms);
-}
 
 }  // namespace
 
@@ -53,7 +45,8 @@ uint32_t AviParser::LoadFile() {
 
     // The form type counts towards the RIFF size. Whatever the walk
     // collected stands, even when it ended early.
-    WalkChunks(0, static_cast<uint32_t>(riffSize - 4), 0);
+    const uint64_t formEnd = 12 + uint64_t{static_cast<uint32_t>(riffSize - 4)};
+    WalkChunks(ByteView(src, 12, formEnd), 0, 0);
     if (videoPresent == 0 && audioPresent == 0) return ZAN_E_FAIL;
     if (stereoEnabled != 0 && videoStreamCount >= 2) {
         ReportStereo();
@@ -87,7 +80,7 @@ void AviParser::ReportStereo() {
 // file shorter than its headers say) gives 0 rather than a wrapped value.
 void AviParser::ReportVideoBitRate() {
     const uint64_t bytesPerSecond = source->GetSize() * 1000 / durationMs;
-    const uint32_t total = static_cast<uint32_t>(bytesPerSecond) * 8u;
+    const uint32_t total = SaturateToU32(bytesPerSecond * 8);
     const uint32_t videoRate = total > lastAudioBitRate ? total - lastAudioBitRate : 0;
     SetU32(KeyVideoBitRate, videoRate);
     for (StreamRecord& stream : streams) {
@@ -101,105 +94,79 @@ void AviParser::ReportVideoBitRate() {
 // come next. The duration is taken from the RIFF size; the data chunk is
 // not looked at.
 uint32_t AviParser::LoadWave(uint32_t riffSize) {
-    SourceHandle& src = *source;
-    uint32_t id = ReadBE32(src);
+    ByteView file(*source);
+    file.Seek(12);
+    uint32_t id = file.BE32();
     if (id == FourCC("fact")) {
-        const uint32_t size = ReadLE32(src);
-        src.Skip(size);  // no pad byte
-        id = ReadBE32(src);
+        const uint32_t size = file.LE32();
+        file.Skip(size);  // no pad byte
+        id = file.BE32();
     }
     if (id != FourCC("fmt ") && id != FourCC("fmt_")) return ZAN_E_FAIL;
-    ReadLE32(src);
+    // Fields past the format chunk's size read as 0.
+    ByteView format = file.Child(file.LE32());
+    uint8_t header[kExtensibleHeaderSize] = {};
+    const size_t got = format.ReadSome(header, sizeof header);
+    const AudioFormat audio = LoadWaveFormat(header);
+    const WaveCodec codec = WaveCodecOf(CodecFormatTag(header, got), audio.bitsPerSample);
 
-    const AudioFormat audio = ReadWaveFormat(src);
-
-    const uint32_t bitRate = audio.avgBytesPerSec * 8u;
-    const char16_t* name = WaveTagName(audio.formatTag);
+    const uint32_t bitRate = SaturateToU32(uint64_t{audio.avgBytesPerSec} * 8);
+    const char16_t* name = codec.name;
     StreamRecord stream(StreamAudio);
     stream.SetAudio(audio);
     stream.SetCodecName(name);
-    stream.format.codecId = WaveTagCodecId(audio.formatTag);
+    stream.format.codecId = codec.codecId;
     stream.FormatAudio().bitRate = bitRate;
     SetString(KeyAudioCodecName, name);
     SetU32(KeyAudioBitRate, bitRate);
     AddStream(stream);
 
-    durationMs = audio.avgBytesPerSec != 0
-                     ? static_cast<uint32_t>(uint64_t{riffSize} * 1000 / audio.avgBytesPerSec)
-                     : 0;
+    durationMs = audio.avgBytesPerSec != 0 ? SaturateToU32(uint64_t{riffSize} * 1000 / audio.avgBytesPerSec) : 0;
     SetU32(KeyDuration, durationMs);
     SetU32(KeyMediaType, MediaWav);
     SetBool(KeyHasAudio, 1);
     return ZAN_OK;
 }
 
-// A chunk that ends at or beyond the end of the source is the last one;
-// the walk stops after it instead of reading on where nothing is.
-void AviParser::MoveTo(uint64_t offset) {
-    if (offset >= source->GetSize()) {
-        sourceEnded = true;
-        return;
-    }
-    source->Seek(static_cast<int64_t>(offset), SeekBegin);
-}
-
 // Walks the chunks of one level (the RIFF form or a list of type
-// listType) over `budget` bytes, descending into lists. Every chunk is left
-// at its own end, as its header gives it, whatever its reader took, so a
-// header shorter than its structure keeps the walk in step. The walk fails
-// only on an oversized INFO tag, and then every level stops at once.
-AviParser::WalkResult AviParser::WalkChunks(uint32_t listType, uint64_t budget, uint32_t depth) {
-    SourceHandle& src = *source;
-    uint64_t consumed = 0;
-    uint64_t lastPosition = 0;
-    while (consumed < budget && !sourceEnded && chunksLeft > 0) {
+// listType), descending into lists. Every chunk is read through a view cut
+// to its own size and to the list that holds it, and left at its end as
+// its header gives it, whatever its reader took: a header shorter than its
+// structure keeps the walk in step, and a chunk or list that claims more
+// than its list holds ends at the list's end, from where the walk of the
+// level above goes on. The walk fails only on an oversized INFO tag, and
+// then every level stops at once.
+bool AviParser::WalkChunks(ByteView list, uint32_t listType, uint32_t depth) {
+    while (list.Left() >= 8 && chunksLeft > 0) {
         --chunksLeft;
-        const uint64_t chunkStart = src.position;
-        const uint32_t id = ReadBE32(src);
-        consumed += 4;
+        const uint32_t id = list.BE32();
+        const uint64_t padded = RiffPaddedSize(list.LE32());
+        ByteView chunk = list.Child(padded);
         if (id == FourCC("LIST")) {
-            const uint64_t padded = RiffPaddedSize(ReadLE32(src));
-            const uint32_t type = ReadBE32(src);
-            consumed += 8;
-            const uint64_t listEnd = chunkStart + 8 + padded;
             // A list too small to hold its own type counts as empty.
             const bool empty = padded < 4;
+            const uint32_t type = empty ? 0 : chunk.BE32();
             if (type == FourCC("movi") || empty || depth + 1 >= kMaxListDepth) {
-                if (type == FourCC("movi") && !empty && videoClass == avi::kClassMpeg4) ScanMovieData(padded - 4);
-                consumed = consumed + padded - 4;
-                MoveTo(listEnd);
-            } else {
-                // A list that claims more than its parent holds is cut to
-                // the parent's end.
-                const uint64_t left = budget > consumed ? budget - consumed : 0;
-                const WalkResult inner = WalkChunks(type, std::min(padded - 4, left), depth + 1);
-                if (!inner.ok) return {false, consumed};
-                consumed += inner.consumed;
+                if (type == FourCC("movi") && videoClass == avi::kClassMpeg4) ScanMovieData(chunk);
+            } else if (!WalkChunks(chunk.Rest(), type, depth + 1)) {
+                return false;
             }
+        } else if (listType == FourCC("INFO") && padded > 0) {
+            if (padded > avi::kMaxInfoTagSize) return false;
+            ReadTextTag(id, chunk);
         } else {
-            const uint64_t padded = RiffPaddedSize(ReadLE32(src));
-            consumed += 4;
-            const uint64_t chunkEnd = chunkStart + 8 + padded;
-            if (listType == FourCC("INFO") && padded > 0) {
-                if (padded > avi::kMaxInfoTagSize) return {false, consumed};
-                ReadTextTag(id, padded);
-            } else {
-                switch (id) {
-                    case FourCC("strf"): ReadStreamFormat(padded); break;
-                    case FourCC("avih"): ReadMainHeader(); break;
-                    case FourCC("dmlh"): mainHeader.totalFrames = ReadLE32(src); break;
-                    case FourCC("strh"): ReadStreamHeader(); break;
-                    default: break;  // index, padding and unknown chunks
-                }
+            switch (id) {
+                case FourCC("strf"): ReadStreamFormat(chunk); break;
+                case FourCC("avih"): ReadMainHeader(chunk); break;
+                case FourCC("dmlh"): mainHeader.totalFrames = chunk.LE32(); break;
+                case FourCC("strh"): ReadStreamHeader(chunk); break;
+                default: break;  // index, padding and unknown chunks
             }
-            consumed += padded;
-            MoveTo(chunkEnd);
         }
-        if (src.position == lastPosition) break;
-        lastPosition = src.position;
+        list.Seek(chunk.End());
     }
     FinishWalk();
-    return {true, consumed};
+    return true;
 }
 
 void AviParser::FinishWalk() {
@@ -209,9 +176,9 @@ void AviParser::FinishWalk() {
     SetU32(KeyAudioDuration, longestAudioMs);
 }
 
-void AviParser::ReadMainHeader() {
-    uint8_t bytes[avi::kMainHeaderSize];
-    ReadPadded(*source, bytes, sizeof bytes);
+void AviParser::ReadMainHeader(ByteView& chunk) {
+    uint8_t bytes[avi::kMainHeaderSize] = {};
+    chunk.ReadSome(bytes, sizeof bytes);
     mainHeader = avi::MainHeader::Decode(bytes);
     SetU32(KeyFrameCount, mainHeader.totalFrames);
     if (mainHeader.microSecPerFrame != 0) {
@@ -220,17 +187,17 @@ void AviParser::ReadMainHeader() {
     }
 }
 
-void AviParser::ReadStreamHeader() {
-    uint8_t bytes[avi::kStreamHeaderSize];
-    ReadPadded(*source, bytes, sizeof bytes);
+void AviParser::ReadStreamHeader(ByteView& chunk) {
+    uint8_t bytes[avi::kStreamHeaderSize] = {};
+    chunk.ReadSome(bytes, sizeof bytes);
     streamHeader = avi::StreamHeader::Decode(bytes);
 }
 
-void AviParser::ReadStreamFormat(uint64_t paddedSize) {
+void AviParser::ReadStreamFormat(ByteView& chunk) {
     switch (streamHeader.type) {
-        case FourCCLE("vids"): ReadVideoFormat(); break;
-        case FourCCLE("auds"): ReadAudioFormat(paddedSize); break;
-        case FourCCLE("iavs"): ReadDvFormat(); break;
+        case FourCCLE("vids"): ReadVideoFormat(chunk); break;
+        case FourCCLE("auds"): ReadAudioFormat(chunk); break;
+        case FourCCLE("iavs"): ReadDvFormat(chunk); break;
         default: break;
     }
 }
@@ -245,11 +212,11 @@ void AviParser::SetFrameRate(StreamRecord& stream) {
     stream.FormatVideo().frameRate = frameRate;
 }
 
-void AviParser::ReadVideoFormat() {
+void AviParser::ReadVideoFormat(ByteView& chunk) {
     StreamRecord stream(StreamVideo);
     videoPresent = 1;
-    uint8_t bytes[avi::kBitmapHeaderSize];
-    ReadPadded(*source, bytes, sizeof bytes);
+    uint8_t bytes[avi::kBitmapHeaderSize] = {};
+    chunk.ReadSome(bytes, sizeof bytes);
     const avi::BitmapInfoHeader bitmap = avi::BitmapInfoHeader::Decode(bytes);
     SetU16(KeyBitCount, bitmap.bitCount);
 
@@ -272,15 +239,16 @@ void AviParser::ReadVideoFormat() {
     SetU16(KeyHeight, static_cast<uint16_t>(height));
     stream.InfoVideo().width = stream.FormatVideo().width = width;
     stream.InfoVideo().height = stream.FormatVideo().height = height;
-    stream.SetCodecName(FourccName(fourcc));
-    stream.format.codecId = FourccCodecId(fourcc);
+    const avi::VideoCodec codec = avi::VideoCodecOf(fourcc);
+    stream.SetCodecName(codec.name);
+    stream.format.codecId = codec.codecId;
     // The code as text names the video codec and classifies the content.
     const std::u16string fourccText = FourccText(fourcc);
     SetString(KeyVideoCodecName, fourccText);
 
     SetFrameRate(stream);
     if (frameRate > 0.0) {
-        const uint32_t ms = TruncateMs(streamHeader.length / frameRate * 1000.0);
+        const uint32_t ms = SaturateToU32(streamHeader.length / frameRate * 1000.0);
         longestVideoMs = std::max(longestVideoMs, ms);
     }
 
@@ -292,7 +260,7 @@ void AviParser::ReadVideoFormat() {
         // Uncompressed RGB (compression code 0).
         SetString(KeyVideoCodecName, u"RGB");
         stream.SetCodecName(u"RGB");
-        stream.format.codecId = kRgbCodecId;
+        stream.format.codecId = kCodecRgb;
     }
     SetBool(KeyHasVideo, 1);
 
@@ -302,20 +270,22 @@ void AviParser::ReadVideoFormat() {
     ++videoStreamCount;
 }
 
-void AviParser::ReadAudioFormat(uint64_t paddedSize) {
+void AviParser::ReadAudioFormat(ByteView& chunk) {
     StreamRecord stream(StreamAudio);
     audioPresent = 1;
-    uint8_t bytes[avi::kWaveFormatSize] = {};
-    ReadPadded(*source, bytes, static_cast<uint32_t>(std::min<uint64_t>(paddedSize, sizeof bytes)));
+    uint8_t bytes[kExtensibleHeaderSize] = {};
+    const size_t got = chunk.ReadSome(bytes, sizeof bytes);
     AudioFormat audio = avi::DecodeWaveFormat(bytes);
     avi::CorrectWaveFormat(audio);
+    // An extensible header names its codec by the sub-format.
+    const WaveCodec codec = WaveCodecOf(CodecFormatTag(bytes, got), audio.bitsPerSample);
 
-    const uint32_t bitRate = audio.avgBytesPerSec * 8u;
-    const char16_t* name = WaveTagName(audio.formatTag);
+    const uint32_t bitRate = SaturateToU32(uint64_t{audio.avgBytesPerSec} * 8);
+    const char16_t* name = codec.name;
     SetString(KeyAudioCodecName, name);
     stream.SetCodecName(name);
     stream.SetAudio(audio);
-    stream.format.codecId = WaveTagCodecId(audio.formatTag);
+    stream.format.codecId = codec.codecId;
     stream.FormatAudio().bitRate = bitRate;
     SetU32(KeyAudioBitRate, bitRate);
     lastAudioBitRate = bitRate;
@@ -323,7 +293,7 @@ void AviParser::ReadAudioFormat(uint64_t paddedSize) {
 
     // An estimate from the whole file at the stream's byte rate.
     if (audio.avgBytesPerSec != 0) {
-        const uint32_t ms = static_cast<uint32_t>(source->GetSize() * 1000 / audio.avgBytesPerSec);
+        const uint32_t ms = SaturateToU32(source->GetSize() * 1000 / audio.avgBytesPerSec);
         longestAudioMs = std::max(longestAudioMs, ms);
     }
     AddStream(stream);
@@ -331,9 +301,9 @@ void AviParser::ReadAudioFormat(uint64_t paddedSize) {
 
 // An interleaved DV stream becomes an audio pair (unless the DV
 // information says there is no audio) and a video pair.
-void AviParser::ReadDvFormat() {
-    uint8_t bytes[avi::kDvInfoSize];
-    const uint32_t got = ReadPadded(*source, bytes, sizeof bytes);
+void AviParser::ReadDvFormat(ByteView& chunk) {
+    uint8_t bytes[avi::kDvInfoSize] = {};
+    const size_t got = chunk.ReadSome(bytes, sizeof bytes);
     const avi::DvInfo dv = avi::DvInfo::Decode(bytes);
     if (got == sizeof bytes && dv.HasAudio()) {
         // DV audio is 16-bit stereo PCM. It raises neither the audio flag
@@ -351,7 +321,7 @@ void AviParser::ReadDvFormat() {
         StreamRecord stream(StreamAudio);
         stream.SetCodecName(u"PCM");
         stream.SetAudio(audio);
-        stream.format.codecId = kPcmCodecId;
+        stream.format.codecId = kCodecPcm;
         stream.FormatAudio().bitRate = bitRate;
         AddStream(stream);
     }
@@ -374,37 +344,41 @@ void AviParser::ReadDvFormat() {
     // The stream header of an interleaved stream counts DV frames in the
     // main header.
     if (frameRate > 0.0) {
-        const uint32_t ms = TruncateMs(mainHeader.totalFrames / frameRate * 1000.0);
+        const uint32_t ms = SaturateToU32(mainHeader.totalFrames / frameRate * 1000.0);
         longestVideoMs = std::max(longestVideoMs, ms);
     }
     SetBool(KeyHasVideo, 1);
     AddStream(stream);
 }
 
-void AviParser::ReadTextTag(uint32_t id, uint64_t paddedSize) {
+void AviParser::ReadTextTag(uint32_t id, ByteView& chunk) {
     switch (id) {
         case FourCC("INAM"):
+        case FourCC("IART"):
+        case FourCC("IGNR"):
+        case FourCC("IPRD"):
+        case FourCC("ICOP"):
+        case FourCC("ICMT"):
+        case FourCC("ICRD"):
         case FourCC("DTIM"):
         case FourCC("ISFT"):
         case FourCC("SRAT"):
         case FourCC("IKEY"): break;
         default: return;  // other tags are not reported
     }
-    // At most kMaxInfoTagSize bytes, and no more than the file still holds.
-    const uint32_t want = static_cast<uint32_t>(ClampToSource(*source, paddedSize));
-    std::vector<uint8_t> text(size_t{want} + 1, 0);
-    const uint32_t got = ReadPadded(*source, text.data(), want);
-    avi::ApplyInfoTag(id, text.data(), got, attributes);
+    // At most kMaxInfoTagSize bytes, and no more than the file holds.
+    std::vector<uint8_t> text(static_cast<size_t>(chunk.Size()) + 1, 0);
+    const size_t got = chunk.ReadSome(text.data(), static_cast<size_t>(chunk.Size()));
+    avi::ApplyInfoTag(id, text.data(), static_cast<uint32_t>(got), attributes);
 }
 
 // MPEG-4 Part 2 video: the first stream data chunks are read in one go and
 // searched for the Visual Object Sequence header.
-void AviParser::ScanMovieData(uint64_t listDataSize) {
-    const uint64_t limit = std::min<uint64_t>(listDataSize, avi::kMovieScanLimit);
-    const uint32_t want = static_cast<uint32_t>(ClampToSource(*source, limit));
+void AviParser::ScanMovieData(ByteView& movie) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(movie.Left(), avi::kMovieScanLimit));
     if (want == 0) return;
     std::vector<uint8_t> data(want);
-    const uint32_t got = ReadPadded(*source, data.data(), want);
+    const size_t got = movie.ReadSome(data.data(), want);
     if (const auto level = avi::FindMpeg4ProfileLevel(data.data(), got)) SetU32(KeyMpeg4ProfileLevel, *level);
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/MediaParser.h"
+#include "io/ByteView.h"
 #include "parsers/avi/AviHeaders.h"
 
 namespace zan {
@@ -39,24 +40,18 @@ protected:
     uint32_t LoadFile() override;
 
 private:
-    struct WalkResult {
-        bool ok;
-        uint64_t consumed;
-    };
-
     uint32_t LoadWave(uint32_t riffSize);
-    WalkResult WalkChunks(uint32_t listType, uint64_t budget, uint32_t depth);
+    bool WalkChunks(ByteView list, uint32_t listType, uint32_t depth);
     void FinishWalk();
-    void MoveTo(uint64_t offset);
 
-    void ReadMainHeader();
-    void ReadStreamHeader();
-    void ReadStreamFormat(uint64_t paddedSize);
-    void ReadVideoFormat();
-    void ReadAudioFormat(uint64_t paddedSize);
-    void ReadDvFormat();
-    void ReadTextTag(uint32_t id, uint64_t paddedSize);
-    void ScanMovieData(uint64_t listDataSize);
+    void ReadMainHeader(ByteView& chunk);
+    void ReadStreamHeader(ByteView& chunk);
+    void ReadStreamFormat(ByteView& chunk);
+    void ReadVideoFormat(ByteView& chunk);
+    void ReadAudioFormat(ByteView& chunk);
+    void ReadDvFormat(ByteView& chunk);
+    void ReadTextTag(uint32_t id, ByteView& chunk);
+    void ScanMovieData(ByteView& movie);
     void SetFrameRate(StreamRecord& stream);
     void ReportStereo();
     void ReportVideoBitRate();
@@ -73,8 +68,6 @@ private:
     uint32_t videoStreamCount = 0;
 
     uint32_t chunksLeft = kMaxChunks;
-    // Set once a chunk reaches the end of the source: nothing follows it.
-    bool sourceEnded = false;
 };
 
 }  // namespace zan

@@ -5,20 +5,14 @@
 
 #include "core/AttributeKeys.h"
 #include "io/Readers.h"
+#include "parsers/riff/RiffInfo.h"
 #include "platform/Platform.h"
 
 namespace zan::avi {
 
 void ApplyInfoTag(uint32_t id, const uint8_t* data, uint32_t got, AttributeStore& attributes) {
+    if (ApplyRiffInfoText(id, data, got, attributes)) return;
     switch (id) {
-        case FourCC("INAM"): {
-            // The text ends at its terminator or at the end of the chunk.
-            const void* nul = std::memchr(data, 0, got);
-            const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : got;
-            attributes.SetString(KeyTitle,
-                                 platform::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(data), length)));
-            break;
-        }
         case FourCC("DTIM"): attributes.SetBlob(KeyInfoDtim, data, got); break;
         case FourCC("ISFT"): attributes.SetBlob(KeyInfoIsft, data, got); break;
         case FourCC("IKEY"): attributes.SetBlob(KeyInfoIkey, data, got); break;

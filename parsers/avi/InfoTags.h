@@ -1,6 +1,7 @@
 // Text tags of an AVI "INFO" list: each sub-chunk is one tag whose data is
 // the text or value itself.
-//   "INAM"  title, single-byte text        -> attribute 101 (UTF-16 text)
+//   "INAM", "IART", "IGNR", "IPRD", "ICOP", "ICMT", "ICRD"
+//           text tags (parsers/riff/RiffInfo.h) -> attributes 101 to 109
 //   "DTIM"  digitising time, raw           -> attribute 211 (bytes)
 //   "ISFT"  writing software, raw          -> attribute 212 (bytes)
 //   "SRAT"  two bytes, read as signed      -> attribute 213 (u16)

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "io/Extent.h"
-#include "io/SourceHandle.h"
+#include "io/ByteView.h"
 
 namespace zan {
 
@@ -20,21 +19,17 @@ struct BoxHeader {
     uint64_t End() const { return start + size; }
 };
 
-// Reads size and type at the current position into out. False when fewer
-// than 8 bytes of the source are left there.
-bool ReadBoxHeader(SourceHandle& src, BoxHeader* out);
-
-// Walks the children of a container whose payload ends at `end` (the
-// position is at the payload start). For each child the handler is called
-// with the position just after the child's header; it returns false to
-// fail the walk. The walk then moves to the child's end.
+// Walks the children of a container whose payload is `body` (from its
+// current position to its end). For each child the handler is called with
+// the child's header and a view of its payload, cut to the container (and
+// so to the file), with the source positioned at the payload start; it
+// returns false to fail the walk. The walk then leaves the child at the
+// payload view's end, whatever the handler read.
 //
 // A child whose size is smaller than its own header cannot be stepped
 // over and fails the walk (QuickTime files end some lists with a 32-bit
 // zero, so fewer than 8 bytes left before the end just end the walk).
 // Children that run past the container end the walk after being handled.
-// The container end is cut to the source size: a file that ends inside a
-// container ends the walk there.
 class BoxWalk {
 public:
     // Children per container; real files have a few dozen at most.
@@ -42,38 +37,40 @@ public:
     // Nesting of walks (containers inside containers, inflated headers).
     static constexpr uint32_t kMaxDepth = 16;
 
-    explicit BoxWalk(SourceHandle& src, uint32_t* depth) : src_(src), depth_(depth) {}
+    explicit BoxWalk(uint32_t* depth) : depth_(depth) {}
 
     template <class Handler>
-    bool Children(uint64_t end, Handler&& handle) {
+    bool Children(ByteView body, Handler&& handle) {
         if (*depth_ >= kMaxDepth) return false;
         ++*depth_;
-        const bool ok = Run(end, handle);
+        const bool ok = Run(body, handle);
         --*depth_;
         return ok;
     }
 
 private:
     template <class Handler>
-    bool Run(uint64_t end, Handler& handle) {
-        const uint64_t sourceSize = src_.GetSize();
-        if (end > sourceSize) end = sourceSize;
-        uint64_t pos = src_.position;
-        WalkGuard guard(kMaxChildren);
-        while (pos < end && end - pos >= 8) {
-            if (!guard.Step(pos)) return false;
-            if (src_.position != pos && src_.Seek(static_cast<int64_t>(pos), SeekBegin) == 0) return false;
+    static bool Run(ByteView& parent, Handler& handle) {
+        for (uint32_t steps = 0; parent.Left() >= 8; ++steps) {
+            if (steps == kMaxChildren) return false;
             BoxHeader child;
-            if (!ReadBoxHeader(src_, &child)) return true;
+            child.start = parent.Position();
+            child.size = parent.BE32();
+            child.type = parent.BE32();
+            if (parent.RanOut()) return true;
             if (child.size < 8) return false;
-            if (!handle(child)) return false;
-            if (child.size >= end - pos) return true;
-            pos += child.size;
+            ByteView payload = parent.Child(child.size - 8);
+            SourceHandle& src = parent.Source();
+            if (src.position != payload.Begin() && src.Seek(static_cast<int64_t>(payload.Begin()), SeekBegin) == 0) {
+                return false;
+            }
+            if (!handle(child, payload)) return false;
+            if (child.size - 8 >= parent.Left()) return true;
+            parent.Seek(payload.End());
         }
         return true;
     }
 
-    SourceHandle& src_;
     uint32_t* depth_;
 };
 

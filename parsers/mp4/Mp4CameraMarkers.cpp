@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Box.h"
+#include "parsers/mp4/Mp4Metadata.h"
 #include "platform/Platform.h"
 
 namespace zan {
@@ -48,12 +48,17 @@ bool Mp4CameraMarkers::MatchFileTag(std::string_view payload) {
     return tag == "QEXAMBV3DSS" || tag == "QEXZORV3DSS";
 }
 
-bool Mp4CameraMarkers::WalkUserData(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4CameraMarkers::WalkUserData(ByteView body) {
+    BoxWalk walk(&ctx_.walkDepth);
+    return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
             case FourCC("cprt"):
-                Copyright(child.PayloadStart(), child.PayloadSize());
+                Mp4Metadata(ctx_).Copyright(payload);
+                Copyright(payload);
+                break;
+            case FourCC("meta"):
+                // A damaged tag list costs its tags, not the file.
+                Mp4Metadata(ctx_).Meta(payload);
                 break;
             case FourCC("AMBA"):
             case FourCC("QVMI"):
@@ -61,12 +66,13 @@ bool Mp4CameraMarkers::WalkUserData(uint64_t end) {
                 ctx_.facts.cameraEncoder = true;
                 break;
             case FourCC("file"):
-                FileName(child.PayloadSize());
+                FileName(payload);
                 break;
             case kCameraInfoType:
-                CameraInfo(child.size);
+                CameraInfo(payload, child.size);
                 break;
             default:
+                if (Mp4Metadata::TextKey(child.type) != 0) Mp4Metadata(ctx_).UserDataText(child.type, payload);
                 break;
         }
         return true;
@@ -75,35 +81,31 @@ bool Mp4CameraMarkers::WalkUserData(uint64_t end) {
 
 // The tag is the last 11 bytes of the payload (of what the file holds of
 // it when it is cut short).
-void Mp4CameraMarkers::Copyright(uint64_t payloadStart, uint64_t payloadSize) {
-    SourceHandle& src = *ctx_.src;
-    const uint64_t available = ClampToSource(src, payloadSize);
-    if (available < kTagLength) return;
-    if (src.Seek(static_cast<int64_t>(payloadStart + available - kTagLength), SeekBegin) == 0) return;
+void Mp4CameraMarkers::Copyright(ByteView& body) {
+    if (body.Size() < kTagLength) return;
+    body.Seek(body.End() - kTagLength);
     char last[kTagLength];
-    if (!src.ReadExact(last, kTagLength)) return;
+    if (!body.Read(last, kTagLength)) return;
     const CprtTag tag = MatchCprtTag(std::string_view(last, kTagLength));
     if (tag == CprtTag::None) return;
     ctx_.facts.cameraTag = true;
     ctx_.facts.fullWidth = tag == CprtTag::FullWidth;
 }
 
-void Mp4CameraMarkers::FileName(uint64_t payloadSize) {
+void Mp4CameraMarkers::FileName(ByteView& body) {
     char head[kTagLength + 1];
-    const uint32_t want = payloadSize < sizeof(head) ? static_cast<uint32_t>(payloadSize) : sizeof(head);
-    const uint32_t got = ReadPadded(*ctx_.src, head, want);
+    const size_t got = body.ReadSome(head, sizeof head);
     if (MatchFileTag(std::string_view(head, got))) ctx_.facts.pipelineTag = true;
 }
 
 // "\xA9inf": text length (2), language (2), text.
-void Mp4CameraMarkers::CameraInfo(uint64_t boxSize) {
-    SourceHandle& src = *ctx_.src;
-    const uint16_t length = ReadBE16(src);
-    ReadBE16(src);
+void Mp4CameraMarkers::CameraInfo(ByteView& body, uint64_t boxSize) {
+    const uint16_t length = body.BE16();
+    body.BE16();
     if (length == 0 || boxSize < 12 || length > boxSize - 12) return;
     // What the file lacks of the text reads as zeros.
     std::vector<char> text(length, 0);
-    ReadPadded(src, text.data(), length);
+    body.ReadSome(text.data(), length);
     const std::string_view raw(text.data(), length);
     const std::string_view untilNul = raw.substr(0, raw.find('\0'));
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "io/ByteView.h"
 #include "parsers/mp4/Mp4Context.h"
 
 namespace zan {
@@ -24,8 +25,8 @@ public:
 
     explicit Mp4CameraMarkers(Mp4Context& ctx) : ctx_(ctx) {}
 
-    // Walks a "udta" payload from the current position up to end.
-    bool WalkUserData(uint64_t end);
+    // Walks a "udta" payload.
+    bool WalkUserData(ByteView body);
 
     // Attributes 1, 24, 25 and 26 from the marks found (only called when
     // the stereo switch is on).
@@ -38,9 +39,9 @@ public:
     static bool MatchFileTag(std::string_view payload);
 
 private:
-    void Copyright(uint64_t payloadStart, uint64_t payloadSize);
-    void FileName(uint64_t payloadSize);
-    void CameraInfo(uint64_t boxSize);
+    void Copyright(ByteView& body);
+    void FileName(ByteView& body);
+    void CameraInfo(ByteView& body, uint64_t boxSize);
 
     Mp4Context& ctx_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/AttributeStore.h"
@@ -26,6 +27,31 @@ struct MovieHeaderLocation {
 };
 
 enum class TrackKind : int32_t { Other = -1, Audio = 0, Video = 1 };
+
+// A track as fragmented files need it: the fragments name tracks by ID and
+// count time in the track's time scale.
+struct FragmentedTrack {
+    uint32_t trackId = 0;
+    uint32_t timeScale = 0;
+    bool video = false;
+    size_t streamIndex = 0;          // its stream record (video tracks)
+    uint32_t defaultDuration = 0;    // "trex" default sample duration
+    uint32_t firstFragmentDuration = 0;  // default of the first "tfhd" that gives one
+    uint64_t fragmentTime = 0;       // sum of the fragments' sample durations
+    // The sample durations met and how many samples had each (the first
+    // few distinct values only).
+    std::vector<std::pair<uint32_t, uint64_t>> durationCounts;
+};
+
+// What the movie extends header and the movie fragments say.
+struct FragmentFacts {
+    bool movieExtends = false;       // "mvex" in the movie: fragments follow
+    bool fragmentSeen = false;
+    uint64_t fragmentDuration = 0;   // "mehd", in the movie time scale; 0 without one
+    uint32_t movieTimeScale = 0;
+    uint32_t currentTrackId = 0;     // of the "tkhd" last read
+    std::vector<FragmentedTrack> tracks;
+};
 
 struct Mp4Facts {
     MediaTypeCode mediaType = 0;
@@ -59,6 +85,7 @@ struct Mp4Facts {
     bool multiview = false;      // an "mvcC" box in an "avc1" entry
 
     MovieHeaderLocation movieHeader;
+    FragmentFacts fragments;
 };
 
 struct Mp4Context {

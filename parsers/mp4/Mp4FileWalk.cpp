@@ -1,10 +1,10 @@
 #include "parsers/mp4/Mp4FileWalk.h"
 
 #include "core/AttributeKeys.h"
-#include "io/Extent.h"
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Box.h"
 #include "parsers/mp4/Mp4CameraMarkers.h"
+#include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4MovieWalk.h"
 
 namespace zan {
@@ -38,46 +38,53 @@ uint32_t Mp4FileWalk::BrandClass(uint32_t brand) {
 }
 
 bool Mp4FileWalk::Walk() {
-    SourceHandle& src = *ctx_.src;
-    const uint64_t size = src.GetSize();
-    uint64_t pos = 0;
-    WalkGuard guard(kMaxTopLevelBoxes);
-    while (pos < size && size - pos >= 8 && guard.Step(pos)) {
-        if (src.position != pos && src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0) return false;
-        BoxHeader box;
-        if (!ReadBoxHeader(src, &box)) break;
-        uint64_t boxSize = box.size;
-        if (box.type == FourCC("mdat") && box.size == 1) {
+    ByteView file(*ctx_.src);
+    for (uint32_t boxes = 0; file.Left() >= 8 && boxes < kMaxTopLevelBoxes; ++boxes) {
+        const uint64_t start = file.Position();
+        uint64_t boxSize = file.BE32();
+        const uint32_t type = file.BE32();
+        if (type == FourCC("mdat") && boxSize == 1) {
             // 64-bit size after the type, for media data of 4 GiB and more.
-            boxSize = ReadBE64(src);
-            if (boxSize < 16) break;
-        } else if (box.size < 8) {
+            boxSize = file.BE64();
+            if (file.RanOut() || boxSize < 16) break;
+        } else if (boxSize < 8) {
             break;
         }
+        const uint64_t headerSize = file.Position() - start;
+        ByteView payload = file.Child(boxSize - headerSize);
+        SourceHandle& src = *ctx_.src;
+        if (src.position != payload.Begin() && src.Seek(static_cast<int64_t>(payload.Begin()), SeekBegin) == 0) {
+            return false;
+        }
 
-        switch (box.type) {
+        switch (type) {
             case FourCC("moov"):
-                if (!Mp4MovieWalk(ctx_).Movie(box.End())) return false;
+                if (!Mp4MovieWalk(ctx_).Movie(payload)) return false;
                 break;
             case FourCC("ftyp"):
-                ctx_.facts.brandClass = BrandClass(ReadBE32(src));
+                ctx_.facts.brandClass = BrandClass(payload.BE32());
                 break;
             case FourCC("skip"):
-                if (box.size - 8 == kSkipPayload) {
-                    uint8_t payload[kSkipPayload];
-                    if (src.ReadExact(payload, kSkipPayload)) {
-                        ctx_.attributes.SetBlob(KeySkipBoxData, payload + kSkipDataOffset, kSkipDataBytes);
+                if (boxSize - 8 == kSkipPayload) {
+                    uint8_t bytes[kSkipPayload];
+                    if (payload.Read(bytes, kSkipPayload)) {
+                        ctx_.attributes.SetBlob(KeySkipBoxData, bytes + kSkipDataOffset, kSkipDataBytes);
                     }
                 }
                 break;
             case FourCC("udta"):
-                if (!Mp4CameraMarkers(ctx_).WalkUserData(box.End())) return false;
+                if (!Mp4CameraMarkers(ctx_).WalkUserData(payload)) return false;
+                break;
+            case FourCC("moof"):
+                // Fragments of an inflated header are not followed.
+                if (ctx_.inflateDepth == 0) Mp4Fragments(ctx_).MovieFragment(payload);
                 break;
             default:
                 break;
         }
-        if (boxSize >= size - pos) break;
-        pos += boxSize;
+        // A box that reaches the end of the file is the last one.
+        if (boxSize - headerSize >= file.Left()) break;
+        file.Seek(payload.End());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/AttributeKeys.h"
@@ -9,20 +10,22 @@
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4CameraMarkers.h"
 #include "parsers/mp4/Mp4FileWalk.h"
+#include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4Headers.h"
 #include "parsers/mp4/Mp4SampleTable.h"
 #include "platform/Platform.h"
 
 namespace zan {
 
-bool Mp4MovieWalk::Movie(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4MovieWalk::Movie(ByteView body) {
+    BoxWalk walk(&ctx_.walkDepth);
+    return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
-            case FourCC("trak"): return Track(child.End());
-            case FourCC("cmov"): return CompressedMovie();
-            case FourCC("mvhd"): return MovieHeaderBox(child);
-            case FourCC("udta"): return Mp4CameraMarkers(ctx_).WalkUserData(child.End());
+            case FourCC("trak"): return Track(payload);
+            case FourCC("cmov"): return CompressedMovie(payload);
+            case FourCC("mvhd"): return MovieHeaderBox(child, payload);
+            case FourCC("udta"): return Mp4CameraMarkers(ctx_).WalkUserData(payload);
+            case FourCC("mvex"): return Mp4Fragments(ctx_).MovieExtends(payload);
             default: return true;
         }
     });
@@ -35,11 +38,10 @@ void Mp4MovieWalk::TakeDuration(uint64_t duration, uint32_t timeScale) {
     ctx_.attributes.SetU32(KeyDuration, ctx_.durationMs);
 }
 
-bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box) {
-    SourceHandle& src = *ctx_.src;
+bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box, ByteView& body) {
     uint8_t payload[112] = {};
-    if (!src.ReadExact(payload, 100)) return false;
-    if (payload[0] == 1 && !src.ReadExact(payload + 100, 12)) return false;
+    if (!body.Read(payload, 100)) return false;
+    if (payload[0] == 1 && !body.Read(payload + 100, 12)) return false;
     MovieHeader header;
     if (!DecodeMovieHeader(payload, sizeof(payload), &header)) return false;
 
@@ -57,29 +59,42 @@ bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box) {
     ctx_.attributes.SetU32(KeyModificationTime, FileTimeToReported(header.modificationTime, minutesWest));
     TakeDuration(header.duration, header.timeScale);
     ctx_.facts.lastTimeScale = header.timeScale;
+    ctx_.facts.fragments.movieTimeScale = header.timeScale;
     return true;
 }
 
-bool Mp4MovieWalk::Track(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4MovieWalk::Track(ByteView body) {
+    const size_t streamsBefore = ctx_.streams.size();
+    ctx_.facts.fragments.currentTrackId = 0;
+    BoxWalk walk(&ctx_.walkDepth);
+    const bool ok = walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
-            case FourCC("mdia"): return Media(child.End());
-            case FourCC("tkhd"): return TrackHeaderBox();
+            case FourCC("mdia"): return Media(payload);
+            case FourCC("tkhd"): return TrackHeaderBox(payload);
             default: return true;
         }
     });
+    // What fragments that follow need of the track: its ID, time scale and
+    // stream record.
+    FragmentedTrack track;
+    track.trackId = ctx_.facts.fragments.currentTrackId;
+    track.timeScale = ctx_.facts.lastTimeScale;
+    track.streamIndex = streamsBefore;
+    track.video = ctx_.streams.size() > streamsBefore && ctx_.streams[streamsBefore].info.kind == StreamVideo;
+    if (ctx_.facts.fragments.tracks.size() < kMaxFragmentedTracks) ctx_.facts.fragments.tracks.push_back(track);
+    return ok;
 }
 
 // The kind of a track from its header: a volume means sound, a picture size
 // video. The media information header that follows may correct it.
-bool Mp4MovieWalk::TrackHeaderBox() {
-    SourceHandle& src = *ctx_.src;
+bool Mp4MovieWalk::TrackHeaderBox(ByteView& body) {
     uint8_t payload[96] = {};
-    if (!src.ReadExact(payload, 84)) return false;
-    if (payload[0] == 1 && !src.ReadExact(payload + 84, 12)) return false;
+    if (!body.Read(payload, 84)) return false;
+    if (payload[0] == 1 && !body.Read(payload + 84, 12)) return false;
     TrackHeader header;
     if (!DecodeTrackHeader(payload, sizeof(payload), &header)) return false;
+    // The track ID follows the creation and modification times.
+    ctx_.facts.fragments.currentTrackId = LoadBE32(payload + (payload[0] == 1 ? 20 : 12));
     if (header.volumeWord != 0) {
         ctx_.facts.trackKind = TrackKind::Audio;
     } else if (header.height != 0 || header.width != 0) {
@@ -90,33 +105,32 @@ bool Mp4MovieWalk::TrackHeaderBox() {
     return true;
 }
 
-bool Mp4MovieWalk::Media(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4MovieWalk::Media(ByteView body) {
+    BoxWalk walk(&ctx_.walkDepth);
+    return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
-            case FourCC("hdlr"): HandlerBox(child); return true;
-            case FourCC("mdhd"): MediaHeaderBox(); return true;
-            case FourCC("minf"): return MediaInformation(child.End());
+            case FourCC("hdlr"): HandlerBox(payload); return true;
+            case FourCC("mdhd"): MediaHeaderBox(payload); return true;
+            case FourCC("minf"): return MediaInformation(payload);
             default: return true;
         }
     });
 }
 
-void Mp4MovieWalk::MediaHeaderBox() {
+void Mp4MovieWalk::MediaHeaderBox(ByteView& body) {
     uint8_t payload[36] = {};
-    ReadPadded(*ctx_.src, payload, 24);
-    if (payload[0] == 1) ReadPadded(*ctx_.src, payload + 24, 12);
+    body.ReadSome(payload, 24);
+    if (payload[0] == 1) body.ReadSome(payload + 24, 12);
     MediaHeader header;
     DecodeMediaHeader(payload, sizeof(payload), &header);
     ctx_.facts.lastTimeScale = header.timeScale;
     TakeDuration(header.duration, header.timeScale);
 }
 
-void Mp4MovieWalk::HandlerBox(const BoxHeader& box) {
+void Mp4MovieWalk::HandlerBox(ByteView& body) {
     uint8_t payload[kHandlerReadBytes];
-    const uint64_t declared = box.PayloadSize();
-    const uint32_t want = declared < sizeof(payload) ? static_cast<uint32_t>(declared) : sizeof(payload);
-    const uint32_t got = ReadPadded(*ctx_.src, payload, want);
+    const uint64_t declared = body.Size();
+    const size_t got = body.ReadSome(payload, sizeof payload);
     const HandlerInfo handler = DecodeHandler(payload, got, declared > 24 ? declared - 24 : 0);
     if (handler.name.empty()) return;
     const std::u16string name = platform::AnsiToUtf16(handler.name);
@@ -127,9 +141,9 @@ void Mp4MovieWalk::HandlerBox(const BoxHeader& box) {
     }
 }
 
-bool Mp4MovieWalk::MediaInformation(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4MovieWalk::MediaInformation(ByteView body) {
+    BoxWalk walk(&ctx_.walkDepth);
+    return walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         TrackKind& kind = ctx_.facts.trackKind;
         switch (child.type) {
             case FourCC("vmhd"): kind = TrackKind::Video; return true;
@@ -138,7 +152,7 @@ bool Mp4MovieWalk::MediaInformation(uint64_t end) {
             case FourCC("nmhd"): kind = TrackKind::Other; return true;
             case FourCC("stbl"): {
                 if (kind == TrackKind::Other) return true;
-                const bool ok = Mp4SampleTable(ctx_).Walk(child.End());
+                const bool ok = Mp4SampleTable(ctx_).Walk(payload);
                 kind = TrackKind::Other;
                 return ok;
             }
@@ -150,33 +164,28 @@ bool Mp4MovieWalk::MediaInformation(uint64_t end) {
 // "cmov" holds "dcom" (size, type, compression "zlib") and "cmvd" (size,
 // type, inflated size U, zlib data). The inflated bytes hold a complete
 // "moov" box, walked as if it were a file.
-bool Mp4MovieWalk::CompressedMovie() {
-    SourceHandle& src = *ctx_.src;
+bool Mp4MovieWalk::CompressedMovie(ByteView& body) {
     ctx_.facts.compressedHeader = true;
     // A compressed header inside an inflated one is not followed.
     if (ctx_.inflateDepth > 0) return false;
 
-    ReadBE32(src);
-    if (ReadBE32(src) != FourCC("dcom") || ReadBE32(src) != FourCC("zlib")) return false;
-    const uint32_t cmvdSize = ReadBE32(src);
-    if (ReadBE32(src) != FourCC("cmvd")) return false;
-    const uint32_t inflatedSize = ReadBE32(src);
-    if (cmvdSize < 12) return false;
+    body.BE32();
+    if (body.BE32() != FourCC("dcom") || body.BE32() != FourCC("zlib")) return false;
+    const uint32_t cmvdSize = body.BE32();
+    if (body.BE32() != FourCC("cmvd")) return false;
+    const uint32_t inflatedSize = body.BE32();
+    if (body.RanOut() || cmvdSize < 12) return false;
     const uint64_t compressedSize = cmvdSize - 12u;
-    // Sizes from the file are checked before anything is allocated.
-    if (compressedSize == 0 || compressedSize > src.Remaining()) return false;
+    // Sizes from the file are checked before anything is allocated or
+    // read: the compressed bytes lie inside the box, and the two sizes fit
+    // what deflate can do with each other.
+    if (compressedSize == 0 || compressedSize > body.Left()) return false;
     if (inflatedSize == 0 || inflatedSize > kMaxInflatedBytes) return false;
     if (inflatedSize > compressedSize * kMaxInflateRatio + 64) return false;
+    if (compressedSize > MaxCompressedSize(inflatedSize)) return false;
 
-    std::vector<uint8_t> compressed(static_cast<size_t>(compressedSize));
-    if (!src.ReadExact(compressed.data(), static_cast<uint32_t>(compressedSize))) return false;
-    std::vector<uint8_t> inflated(inflatedSize);
-    uLongf produced = inflatedSize;
-    if (uncompress(inflated.data(), &produced, compressed.data(), static_cast<uLong>(compressedSize)) != Z_OK) {
-        return false;
-    }
-    compressed = {};
-    inflated.resize(produced);
+    std::vector<uint8_t> inflated;
+    if (!Inflate(body.Child(compressedSize), inflatedSize, &inflated)) return false;
 
     MemorySource memory(std::move(inflated));
     SourceHandle handle(&memory);
@@ -190,6 +199,33 @@ bool Mp4MovieWalk::CompressedMovie() {
     --ctx_.inflateDepth;
     ctx_.src = outer;
     return ok;
+}
+
+// Inflates the zlib stream of `compressed`, reading it in steps, into at
+// most inflatedSize bytes. A damaged or cut stream, or one with more to
+// give than the declared size, fails.
+bool Mp4MovieWalk::Inflate(ByteView compressed, uint32_t inflatedSize, std::vector<uint8_t>* out) {
+    out->assign(inflatedSize, 0);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_out = out->data();
+    z.avail_out = inflatedSize;
+    std::vector<uint8_t> step(static_cast<size_t>(std::min<uint64_t>(compressed.Size(), kInflateStep)));
+    int status = Z_OK;
+    while (status == Z_OK && !compressed.AtEnd()) {
+        const size_t got = compressed.ReadSome(step.data(), step.size());
+        if (got == 0) break;
+        z.next_in = step.data();
+        z.avail_in = static_cast<uInt>(got);
+        status = inflate(&z, Z_NO_FLUSH);
+        // Output full with input left over: the declared size was too small.
+        if (status == Z_OK && z.avail_out == 0 && (z.avail_in > 0 || !compressed.AtEnd())) status = Z_BUF_ERROR;
+    }
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return false;
+    out->resize(produced);
+    return true;
 }
 
 }  // namespace zan

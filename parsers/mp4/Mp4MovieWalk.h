@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "parsers/mp4/Mp4Box.h"
 #include "parsers/mp4/Mp4Context.h"
@@ -18,21 +19,32 @@ public:
     // expand by more than about 1032 to 1).
     static constexpr uint32_t kMaxInflatedBytes = 64u << 20;
     static constexpr uint64_t kMaxInflateRatio = 1032;
+    // Compressed bytes a stream may hold beyond the inflated size: deflate
+    // stores data it cannot shrink in blocks of at most 65535 bytes with 5
+    // bytes of framing each, and zlib adds 6 bytes of header and check.
+    static uint64_t MaxCompressedSize(uint32_t inflatedSize) {
+        return uint64_t{inflatedSize} + (uint64_t{inflatedSize} / 65535 + 1) * 5 + 6 + 64;
+    }
+    // The compressed bytes are read and inflated in steps of this size.
+    static constexpr uint32_t kInflateStep = 64u << 10;
+    // Tracks remembered for the fragments of a fragmented file.
+    static constexpr size_t kMaxFragmentedTracks = 64;
 
     explicit Mp4MovieWalk(Mp4Context& ctx) : ctx_(ctx) {}
 
-    // Walks a "moov" payload from the current position up to end.
-    bool Movie(uint64_t end);
+    // Walks a "moov" payload.
+    bool Movie(ByteView body);
 
 private:
-    bool MovieHeaderBox(const BoxHeader& box);
-    bool Track(uint64_t end);
-    bool TrackHeaderBox();
-    bool Media(uint64_t end);
-    void MediaHeaderBox();
-    void HandlerBox(const BoxHeader& box);
-    bool MediaInformation(uint64_t end);
-    bool CompressedMovie();
+    bool MovieHeaderBox(const BoxHeader& box, ByteView& body);
+    bool Track(ByteView body);
+    bool TrackHeaderBox(ByteView& body);
+    bool Media(ByteView body);
+    void MediaHeaderBox(ByteView& body);
+    void HandlerBox(ByteView& body);
+    bool MediaInformation(ByteView body);
+    bool CompressedMovie(ByteView& body);
+    static bool Inflate(ByteView compressed, uint32_t inflatedSize, std::vector<uint8_t>* out);
     void TakeDuration(uint64_t duration, uint32_t timeScale);
 
     Mp4Context& ctx_;

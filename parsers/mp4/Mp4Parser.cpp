@@ -1,9 +1,12 @@
 #include "parsers/mp4/Mp4Parser.h"
 
+#include "io/Saturate.h"
+
 #include <cstring>
 
 #include "parsers/mp4/Mp4CameraMarkers.h"
 #include "parsers/mp4/Mp4FileWalk.h"
+#include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4Headers.h"
 #include "parsers/mp4/Mp4MediaType.h"
 #include "parsers/mp4/Mp4TimeWriteBack.h"
@@ -27,10 +30,11 @@ uint32_t Mp4Parser::LoadFile() {
     if (source->position != 0) source->Seek(0, SeekBegin);
     if (!Mp4FileWalk(ctx).Walk()) return ZAN_E_FAIL;
     if (!facts_.videoPresent && !facts_.audioPresent) return ZAN_E_FAIL;
+    Mp4Fragments(ctx).Finish();
 
     if (durationMs != 0) {
         // Whole-file rate: 64-bit division, then the product in 32 bits.
-        const uint32_t overall = static_cast<uint32_t>(ctx.fileSize * 8 / durationMs) * 1000u;
+        const uint32_t overall = SaturateToU32(ctx.fileSize * 8 / durationMs * 1000);
         SetU32(KeyVideoBitRate, overall);
         for (StreamRecord& record : streams) {
             if (record.info.kind == StreamVideo && record.info.format.video.bitRate == 0) {

@@ -6,6 +6,9 @@
 #include "io/ByteCursor.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
+#include "io/CodecIds.h"
+#include "parsers/audio/MpegAudioFrame.h"
+#include "parsers/mp4/Mp4Codecs.h"
 #include "parsers/mp4/Mp4Descriptors.h"
 
 namespace zan {
@@ -25,6 +28,7 @@ constexpr size_t kVisualFixed = 86;
 
 constexpr uint32_t kMsAdpcm = 0x6D730002;     // "ms" + WAVE tag 0x0002
 constexpr uint32_t kImaAdpcm = 0x6D730011;    // "ms" + WAVE tag 0x0011
+constexpr uint16_t kWaveTagMpegLayer3 = 0x0055;
 
 // Offset of the first occurrence of the box type `type` at or after `from`
 // (the offset of the four type characters), looking only at types that
@@ -40,34 +44,86 @@ long FindType(const uint8_t* e, size_t size, size_t from, uint64_t limit, uint32
 // entry size gives it.
 uint64_t SearchLimit(uint64_t entrySize) { return entrySize > 8 ? entrySize - 8 : 0; }
 
-uint32_t FileOrderFourcc(const uint8_t* p) { return LoadLE32(p); }
+// A FourCC("....") value with its bytes in file order, as the shared
+// table compares them.
+constexpr uint32_t FileOrder(uint32_t type) {
+    return (type >> 24) | ((type >> 8) & 0xFF00u) | ((type << 8) & 0xFF0000u) | (type << 24);
+}
+
 
 }  // namespace
 
-bool Mp4SampleTable::Walk(uint64_t end) {
-    BoxWalk walk(*ctx_.src, &ctx_.walkDepth);
-    return walk.Children(end, [&](const BoxHeader& child) {
+bool Mp4SampleTable::Walk(ByteView body) {
+    BoxWalk walk(&ctx_.walkDepth);
+    const bool ok = walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         if (child.type == FourCC("stsd")) {
-            SampleDescriptions(child);
+            SampleDescriptions(payload);
         } else if (child.type == FourCC("stts")) {
-            FrameRate(child);
+            FrameRate(payload);
+        } else if (child.type == FourCC("stco") || child.type == FourCC("co64")) {
+            FirstChunkOffset(payload, child.type == FourCC("co64"));
         }
         return true;
     });
+    NameMpegAudio();
+    return ok;
+}
+
+// The codec of a sample entry: the shared table, else the family's own.
+void Mp4SampleTable::SetEntryCodec(StreamRecord& record, uint32_t type) {
+    if (const Mp4Codec* codec = FindMp4Codec(type)) {
+        record.SetCodecName(codec->name);
+        record.format.codecId = codec->codecId;
+        return;
+    }
+    const uint32_t fileOrder = FileOrder(type);
+    record.SetCodecName(FourccName(fileOrder));
+    record.format.codecId = FourccCodecId(fileOrder);
+}
+
+// "stco" / "co64": version and flags (4), entry count (4), then 32- or
+// 64-bit chunk offsets; only the first is kept.
+void Mp4SampleTable::FirstChunkOffset(ByteView& box, bool wide) {
+    box.BE32();
+    const uint32_t count = box.BE32();
+    const uint64_t offset = wide ? box.BE64() : box.BE32();
+    if (count != 0 && !box.RanOut()) firstChunk_ = offset;
+}
+
+// MPEG audio in "mp4a": the version and layer of the frame header at the
+// first chunk (one small read), when there is one.
+void Mp4SampleTable::NameMpegAudio() {
+    if (!pendingMpegAudio_ || !firstChunk_ || *pendingMpegAudio_ >= ctx_.streams.size()) return;
+    ByteView file(*ctx_.src);
+    if (!file.Seek(*firstChunk_)) return;
+    uint8_t header[4];
+    if (!file.Read(header, sizeof header) || !IsMpegAudioCandidate(header)) return;
+    const MpegAudioHeader frame(LoadBE32(header));
+    StreamRecord& record = ctx_.streams[*pendingMpegAudio_];
+    record.SetCodecName(frame.CodecName());
+    record.format.codecId = frame.CodecId();
+    // The frame, not the entry (which writers fill with 2 channels), tells
+    // the channel count and rate.
+    for (AudioFormat* audio : {&record.InfoAudio(), &record.FormatAudio()}) {
+        audio->channels = static_cast<uint16_t>(frame.Channels());
+        if (frame.SampleRate() != 0) audio->samplesPerSec = frame.SampleRate();
+        audio->blockAlign = static_cast<uint16_t>(uint32_t{audio->channels} * audio->bitsPerSample / 8);
+        audio->avgBytesPerSec = uint32_t{audio->blockAlign} * audio->samplesPerSec;
+    }
 }
 
 // "stsd": version and flags (4), entry count (4), entries. Only the first
 // entry is read; a second one marks the video as not supported (a track
 // whose samples change their coding on the way).
-void Mp4SampleTable::SampleDescriptions(const BoxHeader& stsd) {
-    SourceHandle& src = *ctx_.src;
-    ReadBE32(src);
-    const uint32_t count = ReadBE32(src);
-    if (count == 0) return;
+void Mp4SampleTable::SampleDescriptions(ByteView& stsd) {
+    stsd.BE32();
+    const uint32_t count = stsd.BE32();
+    if (count == 0 || stsd.RanOut()) return;
 
-    const uint64_t entryStart = src.position;
-    const uint64_t inSource = src.Remaining();
-    const uint32_t entrySize = ReadBE32(src);
+    ByteView entryView = stsd.Rest();
+    const uint64_t inSource = entryView.Size();
+    const uint32_t entrySize = entryView.BE32();
+    entryView.Seek(entryView.Begin());
     const bool sound = ctx_.facts.trackKind == TrackKind::Audio;
     const uint64_t fixed = sound ? kSoundFixed : kVisualFixed;
     // The entry as far as the file holds it, within the read limit; the
@@ -76,8 +132,7 @@ void Mp4SampleTable::SampleDescriptions(const BoxHeader& stsd) {
     if (want > kMaxEntryBytes) want = kMaxEntryBytes;
     if (want < fixed) want = fixed;
     std::vector<uint8_t> entry(static_cast<size_t>(want), 0);
-    if (src.Seek(static_cast<int64_t>(entryStart), SeekBegin) == 0) return;
-    const uint32_t got = ReadPadded(src, entry.data(), static_cast<uint32_t>(want));
+    const size_t got = entryView.ReadSome(entry.data(), entry.size());
     if (got < 8) return;
     entry.resize(got > fixed ? got : static_cast<size_t>(fixed));  // short fixed fields read as 0
 
@@ -126,6 +181,7 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
     audio.samplesPerSec = LoadBE32(e + 32) >> 16;
     uint32_t bitRate = 0;
 
+    bool mpegAudio = false;
     if (type == FourCC("mp4a")) {
         // QuickTime files put the "esds" inside a "wave" box, so the entry
         // is searched rather than walked.
@@ -135,11 +191,26 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
             DecoderConfig config;
             if (ReadEsDecoderConfig(c, &config)) {
                 bitRate = config.BitRate();
+                mpegAudio = IsMpegAudioObjectType(config.objectType);
                 AudioSpecificInfo info;
-                if (ReadAudioSpecificInfo(c, &info)) {
+                if (!mpegAudio && ReadAudioSpecificInfo(c, &info)) {
                     audio.channels = info.channels;
                     if (info.samplesPerSec != 0) audio.samplesPerSec = info.samplesPerSec;
                 }
+            }
+        }
+    } else if (type == FourCC("ac-3") || type == FourCC("ec-3")) {
+        // The decoder configuration box gives channels and sample rate.
+        const bool ac3 = type == FourCC("ac-3");
+        const long k = FindType(e, size, kSoundFixed, SearchLimit(entrySize), FourCC(ac3 ? "dac3" : "dec3"));
+        Ac3Config config;
+        if (k >= 0) {
+            const size_t payload = static_cast<size_t>(k) + 4;
+            const uint8_t* p = e + payload;
+            const size_t left = size > payload ? size - payload : 0;
+            if (ac3 ? ReadDac3(p, left, &config) : ReadDec3(p, left, &config)) {
+                audio.channels = config.channels;
+                audio.samplesPerSec = config.samplesPerSec;
             }
         }
     } else if (type == FourCC("samr") || type == FourCC("sawb")) {
@@ -155,8 +226,15 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
     if (bitRate == 0) bitRate = audio.avgBytesPerSec * 8;
     record.FormatAudio().bitRate = bitRate;
     ctx_.attributes.SetU32(KeyAudioBitRate, bitRate);
-    record.SetCodecName(FourccName(FileOrderFourcc(e + 4)));
-    record.format.codecId = FourccCodecId(FileOrderFourcc(e + 4));
+    SetEntryCodec(record, type);
+    if (mpegAudio) {
+        // MPEG-1/2 audio in an "mp4a" entry: named by the layer of its first
+        // frame once the chunk offsets are known, "MPEG Layer-3" until then.
+        record.SetCodecName(WaveTagName(kWaveTagMpegLayer3));
+        record.format.codecId = kCodecMpegLayer3;
+        pendingMpegAudio_ = ctx_.streams.size();
+        firstChunk_.reset();
+    }
     ctx_.streams.push_back(record);
 }
 
@@ -177,8 +255,7 @@ void Mp4SampleTable::VisualEntry(const uint8_t* e, size_t size, uint64_t entrySi
     video.width = LoadBE16(e + 32);
     video.height = LoadBE16(e + 34);
     record.SetVideo(video);
-    record.SetCodecName(FourccName(FileOrderFourcc(e + 4)));
-    record.format.codecId = FourccCodecId(FileOrderFourcc(e + 4));
+    SetEntryCodec(record, type);
 
     const uint64_t limit = SearchLimit(entrySize);
     if (type == FourCC("avc1")) {
@@ -227,14 +304,10 @@ void Mp4SampleTable::VisualEntry(const uint8_t* e, size_t size, uint64_t entrySi
 
 // "stts": version and flags (4), entry count (4), then (sample count,
 // sample delta) pairs. Frame rate = time scale * samples / total duration.
-void Mp4SampleTable::FrameRate(const BoxHeader& stts) {
-    SourceHandle& src = *ctx_.src;
-    ReadBE32(src);
-    const uint32_t declared = ReadBE32(src);
-    const uint64_t payload = stts.PayloadSize();
-    uint64_t fit = payload >= 8 ? (payload - 8) / 8 : 0;
-    const uint64_t inSource = src.Remaining() / 8;
-    if (fit > inSource) fit = inSource;
+void Mp4SampleTable::FrameRate(ByteView& stts) {
+    stts.BE32();
+    const uint32_t declared = stts.BE32();
+    const uint64_t fit = stts.Left() / 8;
     uint64_t entries = declared < fit ? declared : fit;
     if (entries > kMaxTimeEntries) entries = kMaxTimeEntries;
 
@@ -244,7 +317,7 @@ void Mp4SampleTable::FrameRate(const BoxHeader& stts) {
     uint8_t chunk[4096];
     while (entries > 0) {
         const uint32_t n = static_cast<uint32_t>(entries < sizeof(chunk) / 8 ? entries : sizeof(chunk) / 8);
-        if (!src.ReadExact(chunk, n * 8)) break;
+        if (!stts.Read(chunk, size_t{n} * 8)) break;
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t count = LoadBE32(chunk + 8 * i);
             const uint32_t delta = LoadBE32(chunk + 8 * i + 4);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "parsers/mp4/Mp4Box.h"
 #include "parsers/mp4/Mp4Context.h"
@@ -21,16 +22,23 @@ public:
 
     explicit Mp4SampleTable(Mp4Context& ctx) : ctx_(ctx) {}
 
-    // Walks the "stbl" payload from the current position up to end.
-    bool Walk(uint64_t end);
+    // Walks a "stbl" payload.
+    bool Walk(ByteView body);
 
 private:
-    void SampleDescriptions(const BoxHeader& stsd);
+    void SampleDescriptions(ByteView& stsd);
     void SoundEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
     void VisualEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
-    void FrameRate(const BoxHeader& stts);
+    void FrameRate(ByteView& stts);
+    void FirstChunkOffset(ByteView& box, bool wide);
+    void NameMpegAudio();
+    static void SetEntryCodec(StreamRecord& record, uint32_t type);
 
     Mp4Context& ctx_;
+    // The stream record of an MPEG audio entry of this table, and the
+    // offset of the table's first chunk.
+    std::optional<size_t> pendingMpegAudio_;
+    std::optional<uint64_t> firstChunk_;
 };
 
 }  // namespace zan

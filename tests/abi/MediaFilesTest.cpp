@@ -23,17 +23,18 @@ struct MediaCase {
     uint32_t bitRate;         // ffprobe stream bit_rate
     uint32_t riffSize;        // from the file's header
     uint32_t avgBytesPerSec;  // from the file's header
-    uint32_t durationMs;      // riffSize * 1000 / avgBytesPerSec
+    uint32_t riffMs;          // riffSize * 1000 / avgBytesPerSec
     uint32_t ffprobeMs;       // ffprobe format duration
+    uint32_t durationMs;      // reported: riffMs for PCM, else the "fact" sample count / sample rate
 };
 
 void PrintTo(const MediaCase& c, std::ostream* os) { *os << c.file; }
 
-// The library's duration counts the whole RIFF payload (fmt, fact and LIST
-// chunks too) at the nominal byte rate; ffprobe counts samples. They agree
-// within 40 ms for these files: the header chunks are under 20 ms at these
-// rates, and the MP3 file also carries the encoder's padding frames, which
-// ffprobe's sample count leaves out (33 ms here).
+// For PCM the library's duration counts the whole RIFF payload (fmt, fact
+// and LIST chunks too) at the nominal byte rate; ffprobe counts samples.
+// They agree within 40 ms for these files: the header chunks are under
+// 20 ms at these rates. Compressed formats count the samples of their
+// "fact" chunk, as ffprobe does.
 constexpr uint32_t kToleranceMs = 40;
 
 class MediaFiles : public ::testing::TestWithParam<MediaCase> {};
@@ -50,7 +51,7 @@ TEST_P(MediaFiles, MatchWhatFfprobeReported) {
     ASSERT_EQ(zan_GetMediaInfo(path.z(), &media), 1);
     LastRef<IMediaInfo> ref(media);
 
-    EXPECT_EQ(uint64_t{c.riffSize} * 1000 / c.avgBytesPerSec, c.durationMs) << "the table follows the rule";
+    EXPECT_EQ(uint64_t{c.riffSize} * 1000 / c.avgBytesPerSec, c.riffMs) << "the table follows the rule";
     uint32_t ms = 0;
     ASSERT_EQ(media->GetDuration(&ms), ZAN_OK);
     EXPECT_EQ(ms, c.durationMs);
@@ -85,13 +86,16 @@ TEST_P(MediaFiles, MatchWhatFfprobeReported) {
 INSTANTIATE_TEST_SUITE_P(
     Wav, MediaFiles,
     ::testing::Values(
-        MediaCase{"wav_pcm16_8k_mono.wav", 0x0001, u"PCM", 0x100001, 8000, 1, 128000, 24036, 16000, 1502, 1500},
+        MediaCase{"wav_pcm16_8k_mono.wav", 0x0001, u"PCM", 0x100001, 8000, 1, 128000, 24036, 16000, 1502, 1500, 1502},
+        // Compressed formats with a "fact" chunk: its sample count decides
+        // (16538, 24000, 16000 and 34180 samples).
         MediaCase{"wav_ima_adpcm_11k_stereo.wav", 0x0011, u"ADPCM", 0x100003, 11025, 2, 89424, 16948, 11178, 1516,
+                  1500, 1500},
+        MediaCase{"wav_ms_adpcm_16k_mono.wav", 0x0002, u"ADPCM", 0x100003, 16000, 1, 65536, 12370, 8192, 1510, 1500,
                   1500},
-        MediaCase{"wav_ms_adpcm_16k_mono.wav", 0x0002, u"ADPCM", 0x100003, 16000, 1, 65536, 12370, 8192, 1510, 1500},
-        MediaCase{"wav_alaw_8k_mono.wav", 0x0006, u"aLaw", 0x10000C, 8000, 1, 64000, 16050, 8000, 2006, 2000},
+        MediaCase{"wav_alaw_8k_mono.wav", 0x0006, u"aLaw", 0x10000C, 8000, 1, 64000, 16050, 8000, 2006, 2000, 2000},
         MediaCase{"wav_mp3_32k_22k_mono.wav", 0x0055, u"MPEG Layer-3", 0x100007, 22050, 1, 32000, 6332, 4000, 1583,
-                  1550}));
+                  1550, 1550}));
 
 }  // namespace
 }  // namespace zantest

@@ -1,5 +1,6 @@
-// Helpers shared by the unit and ABI tests: a byte builder for fixtures,
-// a per-test temporary folder, and UTF-16 paths. Uses only the standard
+// Helpers shared by the unit and ABI tests: a byte builder for fixtures
+// (flat fields and nested sized structures), a per-test temporary folder,
+// and UTF-16 paths. Uses only the standard
 // library and GoogleTest, so the ABI tests stay on the public header.
 #pragma once
 
@@ -23,6 +24,10 @@ namespace zantest {
 namespace fs = std::filesystem;
 
 // Little byte builder: fixtures are written field by field in file order.
+// Nested structures whose size field counts what follows are opened and
+// closed; the size is patched when the structure closes:
+//     Bytes().OpenBox("moov").OpenBox("mvhd").Zeros(100).Close().Close();
+//     Bytes().OpenChunk("RIFF").Text("WAVE").OpenChunk("fmt ")...Close().Close();
 class Bytes {
 public:
     Bytes() = default;
@@ -42,11 +47,69 @@ public:
         bytes_.insert(bytes_.end(), s.begin(), s.end());
         return *this;
     }
+    Bytes& Text(const char* s, size_t n) { return Text(std::string_view(s, n)); }
     Bytes& Zeros(size_t n) { return Fill(n, 0); }
-    Bytes& Fill(size_t n, uint8_t v) {
+    Bytes& Fill(size_t n, uint8_t v = 0) {
         bytes_.insert(bytes_.end(), n, v);
         return *this;
     }
+    Bytes& Append(const std::vector<uint8_t>& other) {
+        bytes_.insert(bytes_.end(), other.begin(), other.end());
+        return *this;
+    }
+    Bytes& Repeat(const std::vector<uint8_t>& part, size_t times) {
+        for (size_t i = 0; i < times; ++i) Append(part);
+        return *this;
+    }
+    // A 28-bit ID3v2 size, seven bits per byte.
+    Bytes& Syncsafe(uint32_t v) {
+        return U8((v >> 21) & 0x7F).U8((v >> 14) & 0x7F).U8((v >> 7) & 0x7F).U8(v & 0x7F);
+    }
+
+    // Overwrites bytes already written.
+    Bytes& PutBE32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_.at(at + i) = static_cast<uint8_t>(v >> (24 - 8 * i));
+        return *this;
+    }
+    Bytes& PutLE32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+        return *this;
+    }
+    Bytes& PutText(size_t at, std::string_view s) {
+        for (size_t i = 0; i < s.size(); ++i) bytes_.at(at + i) = static_cast<uint8_t>(s[i]);
+        return *this;
+    }
+
+    // An ISO/QuickTime box: BE32 size of the whole box, then the type.
+    Bytes& OpenBox(std::string_view type) { return Mark(Sized::Box).BE32(0).Text(type); }
+    // A RIFF chunk: id, then LE32 size of the payload; closing pads an odd
+    // payload to an even length.
+    Bytes& OpenChunk(std::string_view id) { return Text(id).Mark(Sized::Chunk).LE32(0); }
+    // "LIST", size, list type.
+    Bytes& OpenList(std::string_view type) { return OpenChunk("LIST").Text(type); }
+    // A 32-bit size field that counts only the bytes after it.
+    Bytes& OpenSizedBE32() { return Mark(Sized::FollowingBE32).BE32(0); }
+    Bytes& OpenSizedLE32() { return Mark(Sized::FollowingLE32).LE32(0); }
+    // Patches the size of the structure opened last.
+    Bytes& Close() {
+        const OpenStructure open = open_.back();
+        open_.pop_back();
+        const size_t sizeAt = open.sizeAt;
+        switch (open.kind) {
+            case Sized::Box: PutBE32(sizeAt, static_cast<uint32_t>(bytes_.size() - sizeAt)); break;
+            case Sized::Chunk: {
+                const size_t payload = bytes_.size() - sizeAt - 4;
+                PutLE32(sizeAt, static_cast<uint32_t>(payload));
+                if (payload & 1) U8(0);
+                break;
+            }
+            case Sized::FollowingBE32: PutBE32(sizeAt, static_cast<uint32_t>(bytes_.size() - sizeAt - 4)); break;
+            case Sized::FollowingLE32: PutLE32(sizeAt, static_cast<uint32_t>(bytes_.size() - sizeAt - 4)); break;
+        }
+        return *this;
+    }
+    // Structures still open (a test may check it is 0 when done).
+    size_t OpenCount() const { return open_.size(); }
     Bytes& Append(const Bytes& other) {
         bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
         return *this;
@@ -59,6 +122,7 @@ public:
     }
 
     size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
     const uint8_t* data() const { return bytes_.data(); }
     uint8_t& operator[](size_t i) { return bytes_[i]; }
     uint8_t operator[](size_t i) const { return bytes_[i]; }
@@ -66,7 +130,18 @@ public:
     operator const std::vector<uint8_t>&() const { return bytes_; }
 
 private:
+    enum class Sized { Box, Chunk, FollowingBE32, FollowingLE32 };
+    struct OpenStructure {
+        Sized kind;
+        size_t sizeAt;
+    };
+    Bytes& Mark(Sized kind) {
+        open_.push_back({kind, bytes_.size()});
+        return *this;
+    }
+
     std::vector<uint8_t> bytes_;
+    std::vector<OpenStructure> open_;
 };
 
 // The six fields of a wave format chunk.
@@ -163,6 +238,17 @@ public:
     fs::path Write(std::string_view name, const std::vector<uint8_t>& bytes) const {
         const fs::path p = *this / name;
         WriteFile(p, bytes);
+        return p;
+    }
+    fs::path WriteText(std::string_view name, std::string_view text) const {
+        const fs::path p = *this / name;
+        zantest::WriteText(p, text);
+        return p;
+    }
+    // A copy of an existing file under a new name in this folder.
+    fs::path Copy(const fs::path& from, std::string_view name) const {
+        const fs::path p = *this / name;
+        fs::copy_file(from, p, fs::copy_options::overwrite_existing);
         return p;
     }
 

@@ -154,6 +154,31 @@ TEST(DetectAac, TwoSyncWordsOneFrameApart) {
     EXPECT_EQ(Detect(&DetectAac, Bytes().Text("ID3").Fill(100)), 0u);
 }
 
+// Every MPEG-1 and MPEG-2 audio frame has the 12 sync bits too; its layer
+// bits are never 00, which ADTS requires.
+TEST(DetectAac, MpegAudioIsNotAdts) {
+    for (uint32_t header : {kMpeg1L3_128k_44k_Stereo, kMpeg1L2_192k_48k_Stereo, kMpeg2L3_64k_22k_Mono}) {
+        EXPECT_EQ(Detect(&DetectAac, MpegFrames(header, 4)), 0u) << std::hex << header;
+    }
+    for (const char* name : {"cbr_mpeg1_mono_64k_tags.mp3", "cbr_mpeg2_stereo_16k_32k.mp3", "vbr_mpeg1_mono_xing.mp3",
+                             "vbr_mpeg2_mono_22k_xing.mp3", "mpeg1_layer2_mono_48k.mp2"}) {
+        EXPECT_EQ(Detect(&DetectAac, ReadWholeFile(MediaPath(name))), 0u) << name;
+    }
+}
+
+// A frame length of 0 (or any below the 7-byte header) would make the
+// header confirm itself.
+TEST(DetectAac, FrameShorterThanItsHeaderIsRefused) {
+    for (uint32_t length : {0u, 2u, 6u}) {
+        AdtsLayout layout;
+        ByteVec frame = AdtsFrame(layout);
+        frame[3] = static_cast<uint8_t>((frame[3] & ~3u) | ((length >> 11) & 3));
+        frame[4] = static_cast<uint8_t>(length >> 3);
+        frame[5] = static_cast<uint8_t>((frame[5] & 0x1F) | ((length & 7) << 5));
+        EXPECT_EQ(Detect(&DetectAac, Bytes().Append(frame).Append(AdtsFrame(layout))), 0u) << length;
+    }
+}
+
 TEST(DetectAmr, MagicLines) {
     EXPECT_EQ(Detect(&DetectAmr, Bytes().Text("#!AMR\n").Fill(26)), 11u);
     EXPECT_EQ(Detect(&DetectAmr, Bytes().Text("#!AMR-WB\n").Fill(23)), 11u);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "api/FamilyTable.h"
+#include "common/Attributes.h"
+#include "common/TestSupport.h"
 #include "core/MediaParser.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
@@ -23,40 +25,7 @@ namespace zan::audiotest {
 
 using ByteVec = std::vector<uint8_t>;
 
-class Bytes {
-public:
-    Bytes& U8(uint32_t v) { data_.push_back(static_cast<uint8_t>(v)); return *this; }
-    Bytes& BE16(uint32_t v) { return U8(v >> 8).U8(v); }
-    Bytes& BE32(uint32_t v) { return U8(v >> 24).U8(v >> 16).U8(v >> 8).U8(v); }
-    Bytes& LE32(uint32_t v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
-    Bytes& Syncsafe(uint32_t v) { return U8((v >> 21) & 0x7F).U8((v >> 14) & 0x7F).U8((v >> 7) & 0x7F).U8(v & 0x7F); }
-    Bytes& Text(std::string_view s) { data_.insert(data_.end(), s.begin(), s.end()); return *this; }
-    Bytes& Text(const char* s, size_t n) { return Text(std::string_view(s, n)); }
-    Bytes& Fill(size_t n, uint8_t v = 0) { data_.insert(data_.end(), n, v); return *this; }
-    Bytes& Append(const ByteVec& v) { data_.insert(data_.end(), v.begin(), v.end()); return *this; }
-    Bytes& Repeat(const ByteVec& v, size_t times) {
-        for (size_t i = 0; i < times; ++i) Append(v);
-        return *this;
-    }
-    // Overwrites bytes at an offset already written.
-    Bytes& PutBE32(size_t at, uint32_t v) {
-        data_.at(at) = static_cast<uint8_t>(v >> 24);
-        data_.at(at + 1) = static_cast<uint8_t>(v >> 16);
-        data_.at(at + 2) = static_cast<uint8_t>(v >> 8);
-        data_.at(at + 3) = static_cast<uint8_t>(v);
-        return *this;
-    }
-    Bytes& PutText(size_t at, std::string_view s) {
-        for (size_t i = 0; i < s.size(); ++i) data_.at(at + i) = static_cast<uint8_t>(s[i]);
-        return *this;
-    }
-    size_t Size() const { return data_.size(); }
-    const ByteVec& Vec() const { return data_; }
-    operator ByteVec() const { return data_; }
-
-private:
-    ByteVec data_;
-};
+using Bytes = zantest::Bytes;
 
 // MPEG audio headers used by the fixtures.
 inline constexpr uint32_t kMpeg1L3_128k_44k_Stereo = 0xFFFB9000;  // 417-byte frames
@@ -192,25 +161,18 @@ std::unique_ptr<LoadedFile> LoadPath(const std::string& path) {
     return l;
 }
 
+// The 32-bit value of a U32 or Bool key; 0xDEADBEEF when it is missing.
 inline uint32_t U32(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0 || data == nullptr) return 0xDEADBEEF;
-    return *static_cast<const uint32_t*>(data);
+    const auto a = zantest::FindAttr(p, key);
+    if (!a || a->data == nullptr) return 0xDEADBEEF;
+    uint32_t v = 0;
+    std::memcpy(&v, a->data, sizeof v);
+    return v;
 }
 
-inline bool HasKey(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    return p.GetItem(key, &type, &data, &size) == 0;
-}
+inline bool HasKey(MediaParser& p, uint32_t key) { return zantest::HasAttr(p, key); }
 
-inline std::u16string Str(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0 || data == nullptr) return u"<unset>";
-    return std::u16string(static_cast<const char16_t*>(data), size);
-}
+inline std::u16string Str(MediaParser& p, uint32_t key) { return zantest::AttrString(p, key).value_or(u"<unset>"); }
 
 inline ZanStreamInfo Info(MediaParser& p) {
     ZanStreamInfo info{};
@@ -234,34 +196,15 @@ inline uint32_t Duration(MediaParser& p) {
     return ms;
 }
 
-// A folder of its own under the system temp folder, removed at the end.
-class TempDir {
+// The shared per-test folder, with paths as narrow strings.
+class TempDir : public zantest::TempDir {
 public:
-    TempDir() {
-        static int counter = 0;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("zan_audio_" + std::to_string(stamp) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
     std::string Write(const std::string& name, const ByteVec& bytes) const {
-        const auto p = path_ / name;
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return p.string();
+        return zantest::TempDir::Write(name, bytes).string();
     }
     std::string Copy(const std::string& from, const std::string& name) const {
-        const auto p = path_ / name;
-        std::filesystem::copy_file(from, p, std::filesystem::copy_options::overwrite_existing);
-        return p.string();
+        return zantest::TempDir::Copy(from, name).string();
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 inline ByteVec ReadWholeFile(const std::string& path, size_t limit = SIZE_MAX) {

@@ -715,7 +715,8 @@ TEST(AviInfoTags, TextAndRawTags) {
     EXPECT_EQ(avi.Blob(KeyInfoIsft), (Bytes{'L', 'a', 'v', 'f', 0, 0}));
     EXPECT_EQ(avi.Blob(KeyInfoIkey), (Bytes{'k', 0}));
     EXPECT_EQ(avi.U16(KeyInfoSrat), static_cast<uint16_t>(-1 + 256));
-    EXPECT_FALSE(avi.Has(KeyDescription));
+    // ICMT is a text tag: the comment.
+    EXPECT_EQ(avi.Text(KeyDescription), u"c");
 }
 
 TEST(AviInfoTags, EmptyTagAndStreamChunksOutsideInfo) {
@@ -795,6 +796,18 @@ TEST(AviWalk, ListRunningPastItsParent) {
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Streams(), 1u);
     EXPECT_EQ(avi.Text(KeyTitle), u"Ok");
+}
+
+TEST(AviWalk, ChunkRunningPastItsListReturnsToTheListEnd) {
+    // A JUNK chunk in hdrl that claims 4000 bytes but holds 16: the walk of
+    // hdrl ends at hdrl's end, and the INFO list after it is still read.
+    const Loaded avi = LoadBytes(
+        Riff("AVI ", {List("hdrl", {Avih(40000, 25), AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)),
+                                    Chunk("JUNK", Bytes(16, 0), 4000)}),
+                      List("INFO", {Chunk("INAM", Bytes{'T', 'i', 't', 0})}), List("movi", {Chunk("01wb", Bytes(4000, 0))})}));
+    ASSERT_EQ(avi.result, ZAN_OK);
+    EXPECT_EQ(avi.Streams(), 1u);
+    EXPECT_EQ(avi.Text(KeyTitle), u"Tit");
 }
 
 TEST(AviWalk, RiffSizeSmallerThanItsForm) {

@@ -107,7 +107,7 @@ TEST(Mp3Parser, Id3v24Utf8TagAndCoverPicture) {
 TEST(Mp3Parser, ConstantBitRateDurationFromSize) {
     Bytes b;
     b.Repeat(MpegFrame(kMpeg1L3_128k_44k_Stereo), 4000000 / 417);
-    b.Fill(4000000 - b.Size());
+    b.Fill(4000000 - b.size());
     auto l = LoadBytes<Mp3Parser>(b);
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(Duration(*l.parser), 250000u);
@@ -129,7 +129,7 @@ TEST(Mp3Parser, TagsDoNotLengthenConstantBitRateDuration) {
     auto l = LoadBytes<Mp3Parser>(file);
     ASSERT_TRUE(l.Ok());
     EXPECT_EQ(Duration(*l.parser), audioMs);
-    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), file.Size() - audio.size() - 128);
+    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), file.size() - audio.size() - 128);
 }
 
 struct XingCase {
@@ -219,14 +219,14 @@ TEST(Mp3Parser, VbriHeaderGivesDurationAndBitRate) {
     const float seconds = 1152.0f * 1000 / 44100;
     EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(seconds * 1000.0f));
     EXPECT_EQ(U32(*l.parser, KeyDuration), 26122u);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), static_cast<uint32_t>(file.Size() * 8.0 / seconds));
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), static_cast<uint32_t>(file.size() * 8.0 / seconds));
 }
 
 TEST(Mp3Parser, TwoId3v2TagsInARowAreBothSkipped) {
     Bytes file;
     file.Append(Id3Tag(3, Id3Frame("TIT2", Latin1Body("first")), 50))
         .Append(Id3Tag(4, Id3Frame("TPE1", Latin1Body("second"), 4), 20));
-    const size_t tags = file.Size();
+    const size_t tags = file.size();
     file.Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
     auto l = LoadBytes<Mp3Parser>(file);
     ASSERT_TRUE(l.Ok());

@@ -6,6 +6,7 @@
 
 #include "Mp4TestSupport.h"
 #include "core/AttributeKeys.h"
+#include "io/Readers.h"
 
 namespace zan {
 namespace {
@@ -352,6 +353,70 @@ TEST(Mp4Parser, BadCompressedHeadersFail) {
     EXPECT_EQ(with(28, Be32(0x7FFFFFF0)), ZAN_E_FAIL);  // compressed bytes past the end
     EXPECT_EQ(with(28, Be32(11)), ZAN_E_FAIL);
     EXPECT_EQ(with(40, Zeros(4)), ZAN_E_FAIL);          // not zlib data
+}
+
+// The overall rate (file bits per millisecond, times 1000) of a large file
+// with a very short movie sticks at the 32-bit limit instead of wrapping.
+TEST(Mp4Parser, OverallBitRateSaturates) {
+    const Bytes moov = Box("moov", Cat(Mvhd(1000, 1), VideoTrack(Avc1Entry(320, 240), 320, 240, 1000, 1)));
+    auto p = LoadMp4(Cat(Ftyp("isom"), moov, Box("mdat", Zeros(600000))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p->GetDurationMs(), 1u);
+    EXPECT_EQ(U32(*p, KeyVideoBitRate), UINT32_MAX);
+}
+
+// Counts the bytes a parser reads from memory.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(const Bytes& bytes) : memory_(bytes) {}
+    uint64_t GetSize() override { return memory_.GetSize(); }
+    uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
+        const uint32_t ok = memory_.Read(buffer, count, got);
+        if (ok != 0) bytesRead += *got;
+        return ok;
+    }
+    uint32_t Seek(int64_t offset, uint32_t origin) override { return memory_.Seek(offset, origin); }
+    uint64_t bytesRead = 0;
+
+private:
+    MemorySource memory_;
+};
+
+uint64_t BytesReadToLoad(const Bytes& file, uint32_t* result) {
+    CountingSource source(file);
+    SourceHandle handle(&source);
+    Mp4Parser parser(&handle, u"");
+    *result = parser.Load();
+    parser.DetachSource();
+    return source.bytesRead;
+}
+
+// A compressed header that declares 1000 inflated bytes but claims nearly
+// the whole file as compressed data is refused before its data is read:
+// deflate cannot take 8 MB to say 1000 bytes.
+TEST(Mp4Parser, CompressedHeaderBoundedByItsBoxAndARatio) {
+    const uint32_t claimed = 8u << 20;
+    Bytes file = Cat(Ftyp("qt  "),
+                     Box("moov", Box("cmov", Cat(Box("dcom", Text("zlib")), Be32(claimed + 12), Text("cmvd"),
+                                                 Be32(1000), Zeros(claimed)))));
+    uint32_t result = 0;
+    EXPECT_LT(BytesReadToLoad(file, &result), 64u * 1024);
+    EXPECT_EQ(result, ZAN_E_FAIL);
+
+    // The compressed bytes must lie inside the "cmov" box: data after it
+    // does not count, even when the file holds it.
+    const Bytes good = CompressedMovie(AvcAacMovie());
+    Bytes cut = good;
+    const uint32_t cmovSize = LoadBE32(cut.data() + 8);
+    const uint32_t cmvdSize = LoadBE32(cut.data() + 28);
+    std::copy_n(Be32(cmovSize - 8).begin(), 4, cut.begin() + 8);
+    std::copy_n(Be32(cmovSize - 8 + 8).begin(), 4, cut.begin());
+    ASSERT_EQ(cmvdSize, good.size() - 28);
+    EXPECT_EQ(LoadMp4(cut).result, ZAN_E_FAIL);
+
+    // A good header is read once.
+    EXPECT_LE(BytesReadToLoad(good, &result), good.size());
+    EXPECT_EQ(result, ZAN_OK);
 }
 
 TEST(Mp4Parser, CompressedHeaderInsideInflatedOneIsRefused) {

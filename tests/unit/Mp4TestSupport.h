@@ -14,6 +14,8 @@
 #include <string>
 
 #include "Mp4BoxBuilder.h"
+#include "common/Attributes.h"
+#include "common/TestSupport.h"
 #include "api/OpenedFile.h"
 #include "io/MemorySource.h"
 #include "parsers/mp4/Mp4Parser.h"
@@ -55,49 +57,15 @@ inline LoadedMp4 LoadMp4File(const std::filesystem::path& file) {
     return out;
 }
 
-inline std::optional<uint32_t> U32(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-    EXPECT_TRUE(type == ZAN_ATTR_U32 || type == ZAN_ATTR_BOOL) << "key " << key << " type " << type;
-    uint32_t v = 0;
-    std::memcpy(&v, data, 4);
-    return v;
-}
-inline std::optional<uint32_t> U16(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-    EXPECT_EQ(type, uint32_t{ZAN_ATTR_U16}) << "key " << key;
-    uint16_t v = 0;
-    std::memcpy(&v, data, 2);
-    return v;
-}
-inline std::optional<double> Double(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-    EXPECT_EQ(type, uint32_t{ZAN_ATTR_DOUBLE}) << "key " << key;
-    double v = 0;
-    std::memcpy(&v, data, 8);
-    return v;
-}
+inline std::optional<uint32_t> U32(MediaParser& p, uint32_t key) { return zantest::AttrU32(p, key); }
+inline std::optional<uint32_t> U16(MediaParser& p, uint32_t key) { return zantest::AttrU16(p, key); }
+inline std::optional<double> Double(MediaParser& p, uint32_t key) { return zantest::AttrDouble(p, key); }
 inline std::optional<std::string> String(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-    EXPECT_EQ(type, uint32_t{ZAN_ATTR_STRING}) << "key " << key;
-    return Utf16ToUtf8(std::u16string(static_cast<const char16_t*>(data), size));
+    const auto text = zantest::AttrString(p, key);
+    if (!text) return std::nullopt;
+    return Utf16ToUtf8(*text);
 }
-inline std::optional<Bytes> Blob(MediaParser& p, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (p.GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-    EXPECT_EQ(type, uint32_t{ZAN_ATTR_BLOB}) << "key " << key;
-    const auto* b = static_cast<const uint8_t*>(data);
-    return Bytes(b, b + size);
-}
-
+inline std::optional<Bytes> Blob(MediaParser& p, uint32_t key) { return zantest::AttrBlob(p, key); }
 inline ZanStreamFormat Format(MediaParser& p, uint32_t index) {
     ZanStreamFormat f{};
     EXPECT_EQ(p.GetStreamFormat(index, &f), 0u);
@@ -113,33 +81,7 @@ inline std::string CodecName(const ZanStreamInfo& info) {
 }
 
 // A fresh folder under the test temp folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        static int counter = 0;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                ("zan_mp4_" + std::to_string(stamp) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path Write(const std::string& name, const Bytes& bytes) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    void WriteText(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = zantest::TempDir;
 
 inline Bytes ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

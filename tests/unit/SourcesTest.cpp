@@ -50,8 +50,9 @@ void PrintTo(const SeekCase& c, std::ostream* os) { *os << "Seek(" << c.offset <
 
 class MemorySourceSeek : public ::testing::TestWithParam<SeekCase> {};
 
-// Start every case from position 10 so that "unchanged" is visible.
-TEST_P(MemorySourceSeek, AcceptsOnlyTargetsInsideTheBuffer) {
+// Start every case from position 10 so that "unchanged" is visible. The
+// end itself is a valid target, as in a file; a read there gives nothing.
+TEST_P(MemorySourceSeek, AcceptsOnlyTargetsInsideTheBufferOrAtItsEnd) {
     const SeekCase& c = GetParam();
     MemorySource mem(Pattern(100));
     SourceHandle h(&mem);
@@ -59,16 +60,23 @@ TEST_P(MemorySourceSeek, AcceptsOnlyTargetsInsideTheBuffer) {
     EXPECT_EQ(h.Seek(c.offset, c.origin) != 0, c.ok);
     EXPECT_EQ(h.position, c.positionAfter);
     uint8_t b = 0;
+    if (c.positionAfter == 100) {
+        EXPECT_EQ(h.ReadU8(&b), 0u);
+        return;
+    }
     ASSERT_EQ(h.ReadU8(&b), 1u);
     EXPECT_EQ(b, Pattern(100)[c.positionAfter]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, MemorySourceSeek,
-                         ::testing::Values(SeekCase{100, SeekBegin, false, 10}, SeekCase{99, SeekBegin, true, 99},
-                                           SeekCase{-1, SeekEnd, true, 99}, SeekCase{0, SeekEnd, false, 10},
+                         ::testing::Values(SeekCase{101, SeekBegin, false, 10}, SeekCase{99, SeekBegin, true, 99},
+                                           SeekCase{100, SeekBegin, true, 100}, SeekCase{0, SeekEnd, true, 100},
+                                           SeekCase{1, SeekEnd, false, 10},
+                                           SeekCase{-1, SeekEnd, true, 99},
                                            SeekCase{-5, SeekBegin, false, 10}, SeekCase{0, SeekBegin, true, 0},
                                            SeekCase{-10, SeekCurrent, true, 0}, SeekCase{-11, SeekCurrent, false, 10},
-                                           SeekCase{89, SeekCurrent, true, 99}, SeekCase{90, SeekCurrent, false, 10},
+                                           SeekCase{89, SeekCurrent, true, 99}, SeekCase{90, SeekCurrent, true, 100},
+                                           SeekCase{91, SeekCurrent, false, 10},
                                            SeekCase{-100, SeekEnd, true, 0}, SeekCase{-101, SeekEnd, false, 10},
                                            SeekCase{INT64_MAX, SeekCurrent, false, 10},
                                            SeekCase{INT64_MIN, SeekCurrent, false, 10},
@@ -83,14 +91,17 @@ TEST(MemorySource, ReadOfZeroBytesInsideTheBufferSucceeds) {
     EXPECT_EQ(got, 0u);
 }
 
-TEST(MemorySource, EmptyBufferFailsEveryReadAndSeek) {
+TEST(MemorySource, EmptyBufferFailsEveryReadAndSeeksOnlyToItsEnd) {
     MemorySource mem(std::vector<uint8_t>{});
     uint8_t b = 0;
     uint32_t got = 0;
     EXPECT_EQ(mem.GetSize(), 0u);
     EXPECT_EQ(mem.Read(&b, 1, &got), 0u);
-    EXPECT_EQ(mem.Seek(0, SeekBegin), 0u);
+    EXPECT_NE(mem.Seek(0, SeekBegin), 0u);
+    EXPECT_EQ(mem.Seek(1, SeekBegin), 0u);
+    EXPECT_EQ(mem.Read(&b, 1, &got), 0u);
 }
+
 
 // ---- SourceHandle -------------------------------------------------------
 
@@ -177,6 +188,23 @@ TEST_F(FileSourceTest, ShortReadAtTheEndSucceeds) {
     ASSERT_NE(file.Read(buf, 64, &got), 0u);
     EXPECT_EQ(got, 10u);
     EXPECT_EQ(0, std::memcmp(buf, bytes.data() + 90, 10));
+}
+
+// Memory and files agree at the end: the seek succeeds, the read there
+// gives nothing and fails.
+TEST_F(FileSourceTest, SeekToTheEndAgreesWithMemory) {
+    Make(100);
+    MemorySource mem(Pattern(100));
+    for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&mem)}) {
+        SourceHandle h(source);
+        EXPECT_NE(h.Seek(100, SeekBegin), 0u);
+        EXPECT_EQ(h.position, 100u);
+        uint8_t b = 0;
+        uint32_t got = 7;
+        EXPECT_EQ(h.Read(&b, 1, &got), 0u);
+        EXPECT_NE(h.Seek(0, SeekEnd), 0u);
+        EXPECT_EQ(h.Remaining(), 0u);
+    }
 }
 
 TEST_F(FileSourceTest, SeekBeforeTheStartFailsPastTheEndReadsNothing) {

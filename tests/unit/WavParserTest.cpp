@@ -169,7 +169,34 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"A-law", 16050, {6, 1, 8000, 8000, 1, 8}, 2006, 64000, u"aLaw", 0x10000C},
         // Products in 64 bits: RIFF size x 1000 does not fit 32 bits.
         FormatCase{"large RIFF size", 0xFFFFFFF0u, {1, 2, 48000, 192000, 4, 16}, 22369621, 1536000, u"PCM",
+                   0x100001},
+        // Results past 32 bits stick at the limit instead of wrapping.
+        FormatCase{"duration past 32 bits", 0xFFFFFFF0u, {1, 1, 1, 1, 1, 8}, UINT32_MAX, 8, u"PCM", 0x100001},
+        FormatCase{"no byte rate, duration past 32 bits", 0xFFFFFFF0u, {1, 1, 1, 0, 1, 1}, UINT32_MAX, 1, u"PCM",
+                   0x100001},
+        FormatCase{"bit rate past 32 bits", 1000, {1, 2, 44100, 0xFFFFFFFFu, 4, 16}, 0, UINT32_MAX, u"PCM",
                    0x100001}));
+
+// The format fields must lie inside the format chunk: those it does not
+// hold read as 0 (the 14-byte header of early files has no bits per
+// sample), and a chunk too small for the rates is refused, whatever
+// follows it.
+TEST(WavFormatChunk, FieldsOutsideTheChunkAreNotRead) {
+    const Bytes rates = Bytes().LE16(2).LE16(1).LE32(22050).LE32(11025).LE16(512);
+    WavRun early(RiffWave(1000, Bytes().Chunk("fmt ", rates).Chunk("data", Bytes().Fill(64, 0x77))), Via::Memory);
+    ASSERT_EQ(early.result, ZAN_OK);
+    ZanStreamFormat format{};
+    ASSERT_EQ(early.attrs()->GetStreamFormat(0, &format), ZAN_OK);
+    EXPECT_EQ(format.format.audio.formatTag, 2u);
+    EXPECT_EQ(format.format.audio.blockAlign, 512u);
+    EXPECT_EQ(format.format.audio.bitsPerSample, 0u) << "not the 'da' of the data chunk";
+
+    for (uint32_t size : {0u, 4u, 12u, 13u}) {
+        Bytes chunks = Bytes().Text("fmt ").LE32(size).Append(WaveFormatPayload(kCd));
+        WavRun run(RiffWave(1000, chunks), Via::Memory);
+        EXPECT_EQ(run.result, ZAN_E_FAIL) << size;
+    }
+}
 
 // ---- failures -------------------------------------------------------------
 

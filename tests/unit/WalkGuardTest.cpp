@@ -1,49 +1,13 @@
-// Bounded-walk helpers: extents, size clamping, the walk guard and the
-// in-memory cursor.
+// Bounded-walk helpers: the walk guard and the in-memory cursor.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "io/ByteCursor.h"
-#include "io/Extent.h"
-#include "io/MemorySource.h"
+#include "io/WalkGuard.h"
 
 namespace zan {
 namespace {
-
-TEST(Extent, RangesAndSubRanges) {
-    const Extent box{100, 200};
-    EXPECT_EQ(box.Size(), 100u);
-    EXPECT_TRUE(box.Contains(100));
-    EXPECT_FALSE(box.Contains(200));
-    EXPECT_TRUE(box.Holds(150, 50));
-    EXPECT_FALSE(box.Holds(150, 51));
-    EXPECT_FALSE(box.Holds(99, 1));
-    EXPECT_FALSE(box.Holds(201, 0));
-    EXPECT_TRUE(box.Holds(200, 0));
-    EXPECT_FALSE(box.Holds(150, UINT64_MAX)) << "no overflow in pos + n";
-    EXPECT_EQ(box.LeftFrom(180), 20u);
-    EXPECT_EQ(box.LeftFrom(250), 0u);
-    const Extent child = box.Sub(180, 1000);
-    EXPECT_EQ(child.begin, 180u);
-    EXPECT_EQ(child.end, 200u) << "a child never leaves its parent";
-    const Extent before = box.Sub(10, 20);
-    EXPECT_EQ(before.begin, 100u);
-    EXPECT_EQ(before.end, 120u);
-    const Extent after = box.Sub(300, 5);
-    EXPECT_EQ(after.Size(), 0u);
-    EXPECT_EQ(Extent{}.Size(), 0u);
-    EXPECT_EQ((Extent{5, 3}).Size(), 0u);
-}
-
-TEST(Extent, ClampToSource) {
-    MemorySource mem(std::vector<uint8_t>(100, 0));
-    SourceHandle h(&mem);
-    h.Seek(60, SeekBegin);
-    EXPECT_EQ(ClampToSource(h, 10), 10u);
-    EXPECT_EQ(ClampToSource(h, 0xFFFFFFFFu), 40u);
-    EXPECT_EQ(WholeSource(h).end, 100u);
-}
 
 TEST(WalkGuard, StopsWhenThePositionDoesNotAdvance) {
     WalkGuard guard(100);

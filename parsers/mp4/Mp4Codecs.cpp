@@ -1,0 +1,58 @@
+#include "parsers/mp4/Mp4Codecs.h"
+
+#include "io/CodecIds.h"
+#include "io/Readers.h"
+
+namespace zan {
+namespace {
+
+constexpr Mp4Codec kCodecs[] = {
+    {FourCC("ac-3"), u"AC3", kCodecAc3},
+    {FourCC("ec-3"), u"E-AC-3", kCodecNone},
+    {FourCC("alac"), u"ALAC", kCodecNone},
+    {FourCC("fLaC"), u"FLAC", kCodecNone},
+    {FourCC("Opus"), u"Opus", kCodecNone},
+    {FourCC("hvc1"), u"HEVC", kCodecNone},
+    {FourCC("hev1"), u"HEVC", kCodecNone},
+    {FourCC("vp09"), u"VP9", kCodecNone},
+    {FourCC("av01"), u"AV1", kCodecNone},
+};
+
+// Sample rates of the 2-bit fscod field; 3 is reserved.
+constexpr uint32_t kAc3Rates[4] = {48000, 44100, 32000, 0};
+// Full-bandwidth channels of the 3-bit acmod field (0 is 1+1, dual mono).
+constexpr uint16_t kAc3Channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+
+bool Fill(uint32_t fscod, uint32_t acmod, uint32_t lfeon, Ac3Config* out) {
+    if (kAc3Rates[fscod] == 0) return false;
+    out->samplesPerSec = kAc3Rates[fscod];
+    out->channels = static_cast<uint16_t>(kAc3Channels[acmod] + lfeon);
+    return true;
+}
+
+}  // namespace
+
+const Mp4Codec* FindMp4Codec(uint32_t type) {
+    for (const Mp4Codec& c : kCodecs) {
+        if (c.type == type) return &c;
+    }
+    return nullptr;
+}
+
+// "dac3": fscod (2 bits), bsid (5), bsmod (3), acmod (3), lfeon (1), ...
+bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out) {
+    if (size < 3) return false;
+    const uint32_t v = LoadBE24(p);
+    return Fill(v >> 22, (v >> 11) & 7, (v >> 10) & 1, out);
+}
+
+// "dec3": data rate (13 bits), independent substreams - 1 (3), then per
+// substream fscod (2), bsid (5), reserved (1), asvc (1), bsmod (3), acmod
+// (3), lfeon (1), ...
+bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out) {
+    if (size < 5) return false;
+    const uint32_t v = LoadBE24(p + 2);
+    return Fill(v >> 22, (v >> 9) & 7, (v >> 8) & 1, out);
+}
+
+}  // namespace zan

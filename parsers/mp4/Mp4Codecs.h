@@ -1,0 +1,34 @@
+// Sample entry types outside the shared four-character code table: their
+// codec names (and the codec id where the id table has one, 0 otherwise),
+// and the AC-3 / E-AC-3 decoder configuration boxes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zan {
+
+struct Mp4Codec {
+    uint32_t type;  // FourCC("hvc1") form
+    const char16_t* name;
+    uint32_t codecId;
+};
+
+// Null for types the shared table answers.
+const Mp4Codec* FindMp4Codec(uint32_t type);
+
+// Channels and sample rate from a "dac3" payload (3 bytes) or the first
+// independent substream of a "dec3" payload; false when too short or the
+// sample rate code is reserved.
+struct Ac3Config {
+    uint32_t samplesPerSec = 0;
+    uint16_t channels = 0;
+};
+bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out);
+bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out);
+
+// The decoder configuration's object type: MPEG-1/2 audio (0x69 MPEG-2
+// audio, 0x6B MPEG-1 audio) rather than AAC (0x40, 0x66 to 0x68).
+constexpr bool IsMpegAudioObjectType(uint8_t objectType) { return objectType == 0x69 || objectType == 0x6B; }
+
+}  // namespace zan
