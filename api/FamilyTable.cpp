@@ -8,6 +8,7 @@
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
 #include "parsers/mp4/Mp4Parser.h"
+#include "parsers/mpegstream/MpegStreamParser.h"
 #include "parsers/picture/PictureTagParser.h"
 
 namespace zan {
@@ -50,8 +51,8 @@ constexpr FamilyRow kFamilies[] = {
      &DetectPictureTag, kNotRanked, 0, kNotRanked},
     {"AVI", {MediaAvi}, {MediaAvi, MediaWav, MediaStereoAvi}, &MakeParser<AviParser>, &DetectAviOrWav,
      2, MediaAvi, 2},
-    {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream}, nullptr,
-     nullptr, 12, MediaMpegStream, 9},
+    {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream},
+     &MakeParser<MpegStreamParser>, &DetectMpegStream, 12, MediaMpegStream, 9},
     {"FLV", {MediaFlv}, {MediaFlv}, nullptr, nullptr, 3, MediaFlv, 8},
     {"Matroska", {MediaMatroska}, {MediaMatroska}, nullptr, nullptr, 4, MediaMatroska, 7},
     {"SWF", {MediaSwf}, {MediaSwf}, nullptr, nullptr, 8, MediaSwf, kNotRanked},
