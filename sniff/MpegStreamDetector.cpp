@@ -24,7 +24,7 @@ constexpr Layout kLayouts[4] = {{0, 188}, {4, 192}, {16, 204}, {20, 208}};
 // Reads one byte at offset; false past the end or on a failed seek.
 bool ByteAt(SourceHandle& src, uint64_t offset, uint8_t* b) {
     if (src.Seek(static_cast<int64_t>(offset), SeekBegin) == 0) return false;
-    return src.ReadU8(b) == ZAN_OK;
+    return src.ReadU8(b) != 0;
 }
 
 // The first byte at start and the next five at steps of step are 0x47.
@@ -42,7 +42,7 @@ bool ZerosThenStartCode(SourceHandle& src) {
     uint32_t zeros = 0;
     uint8_t b = 0;
     for (;;) {
-        if (src.ReadU8(&b) != ZAN_OK) return false;
+        if (src.ReadU8(&b) == 0) return false;
         if (b != 0) break;
         ++zeros;
     }
@@ -54,11 +54,11 @@ bool PackOrSequenceAt(SourceHandle& src, uint64_t o) {
     const uint32_t code = ReadBE32(src);
     if (code == 0x000001BA) {
         uint8_t b = 0;
-        if (src.ReadU8(&b) != ZAN_OK) return false;
+        if (src.ReadU8(&b) == 0) return false;
         if ((b & 0xC0) == 0x40) {
             src.Skip(8);
             uint8_t stuffing = 0;
-            if (src.ReadU8(&stuffing) != ZAN_OK) return false;
+            if (src.ReadU8(&stuffing) == 0) return false;
             src.Skip(stuffing & 7);
             return ReadBE24(src) == 1;
         }
@@ -71,10 +71,10 @@ bool PackOrSequenceAt(SourceHandle& src, uint64_t o) {
     if (code == 0x000001B3) {
         src.Skip(7);
         uint8_t f = 0;
-        if (src.ReadU8(&f) != ZAN_OK) return false;
+        if (src.ReadU8(&f) == 0) return false;
         if (f & 2) {  // intra matrix: 64 bytes, the last one carries the next flag
             src.Skip(63);
-            if (src.ReadU8(&f) != ZAN_OK) return false;
+            if (src.ReadU8(&f) == 0) return false;
         }
         if (f & 1) src.Skip(64);
         return ZerosThenStartCode(src);
