@@ -41,7 +41,7 @@ MpegStreamParser::MpegStreamParser(const char16_t* p, const mxpar::EngineFunctio
 
 bool MpegStreamParser::IsNotMp4() const {
     FileSource file;
-    if (path.empty() || static_cast<int32_t>(file.Open(path)) < 0) return false;
+    if (path.empty() || file.Open(path) == 0) return false;
     SourceHandle handle(&file);
     handle.Seek(4, SeekBegin);
     return !IsMp4BoxName(ReadBE32(handle));
