@@ -59,4 +59,8 @@ struct EngineFunctions {
     }
 };
 
+// The engine's functions as linked into this program (tests, fuzzing),
+// where the engine is compiled in rather than loaded.
+EngineFunctions LinkedEngineFunctions();
+
 }  // namespace zan::mxpar

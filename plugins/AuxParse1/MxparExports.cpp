@@ -1,4 +1,5 @@
-// The exports of the MPEG stream engine. Every function writes all of its
+// The exports of the MPEG stream engine (also linked into the tests and
+// fuzz targets, which call them through LinkedEngineFunctions). Every function writes all of its
 // outputs on every call, 0 or the null GUID when the value is unknown, and
 // answers 0 when it found the program and stream asked for, -1 otherwise.
 #include <cstring>
@@ -128,3 +129,26 @@ MXPAR_EXPORT int32_t MXPAR_GetAudioMediaType(MxparHandle handle, ZanGuid* subtyp
     *subtype = s != nullptr ? s->Audio().subtype : ZanGuid{};
     return s != nullptr ? kOk : kFail;
 }
+
+namespace zan::mxpar {
+
+EngineFunctions LinkedEngineFunctions() {
+    EngineFunctions f;
+    f.create = &MXPAR_Create;
+    f.release = &MXPAR_Release;
+    f.getDuration = &MXPAR_GetDuration;
+    f.getProgramCounts = &MXPAR_GetProgramCounts;
+    f.getStreamCounts = &MXPAR_GetStreamCounts;
+    f.getWidth = &MXPAR_GetWidth;
+    f.getHeight = &MXPAR_GetHeight;
+    f.getFrameRate = &MXPAR_GetFrameRate;
+    f.getVideoBitRate = &MXPAR_GetVideoBitRate;
+    f.getAspectRatio = &MXPAR_GetAspectRatio;
+    f.getVideoMediaType = &MXPAR_GetVideoMediaType;
+    f.getWaveFormat = &MXPAR_GetWaveFormat;
+    f.getAudioBitRate = &MXPAR_GetAudioBitRate;
+    f.getAudioMediaType = &MXPAR_GetAudioMediaType;
+    return f;
+}
+
+}  // namespace zan::mxpar
