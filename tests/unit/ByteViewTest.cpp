@@ -2,6 +2,7 @@
 // children clamped to their parents and to the source.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -85,7 +86,7 @@ TEST(ByteView, TakeStepsPastTheChild) {
 TEST(ByteView, BytesNeverAllocatesMoreThanTheViewHolds) {
     ViewFixture f(Bytes().Text("0123456789"));
     ByteView v(f.handle);
-    EXPECT_TRUE(v.Bytes(size_t{1} << 40).empty());
+    EXPECT_TRUE(v.Bytes(std::numeric_limits<size_t>::max()).empty());
     EXPECT_TRUE(v.RanOut());
     ByteView w(f.handle);
     const std::vector<uint8_t> five = w.Bytes(5);
