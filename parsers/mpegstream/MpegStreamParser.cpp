@@ -13,10 +13,10 @@ namespace zan {
 namespace {
 
 constexpr size_t kMaxPathUnits = 1023;
-// More programs or streams than any real stream has; an engine that
-// claims more is not followed further.
-constexpr int32_t kMaxPrograms = 4096;
-constexpr int32_t kMaxStreamsPerType = 256;
+// More programs or streams than any real stream has (a PAT section holds
+// at most 253 programs); an engine that claims more is not followed further.
+constexpr int32_t kMaxPrograms = 256;
+constexpr int32_t kMaxStreamsPerType = 64;
 
 bool IsMp4BoxName(uint32_t v) {
     return v == FourCC("ftyp") || v == FourCC("skip") || v == FourCC("moov") || v == FourCC("mdat");

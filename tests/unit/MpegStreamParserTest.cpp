@@ -307,6 +307,22 @@ TEST_F(ScriptedEngine, NullHandleOrNoStreamsFails) {
     EXPECT_EQ(result, ZAN_E_FAIL);
 }
 
+TEST_F(ScriptedEngine, EngineClaimingHugeCountsIsBounded) {
+    fake.programs = {{{{720, 576, 0, 0, 0, 25.0, kMpeg2Video}}, {}}};
+    functions_ = FakeFunctions();
+    functions_.getProgramCounts = [](MxparHandle, int32_t* n) -> int32_t { return *n = 65535, 0; };
+    functions_.getStreamCounts = [](MxparHandle, uint32_t, int32_t* n, int32_t) -> int32_t { return *n = 65535, 0; };
+    const auto path = dir_.Write("huge.ts", Bytes().Zeros(64)).u16string();
+    MpegStreamParser parser(path.c_str(), &functions_);
+    ASSERT_EQ(parser.Load(), ZAN_OK);
+    uint32_t count = 0;
+    parser.GetStreamCount(&count);
+    EXPECT_EQ(count, 256u * 128u);
+    functions_.getProgramCounts = [](MxparHandle, int32_t* n) -> int32_t { return *n = -5, 0; };
+    MpegStreamParser none(path.c_str(), &functions_);
+    EXPECT_EQ(none.Load(), ZAN_E_FAIL);
+}
+
 TEST_F(ScriptedEngine, MissingFileFails) {
     functions_ = FakeFunctions();
     MpegStreamParser parser(u"/nonexistent/folder/x.ts", &functions_);
