@@ -36,8 +36,9 @@ struct Demuxed {
 // False when the head holds no transport stream packets.
 bool DemuxTransportStream(std::span<const uint8_t> head, std::span<const uint8_t> tail, Demuxed* out);
 
-// The first sync byte of at least five packets in a row and their size;
-// false when there is none in the first bytes.
+// The first sync byte of at least five packets in a row (or of every
+// packet to the end, two at least) and their size; false when there is
+// none in the first 8 KiB.
 bool FindPacketLayout(std::span<const uint8_t> data, size_t* first, uint32_t* packetSize);
 
 // MPEG-1 system streams and MPEG-2 program streams (VOB, EVO). False when

@@ -52,7 +52,10 @@ public:
     // 90 kHz ticks one access unit (picture, audio frame, PES of PCM) lasts;
     // 0 when unknown. Valid after Describe.
     uint64_t FrameTicks() const;
-    void SetLpcmInfo(uint8_t info) { lpcmInfo_ = info, haveLpcmInfo_ = true; }
+    void SetLpcmInfo(uint8_t info) {
+        lpcmInfo_ = info;
+        haveLpcmInfo_ = true;
+    }
     bool PayloadFull() const { return payload_.size() >= kMaxPayload; }
     const std::vector<uint64_t>& TimeStamps() const { return pts_; }
 

@@ -46,15 +46,21 @@ std::unique_ptr<MpegEngine> MpegEngine::Open(EngineInput& input) {
     const std::span<const uint8_t> headBytes(head);
     const std::span<const uint8_t> tailBytes = whole ? headBytes : std::span<const uint8_t>(tail);
 
+    // The layers in turn, each on a fresh result: transport stream, program
+    // stream, MPEG video and MPEG audio without a system layer.
     auto engine = std::make_unique<MpegEngine>();
-    Demuxed& d = engine->demuxed_;
     uint64_t esDuration = 0;
-    bool read = DemuxTransportStream(headBytes, tailBytes, &d) && HasStreams(d);
-    if (!read) d = Demuxed{}, read = DemuxProgramStream(headBytes, tailBytes, &d) && HasStreams(d);
-    if (!read) d = Demuxed{}, read = DemuxVideoElementaryStream(headBytes, size, &d, &esDuration);
-    if (!read) d = Demuxed{}, read = DemuxAudioElementaryStream(headBytes, size, &d, &esDuration);
+    const auto tryLayer = [&](auto demux) {
+        engine->demuxed_ = Demuxed{};
+        return demux(engine->demuxed_) && HasStreams(engine->demuxed_);
+    };
+    const bool read =
+        tryLayer([&](Demuxed& d) { return DemuxTransportStream(headBytes, tailBytes, &d); }) ||
+        tryLayer([&](Demuxed& d) { return DemuxProgramStream(headBytes, tailBytes, &d); }) ||
+        tryLayer([&](Demuxed& d) { return DemuxVideoElementaryStream(headBytes, size, &d, &esDuration); }) ||
+        tryLayer([&](Demuxed& d) { return DemuxAudioElementaryStream(headBytes, size, &d, &esDuration); });
     if (!read) return nullptr;
-    engine->duration_ = esDuration != 0 ? esDuration : TicksTo100ns(d.Ticks());
+    engine->duration_ = esDuration != 0 ? esDuration : TicksTo100ns(engine->demuxed_.Ticks());
     return engine;
 }
 

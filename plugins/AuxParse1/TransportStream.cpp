@@ -17,6 +17,8 @@ constexpr uint16_t kNullPid = 0x1FFF;
 constexpr size_t kMaxSection = 1024 + 3;  // PAT and PMT sections are at most 1021 bytes
 constexpr size_t kMaxPesBuffer = 64 * 1024;
 constexpr size_t kMaxPrograms = 256;
+// FindPacketLayout looks for a first sync byte this far.
+constexpr size_t kLayoutWindow = 8 * 1024;
 constexpr size_t kMaxStreams = 256;
 
 struct Packet {
@@ -49,18 +51,24 @@ bool ParsePacket(std::span<const uint8_t> p, Packet* out) {
     return true;
 }
 
-// Calls visit for every packet in data, resynchronising on a lost sync byte.
+// Calls visit for every packet in data, resynchronising on a lost sync
+// byte (the tail of a file may start inside a packet, or inside a stretch
+// of garbage or zeros).
 template <class Visit>
 void ForEachPacket(std::span<const uint8_t> data, Visit visit) {
-    size_t first = 0;
+    size_t at = 0;
     uint32_t size = 0;
-    if (!FindPacketLayout(data, &first, &size)) return;
-    size_t at = first;
+    bool inSync = false;
     while (at + kTsPacket <= data.size()) {
-        if (data[at] != 0x47) {
+        if (!inSync || data[at] != 0x47) {
             size_t next = 0;
-            if (!FindPacketLayout(data.subspan(at), &next, &size)) return;
+            if (!FindPacketLayout(data.subspan(at), &next, &size)) {
+                at += kLayoutWindow;
+                inSync = false;
+                continue;
+            }
             at += next;
+            inSync = true;
             continue;
         }
         Packet packet;
@@ -281,7 +289,7 @@ void TsDemuxer::ReadTail(std::span<const uint8_t> tail) {
 }  // namespace
 
 bool FindPacketLayout(std::span<const uint8_t> data, size_t* first, uint32_t* packetSize) {
-    const size_t limit = std::min<size_t>(data.size(), 8 * 1024);
+    const size_t limit = std::min<size_t>(data.size(), kLayoutWindow);
     for (size_t s = 0; s < limit; ++s) {
         if (data[s] != 0x47) continue;
         for (uint32_t size : kPacketSizes) {

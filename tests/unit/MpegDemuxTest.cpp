@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "EngineInput.h"
 #include "MpegEngine.h"
@@ -292,6 +293,32 @@ TEST(Engine, LargeFileReadsOnlyHeadAndTail) {
     EXPECT_EQ(engine->Video(0, 0)->Video().width, 720u);
     EXPECT_LE(input->Reads(), 4u);
     EXPECT_LE(input->BytesRead(), uint64_t{MpegEngine::kHeadBytes} + MpegEngine::kTailBytes);
+    EXPECT_EQ(engine->Duration100ns(), 0u);  // no time stamps at the tail
+}
+
+// The same packets at the head and at the end of 64 MiB of zeros: the
+// tail is found past the zeros, and the head's and tail's stamps give the
+// duration.
+TEST(Engine, TailPacketsAfterZerosGiveTheDuration) {
+    zantest::TempDir dir;
+    Bytes tail;
+    tail.Append(TsPes(0x100, Pes(0xE0, Bytes().BE32(0x00000100).Zeros(100), true, 11 * kSecond - 3600, false), true,
+                      11 * kSecond));
+    tail.Append(TsPes(0x101, Pes(0xC0, Mp2Frames(1), true, 11 * kSecond - 2160)));
+    const auto path = dir.Write("gap.ts", SimpleTs());
+    const uint64_t size = uint64_t{64} << 20;
+    std::filesystem::resize_file(path, size - tail.size());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    }
+    const std::u16string u16 = path.u16string();
+    const std::basic_string<zan_char> name(u16.begin(), u16.end());
+    auto input = OpenFileInput(name.c_str());
+    ASSERT_NE(input, nullptr);
+    auto engine = MpegEngine::Open(*input);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->Duration100ns(), 100000000u);  // 1 s to 11 s
 }
 
 }  // namespace
