@@ -3,6 +3,7 @@
 // 20 bytes of error correction (204, 208). PAT (PID 0) lists the programs
 // and their PMT PIDs; each PMT lists the elementary streams.
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "Demuxed.h"
@@ -291,7 +292,9 @@ void TsDemuxer::ReadTail(std::span<const uint8_t> tail) {
 bool FindPacketLayout(std::span<const uint8_t> data, size_t* first, uint32_t* packetSize) {
     const size_t limit = std::min<size_t>(data.size(), kLayoutWindow);
     for (size_t s = 0; s < limit; ++s) {
-        if (data[s] != 0x47) continue;
+        const void* sync = std::memchr(data.data() + s, 0x47, limit - s);
+        if (sync == nullptr) return false;
+        s = static_cast<size_t>(static_cast<const uint8_t*>(sync) - data.data());
         for (uint32_t size : kPacketSizes) {
             // Five packets in a row, or as many as the bytes hold (at least two).
             int seen = 1;
