@@ -20,12 +20,18 @@ bool HasChromaInfo(uint32_t profile) {
     }
 }
 
-void SkipScalingList(BitReader* br, int size) {
+// delta_scale is -128 to 127; anything else is not an SPS.
+bool SkipScalingList(BitReader* br, int size) {
     int32_t last = 8, next = 8;
     for (int j = 0; j < size && !br->failed; ++j) {
-        if (next != 0) next = (last + ReadSe(br) + 256) % 256;
+        if (next != 0) {
+            const int32_t delta = ReadSe(br);
+            if (delta < -128 || delta > 127) return false;
+            next = (last + delta + 256) % 256;
+        }
         last = next == 0 ? last : next;
     }
+    return true;
 }
 
 // Sample aspect ratios of aspect_ratio_idc 1 to 16 (Table E-1).
@@ -48,7 +54,7 @@ bool ParseSps(const std::vector<uint8_t>& rbsp, VideoProperties* out) {
         ReadFlag(&br);
         if (ReadFlag(&br)) {
             for (int i = 0; i < (chroma != 3 ? 8 : 12) && !br.failed; ++i) {
-                if (ReadFlag(&br)) SkipScalingList(&br, i < 6 ? 16 : 64);
+                if (ReadFlag(&br) && !SkipScalingList(&br, i < 6 ? 16 : 64)) return false;
             }
         }
     }

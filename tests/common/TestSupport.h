@@ -136,7 +136,10 @@ public:
         while ((code >> bits) > 1) ++bits;
         return Put(bits, 0).Put(bits + 1, code);
     }
-    Bits& Se(int32_t v) { return Ue(v > 0 ? static_cast<uint32_t>(2 * v - 1) : static_cast<uint32_t>(-2 * v)); }
+    Bits& Se(int32_t v) {
+        const int64_t w = v;
+        return Ue(static_cast<uint32_t>(w > 0 ? 2 * w - 1 : -2 * w));
+    }
     // The bytes so far, the last one padded with a stop bit and zeros when
     // stopBit is set (RBSP trailing bits), else with zeros.
     Bytes Done(bool stopBit = true) const {

@@ -143,6 +143,17 @@ TEST(H264Sps, FieldCodingDoublesHeightUnitsAndNoVuiGivesNoRate) {
     EXPECT_EQ(v.frameRate, 0.0);
 }
 
+// Found by fuzzing: a scaling list delta near 2^31 overflowed the sum.
+TEST(H264Sps, FuzzScalingDeltaOutOfRangeIsRejected) {
+    Bits b;
+    b.Put(8, 0x67).Put(8, 100).Put(8, 0).Put(8, 40).Ue(0);
+    b.Ue(1).Ue(0).Ue(0).Flag(false).Flag(true);  // scaling matrix present
+    b.Flag(true).Se(2147483532);                 // list 0, first delta
+    b.Put(32, 0xFFFFFFFF);
+    VideoProperties v;
+    EXPECT_FALSE(ReadH264Sps(Span(Bytes().BE32(0x00000001).Append(Escaped(b.Done()))), &v));
+}
+
 TEST(H264Sps, EmulationPreventionBytesAreRemoved) {
     // 00 00 03 inside a NAL unit is 00 00.
     const Bytes nal = {0x67, 0x00, 0x00, 0x03, 0x01, 0x02};
