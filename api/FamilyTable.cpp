@@ -15,6 +15,7 @@
 #include "parsers/mp4/Mp4Parser.h"
 #include "parsers/ogg/OggParser.h"
 #include "parsers/picture/ImageParser.h"
+#include "parsers/mpegstream/MpegStreamParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
 
@@ -61,8 +62,8 @@ constexpr FamilyRow kFamilies[] = {
      &DetectPictureTag, kNotRanked, 0, kNotRanked},
     {"AVI", {MediaAvi}, {MediaAvi, MediaWav, MediaStereoAvi}, &MakeParser<AviParser>, &DetectAviOrWav,
      2, MediaAvi, 2},
-    {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream}, nullptr,
-     nullptr, 12, MediaMpegStream, 9},
+    {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream},
+     &MakeParser<MpegStreamParser>, &DetectMpegStream, 12, MediaMpegStream, 9},
     {"FLV", {MediaFlv}, {MediaFlv}, &MakeParser<FlvParser>, &DetectFlv, 3, MediaFlv, 8},
     {"Matroska", {MediaMatroska}, {MediaMatroska}, &MakeParser<MkvParser>, &DetectMatroska, 4, MediaMatroska,
      7},

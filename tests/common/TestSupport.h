@@ -197,6 +197,46 @@ inline std::vector<uint8_t> ReadFile(const fs::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// MSB-first bit builder for bit-packed headers (sequence parameter sets
+// and the like), with the Exp-Golomb codes of H.264.
+class Bits {
+public:
+    Bits& Put(int n, uint64_t v) {
+        for (int i = n - 1; i >= 0; --i) PutBit((v >> i) & 1);
+        return *this;
+    }
+    Bits& Flag(bool v) { return Put(1, v ? 1 : 0); }
+    Bits& Ue(uint32_t v) {
+        const uint64_t code = uint64_t{v} + 1;
+        int bits = 0;
+        while ((code >> bits) > 1) ++bits;
+        return Put(bits, 0).Put(bits + 1, code);
+    }
+    Bits& Se(int32_t v) {
+        const int64_t w = v;
+        return Ue(static_cast<uint32_t>(w > 0 ? 2 * w - 1 : -2 * w));
+    }
+    // The bytes so far, the last one padded with a stop bit and zeros when
+    // stopBit is set (RBSP trailing bits), else with zeros.
+    Bytes Done(bool stopBit = true) const {
+        Bits copy = *this;
+        if (stopBit) copy.PutBit(1);
+        while (copy.count_ % 8 != 0) copy.PutBit(0);
+        Bytes out;
+        for (uint8_t b : copy.bytes_) out.U8(b);
+        return out;
+    }
+
+private:
+    void PutBit(uint64_t bit) {
+        if (count_ % 8 == 0) bytes_.push_back(0);
+        if (bit) bytes_.back() |= static_cast<uint8_t>(0x80 >> (count_ % 8));
+        ++count_;
+    }
+    std::vector<uint8_t> bytes_;
+    size_t count_ = 0;
+};
+
 // A fresh folder for one test, named after it, removed with its contents.
 class TempDir {
 public:

@@ -1,0 +1,181 @@
+#include "parsers/mpegstream/MpegStreamParser.h"
+
+#include <cstring>
+
+#include "api/Extension.h"
+#include "io/FileSource.h"
+#include "io/Readers.h"
+#include "parsers/mpegstream/MpegSubtypes.h"
+#include "platform/MpegEngineComponent.h"
+#include "platform/Text.h"
+
+namespace zan {
+namespace {
+
+constexpr size_t kMaxPathUnits = 1023;
+// More programs or streams than any real stream has (a PAT section holds
+// at most 253 programs); an engine that claims more is not followed further.
+constexpr int32_t kMaxPrograms = 256;
+constexpr int32_t kMaxStreamsPerType = 64;
+
+bool IsMp4BoxName(uint32_t v) {
+    return v == FourCC("ftyp") || v == FourCC("skip") || v == FourCC("moov") || v == FourCC("mdat");
+}
+
+int32_t Clamp(int32_t n, int32_t most) { return n < 0 ? 0 : (n > most ? most : n); }
+
+}  // namespace
+
+MpegStreamParser::MpegStreamParser(const char16_t* p) : MpegStreamParser(p, nullptr) {}
+
+MpegStreamParser::MpegStreamParser(const char16_t* p, const mxpar::EngineFunctions* engine)
+    : MediaParser(nullptr), engine_(engine) {
+    if (p != nullptr) {
+        path = p;
+        if (path.size() > kMaxPathUnits) path.resize(kMaxPathUnits);
+    }
+    SetBool(KeySeekable, 1);
+    SetU32(KeyMediaType, 0);
+    ReadStereoSwitch(u"Mpg3D");
+}
+
+bool MpegStreamParser::IsNotMp4() const {
+    FileSource file;
+    if (path.empty() || file.Open(path) == 0) return false;
+    SourceHandle handle(&file);
+    handle.Seek(4, SeekBegin);
+    return !IsMp4BoxName(ReadBE32(handle));
+}
+
+uint32_t MpegStreamParser::LoadFile() {
+    if (!IsNotMp4()) return ZAN_E_FAIL;
+    if (engine_ != nullptr) return ReadStreams(*engine_);
+    platform::MpegEngineComponent component;
+    if (!component.Load()) return ZAN_E_FAIL;
+    return ReadStreams(component.Functions());
+}
+
+uint32_t MpegStreamParser::ReadStreams(const mxpar::EngineFunctions& engine) {
+    if (!engine.Complete()) return ZAN_E_FAIL;
+    const std::basic_string<zan_char> terminated(path.begin(), path.end());
+    void* handle = engine.create(terminated.c_str());
+    if (handle != nullptr) {
+        uint64_t duration = 0;
+        engine.getDuration(handle, &duration, 0, 0, 1);
+        durationMs = static_cast<uint32_t>(duration / 10000);
+        int32_t programs = 0;
+        engine.getProgramCounts(handle, &programs);
+        programs = Clamp(programs, kMaxPrograms);
+        for (int32_t i = 0; i < programs; ++i) {
+            int32_t audio = 0, video = 0;
+            engine.getStreamCounts(handle, MXPAR_STREAM_AUDIO, &audio, i);
+            engine.getStreamCounts(handle, MXPAR_STREAM_VIDEO, &video, i);
+            audio = Clamp(audio, kMaxStreamsPerType);
+            video = Clamp(video, kMaxStreamsPerType);
+            audioTotal += static_cast<uint32_t>(audio);
+            videoTotal += static_cast<uint32_t>(video);
+            for (int32_t j = 0; j < video; ++j) ReadVideoStream(engine, handle, i, j);
+            for (int32_t j = 0; j < audio; ++j) ReadAudioStream(engine, handle, i, j);
+        }
+        engine.release(handle);
+    }
+    if (videoTotal != 0 || hasOtherAudio != 0) {
+        SetU32(KeyMediaType, MediaMpegStream);
+    } else if (audioTotal != 0) {
+        SetU32(KeyMediaType, MediaMpegAudio);  // MPEG audio alone is reported as MPEG audio
+    } else {
+        return ZAN_E_FAIL;
+    }
+    if (hasH264) RunSplitterStep();
+    return ZAN_OK;
+}
+
+// Every output is cleared before its call, so that a value the engine
+// does not write is 0 for this stream rather than the previous stream's.
+void MpegStreamParser::ReadVideoStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program,
+                                       int32_t stream) {
+    uint32_t width = 0, height = 0, bitRate = 0, aspectX = 0, aspectY = 0;
+    double frameRate = 0;
+    ZanGuid subtype{};
+    engine.getWidth(handle, &width, program, stream);
+    engine.getHeight(handle, &height, program, stream);
+    engine.getFrameRate(handle, &frameRate, program, stream);
+    engine.getVideoBitRate(handle, &bitRate, program, stream);
+    engine.getAspectRatio(handle, &aspectX, &aspectY, program, stream);
+    SetU32(KeyVideoBitRate, bitRate);
+    engine.getVideoMediaType(handle, &subtype, program, stream);
+
+    StreamRecord record(StreamVideo);
+    VideoFormat video{};
+    video.width = width;
+    video.height = height;
+    video.bitRate = bitRate;
+    video.frameRate = frameRate;
+    video.aspectX = aspectX;
+    video.aspectY = aspectY;
+    if (IsMpeg1VideoSubtype(subtype)) video.aspectX = video.aspectY = 0;
+    record.SetVideo(video);
+    const SubtypeCodec codec = VideoSubtypeCodec(subtype);
+    record.SetCodecName(codec.name);
+    record.format.codecId = codec.codecId;
+    if (IsH264Subtype(subtype)) hasH264 = true;
+    AddStream(record);
+    SetU16(KeyWidth, static_cast<uint16_t>(width));
+    SetU16(KeyHeight, static_cast<uint16_t>(height));
+}
+
+void MpegStreamParser::ReadAudioStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program,
+                                       int32_t stream) {
+    uint8_t wave[20] = {};
+    uint32_t bitRate = 0;
+    ZanGuid subtype{};
+    engine.getWaveFormat(handle, wave, program, stream);
+    engine.getAudioBitRate(handle, &bitRate, program, stream);
+    SetU32(KeyAudioBitRate, bitRate);
+
+    StreamRecord record(StreamAudio);
+    std::memcpy(record.info.format.bytes, wave, sizeof wave);
+    std::memcpy(record.format.format.bytes, wave, sizeof wave);
+    record.FormatAudio().bitRate = bitRate;
+    engine.getAudioMediaType(handle, &subtype, program, stream);
+    const SubtypeCodec codec = AudioSubtypeCodec(subtype);
+    record.SetCodecName(codec.name);
+    record.format.codecId = codec.codecId;
+    if (codec.otherAudio) hasOtherAudio = 1;
+    AddStream(record);
+}
+
+bool MpegStreamParser::RunSplitterStep() {
+    const std::u16string_view extension = GetExtension(path);
+    if (!EqualsNoCase(extension, u"M2TS") && !EqualsNoCase(extension, u"MTS")) return false;
+    // The stream splitter component is not part of this build yet: with no
+    // splitter there is nothing to ask, and the streams already read stand.
+    return false;
+}
+
+void MpegStreamParser::ApplySplitterAnswer(const SplitterAnswer& answer) {
+    SetBool(KeySplitterFlag, answer.flag != 0 ? 1 : 0);
+    if (answer.haveValue) SetU32(KeySplitterValue, answer.value);
+    if (stereoEnabled == 0 || answer.arrangement == 0) return;
+    SetU32(KeyMediaType, MediaStereoMpegStream);
+    // The per-view size is the full picture size, when the streams gave one.
+    uint32_t type = 0, size = 0;
+    void* width = nullptr;
+    void* height = nullptr;
+    if (GetItem(KeyWidth, &type, &width, &size) == ZAN_OK && width != nullptr && size >= 2 &&
+        GetItem(KeyHeight, &type, &height, &size) == ZAN_OK && height != nullptr && size >= 2) {
+        uint16_t w = 0, h = 0;
+        std::memcpy(&w, width, sizeof w);
+        std::memcpy(&h, height, sizeof h);
+        SetU16(KeyViewWidth, w);
+        SetU16(KeyViewHeight, h);
+    }
+    switch (answer.arrangement) {
+    case 1: SetU32(KeyStereoLayout, 16); break;
+    case 2: SetU32(KeyStereoLayout, 18); break;
+    case 3: SetU32(KeyStereoLayout, 6); break;
+    default: break;
+    }
+}
+
+}  // namespace zan

@@ -1,0 +1,59 @@
+// MPEG-1 system streams, MPEG-2 program and transport streams (MPG, VOB,
+// TS, M2TS ...): the MPEG stream engine, a run-time component, demuxes the
+// file; this parser asks it for the programs and streams and turns its
+// answers into stream records and attributes. Within a program the video
+// streams come first, then the audio streams; programs follow one another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/MediaParser.h"
+#include "plugins/AuxParse1/MxparApi.h"
+
+namespace zan {
+
+// What the stream splitter says about an H.264 transport stream.
+struct SplitterAnswer {
+    uint32_t flag = 0;          // non-zero: the splitter's yes
+    bool haveValue = false;
+    uint32_t value = 0;
+    uint32_t arrangement = 0;   // stereo arrangement, 0 = none
+};
+
+class MpegStreamParser final : public MediaParser {
+public:
+    explicit MpegStreamParser(const char16_t* path);
+    // With the engine's functions given (tests and fuzzing); null loads the
+    // engine component.
+    MpegStreamParser(const char16_t* path, const mxpar::EngineFunctions* engine);
+
+    uint32_t OtherAudio() const { return hasOtherAudio; }
+
+    // The splitter step of H.264 transport streams named M2TS or MTS; true
+    // when a splitter answered. It never makes Load fail.
+    bool RunSplitterStep();
+    // Sets the splitter's attributes; with the stereo switch on and an
+    // arrangement, the stereo code and layout, and the per-view size from
+    // attributes 3 and 4 when they exist.
+    void ApplySplitterAnswer(const SplitterAnswer& answer);
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    // False when the bytes at offset 4 name an MP4 or QuickTime box.
+    bool IsNotMp4() const;
+    uint32_t ReadStreams(const mxpar::EngineFunctions& engine);
+    void ReadVideoStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program, int32_t stream);
+    void ReadAudioStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program, int32_t stream);
+
+    std::u16string path;
+    const mxpar::EngineFunctions* engine_ = nullptr;
+    uint32_t hasOtherAudio = 0;
+    bool hasH264 = false;
+    uint32_t videoTotal = 0;
+    uint32_t audioTotal = 0;
+};
+
+}  // namespace zan

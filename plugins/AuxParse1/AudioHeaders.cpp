@@ -1,0 +1,271 @@
+#include "AudioHeaders.h"
+
+#include <cstring>
+
+#include "io/BitReader.h"
+#include "parsers/audio/AdtsHeader.h"
+#include "parsers/audio/MpegAudioFrame.h"
+
+namespace zan::mxpar {
+
+void AudioProperties::WriteWaveFormat(uint8_t* out) const {
+    const uint32_t block = formatTag == kWaveTagPcm ? channels * ((bitsPerSample + 7) / 8) : 1;
+    const uint32_t bytesPerSecond = formatTag == kWaveTagPcm ? block * sampleRate : bitRate / 8;
+    const uint8_t bytes[18] = {
+        static_cast<uint8_t>(formatTag),      static_cast<uint8_t>(formatTag >> 8),
+        static_cast<uint8_t>(channels),       static_cast<uint8_t>(channels >> 8),
+        static_cast<uint8_t>(sampleRate),     static_cast<uint8_t>(sampleRate >> 8),
+        static_cast<uint8_t>(sampleRate >> 16), static_cast<uint8_t>(sampleRate >> 24),
+        static_cast<uint8_t>(bytesPerSecond), static_cast<uint8_t>(bytesPerSecond >> 8),
+        static_cast<uint8_t>(bytesPerSecond >> 16), static_cast<uint8_t>(bytesPerSecond >> 24),
+        static_cast<uint8_t>(block),          static_cast<uint8_t>(block >> 8),
+        static_cast<uint8_t>(bitsPerSample),  static_cast<uint8_t>(bitsPerSample >> 8),
+        0,                                    0};
+    std::memcpy(out, bytes, sizeof bytes);
+}
+
+namespace {
+
+uint32_t BE32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// AAC channel configurations 1 to 7 (7 is 7.1).
+uint32_t AacChannels(uint32_t config) { return config == 7 ? 8 : config; }
+
+constexpr uint32_t kAacRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                                    16000, 12000, 11025, 8000,  7350,  0,     0,     0};
+
+}  // namespace
+
+bool ReadMpegAudio(std::span<const uint8_t> es, AudioProperties* out) {
+    size_t at = 0;
+    while ((at = FindMpegAudioFrame(es, at)) != kNoFrame) {
+        const MpegAudioHeader h(BE32(es.data() + at));
+        const uint32_t length = h.FrameLength();
+        const size_t next = at + length;
+        const bool confirmed = length != 0 && (next + 4 > es.size() ||
+                                               (IsMpegAudioCandidate(es.data() + next) &&
+                                                MpegAudioHeader(BE32(es.data() + next)).LayerBits() == h.LayerBits()));
+        if (confirmed) {
+            out->channels = h.Channels();
+            out->sampleRate = h.SampleRate();
+            out->bitRate = h.BitRateKbps() * 1000;
+            out->bitsPerSample = 16;
+            out->frameSamples = h.SamplesPerFrame();
+            out->formatTag = h.LayerBits() == MpegAudioHeader::Layer3 ? kWaveTagMpegLayer3 : kWaveTagMpeg;
+            out->subtype = h.VersionBits() == MpegAudioHeader::Mpeg1 ? subtype::kMpeg1AudioPayload
+                                                                      : subtype::kMpeg2Audio;
+            return true;
+        }
+        ++at;
+    }
+    return false;
+}
+
+bool ReadAc3(std::span<const uint8_t> es, AudioProperties* out) {
+    static constexpr uint32_t kBitRates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                               192, 224, 256, 320, 384, 448, 512, 576, 640};
+    static constexpr uint32_t kRates[3] = {48000, 44100, 32000};
+    static constexpr uint32_t kChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    for (size_t at = 0; at + 8 <= es.size(); ++at) {
+        if (es[at] != 0x0B || es[at + 1] != 0x77) continue;
+        BitReader br(es.data() + at + 2, static_cast<int32_t>(es.size() - at - 2));
+        const uint32_t bsid = (es[at + 5] >> 3) & 0x1F;
+        if (bsid <= 10) {
+            ReadBits(16, &br);  // crc1
+            const uint32_t fscod = ReadBits(2, &br);
+            const uint32_t frmsizecod = ReadBits(6, &br);
+            if (fscod == 3 || frmsizecod >= 38) continue;
+            ReadBits(5 + 3, &br);  // bsid, bsmod
+            const uint32_t acmod = ReadBits(3, &br);
+            if ((acmod & 1) && acmod != 1) ReadBits(2, &br);
+            if (acmod & 4) ReadBits(2, &br);
+            if (acmod == 2) ReadBits(2, &br);
+            const uint32_t lfe = ReadFlag(&br);
+            if (br.failed) return false;
+            out->channels = kChannels[acmod] + lfe;
+            out->sampleRate = kRates[fscod];
+            out->bitRate = kBitRates[frmsizecod >> 1] * 1000;
+            out->frameSamples = 1536;
+            out->subtype = subtype::kAc3;
+        } else if (bsid <= 16) {
+            ReadBits(2 + 3, &br);  // stream type, substream id
+            const uint32_t frmsiz = ReadBits(11, &br);
+            const uint32_t fscod = ReadBits(2, &br);
+            uint32_t blocks = 6;
+            uint32_t rate = 0;
+            if (fscod == 3) {
+                const uint32_t fscod2 = ReadBits(2, &br);
+                if (fscod2 == 3) continue;
+                rate = kRates[fscod2] / 2;
+            } else {
+                static constexpr uint32_t kBlocks[4] = {1, 2, 3, 6};
+                blocks = kBlocks[ReadBits(2, &br)];
+                rate = kRates[fscod];
+            }
+            const uint32_t acmod = ReadBits(3, &br);
+            const uint32_t lfe = ReadFlag(&br);
+            if (br.failed) return false;
+            out->channels = kChannels[acmod] + lfe;
+            out->sampleRate = rate;
+            out->bitRate = static_cast<uint32_t>(uint64_t{frmsiz + 1} * 2 * 8 * rate / (blocks * 256));
+            out->frameSamples = blocks * 256;
+            out->subtype = subtype::kEac3;
+        } else {
+            continue;
+        }
+        out->formatTag = kWaveTagAc3;
+        out->bitsPerSample = 16;
+        return true;
+    }
+    return false;
+}
+
+bool ReadAdts(std::span<const uint8_t> es, AudioProperties* out) {
+    for (size_t at = 0; at + AdtsHeader::kSize <= es.size(); ++at) {
+        if (es[at] != 0xFF || (es[at + 1] & 0xF6) != 0xF0) continue;
+        const AdtsHeader first = AdtsHeader::Parse(es.data() + at);
+        if (!first.sync || first.SampleRate() == 0 || first.frameLength < AdtsHeader::kSize) continue;
+        // The bit rate is the average over the frames at hand.
+        uint64_t bytes = 0, blocks = 0;
+        size_t frame = at;
+        while (frame + AdtsHeader::kSize <= es.size()) {
+            const AdtsHeader h = AdtsHeader::Parse(es.data() + frame);
+            if (!h.sync || h.frameLength < AdtsHeader::kSize || frame + h.frameLength > es.size()) break;
+            bytes += h.frameLength;
+            blocks += h.rawBlocks;
+            frame += h.frameLength;
+        }
+        if (frame == at && at + first.frameLength < es.size()) continue;  // not followed by a frame
+        out->channels = AacChannels(first.channelConfig);
+        out->sampleRate = first.SampleRate();
+        out->bitRate = blocks == 0 ? 0 : static_cast<uint32_t>(bytes * 8 * out->sampleRate / (blocks * 1024));
+        out->frameSamples = 1024 * first.rawBlocks;
+        out->bitsPerSample = 16;
+        out->formatTag = kWaveTagAac;
+        out->subtype = subtype::kAdtsAac;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+uint32_t LatmValue(BitReader* br) {
+    const uint32_t bytes = ReadBits(2, br) + 1;
+    return ReadBits(static_cast<int32_t>(bytes * 8), br);
+}
+
+// AudioSpecificConfig: object type, sampling frequency, channels; an SBR
+// or PS object type carries the output rate after it.
+bool ReadAudioSpecificConfig(BitReader* br, AudioProperties* out) {
+    uint32_t type = ReadBits(5, br);
+    if (type == 31) type = 32 + ReadBits(6, br);
+    const uint32_t index = ReadBits(4, br);
+    uint32_t rate = index == 15 ? ReadBits(24, br) : kAacRates[index];
+    const uint32_t channels = ReadBits(4, br);
+    if (type == 5 || type == 29) {
+        const uint32_t ext = ReadBits(4, br);
+        rate = ext == 15 ? ReadBits(24, br) : kAacRates[ext];
+    }
+    if (br->failed || rate == 0) return false;
+    out->sampleRate = rate;
+    out->channels = AacChannels(channels);
+    return true;
+}
+
+}  // namespace
+
+bool ReadLatm(std::span<const uint8_t> es, AudioProperties* out) {
+    for (size_t at = 0; at + 8 <= es.size(); ++at) {
+        if (es[at] != 0x56 || (es[at + 1] & 0xE0) != 0xE0) continue;
+        BitReader br(es.data() + at + 3, static_cast<int32_t>(es.size() - at - 3));
+        if (ReadFlag(&br)) continue;  // useSameStreamMux: the config is in an earlier frame
+        const uint32_t version = ReadFlag(&br);
+        const uint32_t versionA = version ? ReadFlag(&br) : 0;
+        if (versionA) continue;
+        if (version) LatmValue(&br);  // taraBufferFullness
+        ReadBits(1 + 6, &br);         // allStreamsSameTimeFraming, numSubFrames
+        if (ReadBits(4, &br) != 0 || ReadBits(3, &br) != 0) continue;  // one program, one layer
+        if (version) LatmValue(&br);  // AudioSpecificConfig length
+        if (!ReadAudioSpecificConfig(&br, out)) continue;
+        out->bitRate = 0;
+        out->frameSamples = 1024;
+        out->bitsPerSample = 16;
+        out->formatTag = kWaveTagAac;
+        out->subtype = subtype::kLatmAac;
+        return true;
+    }
+    return false;
+}
+
+bool ReadDts(std::span<const uint8_t> es, AudioProperties* out) {
+    static constexpr uint32_t kChannels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
+    static constexpr uint32_t kRates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050,
+                                            44100, 0, 0, 12000, 24000, 48000, 0, 0};
+    static constexpr uint32_t kBitRates[29] = {32,   56,   64,   96,   112,  128,  192,  224,  256,  320,
+                                               384,  448,  512,  576,  640,  768,  960,  1024, 1152, 1280,
+                                               1344, 1408, 1411, 1472, 1536, 1920, 2048, 3072, 3840};
+    for (size_t at = 0; at + 12 <= es.size(); ++at) {
+        if (BE32(es.data() + at) != 0x7FFE8001) continue;
+        BitReader br(es.data() + at + 4, static_cast<int32_t>(es.size() - at - 4));
+        ReadBits(1 + 5 + 1, &br);  // frame type, deficit, CRC flag
+        const uint32_t blocks = ReadBits(7, &br) + 1;
+        ReadBits(14, &br);  // frame size
+        const uint32_t amode = ReadBits(6, &br);
+        const uint32_t sfreq = ReadBits(4, &br);
+        const uint32_t rate = ReadBits(5, &br);
+        ReadBits(1 + 1 + 1 + 1 + 1 + 3 + 1 + 1, &br);
+        const uint32_t lff = ReadBits(2, &br);
+        if (br.failed || kRates[sfreq] == 0) continue;
+        out->channels = (amode < 16 ? kChannels[amode] : 0) + (lff == 1 || lff == 2 ? 1 : 0);
+        out->sampleRate = kRates[sfreq];
+        out->bitRate = rate < 29 ? kBitRates[rate] * 1000 : 0;
+        out->frameSamples = blocks * 32;
+        out->bitsPerSample = 16;
+        out->formatTag = kWaveTagDts;
+        out->subtype = subtype::kDts;
+        return true;
+    }
+    return false;
+}
+
+bool ReadDvdLpcm(uint8_t infoByte, AudioProperties* out) {
+    static constexpr uint32_t kBits[4] = {16, 20, 24, 0};
+    static constexpr uint32_t kRates[4] = {48000, 96000, 44100, 32000};
+    const uint32_t bits = kBits[infoByte >> 6];
+    if (bits == 0) return false;
+    out->bitsPerSample = bits;
+    out->sampleRate = kRates[(infoByte >> 4) & 3];
+    out->channels = (infoByte & 7) + 1;
+    out->bitRate = out->sampleRate * out->channels * bits;
+    out->formatTag = kWaveTagPcm;
+    out->subtype = subtype::kDvdLpcm;
+    return true;
+}
+
+bool ReadBdLpcm(std::span<const uint8_t> es, AudioProperties* out) {
+    static constexpr uint32_t kChannels[16] = {0, 1, 0, 2, 3, 3, 4, 4, 5, 6, 7, 8, 0, 0, 0, 0};
+    if (es.size() < 4) return false;
+    const uint32_t channels = kChannels[es[2] >> 4];
+    uint32_t rate = 0;
+    switch (es[2] & 15) {
+    case 1: rate = 48000; break;
+    case 4: rate = 96000; break;
+    case 5: rate = 192000; break;
+    default: return false;
+    }
+    static constexpr uint32_t kBits[4] = {0, 16, 20, 24};
+    const uint32_t bits = kBits[es[3] >> 6];
+    if (channels == 0 || bits == 0) return false;
+    out->channels = channels;
+    out->sampleRate = rate;
+    out->bitsPerSample = bits;
+    out->bitRate = rate * channels * bits;
+    out->formatTag = kWaveTagPcm;
+    out->subtype = subtype::kBdLpcm;
+    return true;
+}
+
+}  // namespace zan::mxpar

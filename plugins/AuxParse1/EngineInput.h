@@ -1,0 +1,53 @@
+// What the engine reads from: a size and positioned reads. The engine
+// makes a handful of large reads (the head and the tail of the file) and
+// never more than a few MiB in all; the counters let tests and the bench
+// show it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zanMediaInfo.h"
+
+namespace zan::mxpar {
+
+class EngineInput {
+public:
+    virtual ~EngineInput() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads up to count bytes at offset into buffer; returns the number read.
+    uint32_t ReadAt(uint64_t offset, uint8_t* buffer, uint32_t count);
+    // Reads [offset, offset + count) clamped to the input's end.
+    std::vector<uint8_t> ReadRange(uint64_t offset, uint32_t count);
+
+    uint64_t Reads() const { return reads_; }
+    uint64_t BytesRead() const { return bytes_; }
+
+protected:
+    virtual uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) = 0;
+
+private:
+    uint64_t reads_ = 0;
+    uint64_t bytes_ = 0;
+};
+
+// Bytes held by the caller (tests, fuzzing).
+class MemoryInput final : public EngineInput {
+public:
+    MemoryInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint64_t Size() const override { return size_; }
+
+protected:
+    uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) override;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+// A file opened read-only with reading shared; null when it cannot be opened.
+std::unique_ptr<EngineInput> OpenFileInput(const zan_char* path);
+
+}  // namespace zan::mxpar
