@@ -10,6 +10,7 @@
 #include "parsers/mp4/Mp4Parser.h"
 #include "parsers/picture/ImageParser.h"
 #include "parsers/picture/PictureTagParser.h"
+#include "parsers/slides/PresentationParser.h"
 
 namespace zan {
 namespace {
@@ -58,7 +59,8 @@ constexpr FamilyRow kFamilies[] = {
     {"Matroska", {MediaMatroska}, {MediaMatroska}, nullptr, nullptr, 4, MediaMatroska, 7},
     {"SWF", {MediaSwf}, {MediaSwf}, nullptr, nullptr, 8, MediaSwf, kNotRanked},
     {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, nullptr, nullptr, 11, MediaDvrMs, kNotRanked},
-    {"presentation", {MediaPresentation}, {MediaPresentation}, nullptr, nullptr, kNotRanked, 0,
+    {"presentation", {MediaPresentation}, {MediaPresentation}, &MakeParser<PresentationParser>, nullptr,
+     kNotRanked, 0,
      kNotRanked},
     // WTV is recognised by name alone: no parser, no detector, not opened.
 };
