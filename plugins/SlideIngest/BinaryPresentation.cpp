@@ -124,6 +124,7 @@ bool ReadBinaryDeck(ByteView file, SlideDeck* deck) {
         }
         // A short read means the stream or its chain ended.
         if (bytes.size() < want || want >= streamCap || need > streamCap) return false;
+        // Straight to the end of the container once its header is seen.
         want = static_cast<size_t>(std::min<uint64_t>(streamCap, std::max<uint64_t>(need, uint64_t{want} * 2)));
     }
 }
