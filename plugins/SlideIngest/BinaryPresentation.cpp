@@ -115,7 +115,7 @@ bool ReadBinaryDeck(ByteView file, SlideDeck* deck) {
     const size_t streamCap = static_cast<size_t>(std::min<uint64_t>(entry.size, kMaxDocumentBytes));
     size_t want = std::min(kFirstRead, streamCap);
     while (true) {
-        const std::vector<uint8_t> bytes = compound.ReadStream(*id, want);
+        const std::vector<uint8_t> bytes = compound.ReadStreamOnce(*id, want);
         uint64_t need = 0;
         switch (FindDocument(bytes, deck, &need)) {
             case Walk::Found: return true;
