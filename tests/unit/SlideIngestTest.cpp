@@ -322,6 +322,22 @@ TEST(SlideIngest, TenThousandSlides) {
     }
 }
 
+// A 4 GiB binary deck (sparse: the document at its start, nothing after)
+// costs what a small one does.
+TEST(SlideIngest, FourGigabyteDeckReadsItsStart) {
+    zantest::TempDir dir;
+    const fs::path file =
+        dir.Write("large.ppt", zantest::BinaryPresentation(zantest::PowerPointDocument(5760, 4320, 200)));
+    std::error_code error;
+    fs::resize_file(file, uint64_t{4} << 30, error);
+    if (error) GTEST_SKIP() << "no sparse files here";
+    const Described d = Describe(file);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.deck.slides, 200u);
+    std::printf("4 GiB deck: %llu system reads\n", static_cast<unsigned long long>(d.systemReads));
+    EXPECT_LE(d.systemReads, 64u);
+}
+
 TEST(SlideIngest, DurationSaturates) {
     ingest::SlideDeck deck;
     deck.slides = 1000000;
