@@ -18,6 +18,7 @@
 #include "parsers/mpegstream/MpegStreamParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
+#include "parsers/slides/PresentationParser.h"
 
 namespace zan {
 namespace {
@@ -69,7 +70,8 @@ constexpr FamilyRow kFamilies[] = {
      7},
     {"SWF", {MediaSwf}, {MediaSwf}, &MakeParser<SwfParser>, &DetectSwf, 8, MediaSwf, kNotRanked},
     {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs, 11, MediaDvrMs, kNotRanked},
-    {"presentation", {MediaPresentation}, {MediaPresentation}, nullptr, nullptr, kNotRanked, 0,
+    {"presentation", {MediaPresentation}, {MediaPresentation}, &MakeParser<PresentationParser>, nullptr,
+     kNotRanked, 0,
      kNotRanked},
     // WTV is recognised by name alone: no parser, no detector, not opened.
 };

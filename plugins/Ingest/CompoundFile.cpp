@@ -189,7 +189,9 @@ std::vector<uint8_t> CompoundFile::ReadChain(uint32_t start, uint64_t size, size
     const uint64_t want = std::min<uint64_t>({size, maxBytes, file_.Size()});
     std::vector<uint8_t> out;
     uint32_t sector = start;
+    std::unordered_set<uint32_t> visited;
     for (uint32_t steps = 0; out.size() < want && ValidSector(sector) && steps < sectorCount_; ++steps) {
+        if (endAtRepeat_ && !visited.insert(sector).second) break;
         ByteView v(file_.Source(), SectorOffset(sector), file_.End());
         const size_t n = static_cast<size_t>(std::min<uint64_t>(sectorSize_, want - out.size()));
         const size_t at = out.size();
@@ -206,7 +208,9 @@ std::vector<uint8_t> CompoundFile::ReadMiniChain(uint32_t start, uint64_t size, 
     std::vector<uint8_t> out;
     uint32_t sector = start;
     const uint64_t miniCount = root_.size / miniSectorSize_;
+    std::unordered_set<uint32_t> visited;
     for (uint64_t steps = 0; out.size() < want && sector < miniCount && steps < miniCount; ++steps) {
+        if (endAtRepeat_ && !visited.insert(sector).second) break;
         const uint64_t offset = uint64_t{sector} * miniSectorSize_;
         const uint32_t host = MiniStreamSector(offset / sectorSize_);
         if (!ValidSector(host)) break;
@@ -226,6 +230,13 @@ std::vector<uint8_t> CompoundFile::ReadStream(uint32_t id, size_t maxBytes) {
     if (!ReadEntry(id, &e) || e.type != kStream) return {};
     if (e.size < miniCutoff_) return ReadMiniChain(e.start, e.size, maxBytes);
     return ReadChain(e.start, e.size, maxBytes);
+}
+
+std::vector<uint8_t> CompoundFile::ReadStreamOnce(uint32_t id, size_t maxBytes) {
+    endAtRepeat_ = true;
+    std::vector<uint8_t> bytes = ReadStream(id, maxBytes);
+    endAtRepeat_ = false;
+    return bytes;
 }
 
 }  // namespace zan

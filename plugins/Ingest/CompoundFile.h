@@ -58,6 +58,9 @@ public:
     // The first maxBytes bytes of a stream (fewer when it is shorter or its
     // chain ends early).
     std::vector<uint8_t> ReadStream(uint32_t id, size_t maxBytes);
+    // As ReadStream, but a chain that comes back to a sector it has passed
+    // ends there, so the stream reads short instead of repeating sectors.
+    std::vector<uint8_t> ReadStreamOnce(uint32_t id, size_t maxBytes);
 
     uint32_t SectorSize() const { return sectorSize_; }
 
@@ -84,6 +87,7 @@ private:
 
     std::vector<uint32_t> miniStreamSectors_;
     bool miniStreamEnded_ = false;
+    bool endAtRepeat_ = false;
 
     ByteView file_;
     uint32_t sectorSize_ = 512;

@@ -20,7 +20,7 @@ bool SameGuid(const ZanGuid& a, const ZanGuid& b) { return std::memcmp(&a, &b, s
 
 }  // namespace
 
-IngestClip::IngestClip(const PictureFacts& facts, std::map<uint32_t, uint16_t> items) : items_(std::move(items)) {
+IngestClip::IngestClip(const PictureFacts& facts, std::map<uint32_t, uint16_t> items) : durationMs_(facts.durationMs), items_(std::move(items)) {
     info_.kind = ZAN_STREAM_VIDEO;
     const size_t n = std::min<size_t>(facts.codec.size(), std::size(info_.codecName) - 1);
     for (size_t i = 0; i < n; ++i) info_.codecName[i] = static_cast<uint8_t>(facts.codec[i]);
@@ -69,7 +69,7 @@ uint32_t IngestClip::SetItem(uint32_t, uint32_t, const void*, uint32_t) { return
 
 uint32_t IngestClip::GetDuration(uint32_t* ms) {
     if (ms == nullptr) return ZAN_E_INVALIDARG;
-    *ms = 0;
+    *ms = durationMs_;
     return ZAN_OK;
 }
 

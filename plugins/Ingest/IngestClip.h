@@ -18,6 +18,8 @@ struct PictureFacts {
     uint32_t height = 0;
     // Short codec name ("JPEG", "PNG" ...), ASCII.
     std::string_view codec;
+    // Duration in milliseconds (a presentation's slides), 0 for a picture.
+    uint32_t durationMs = 0;
 };
 
 class IngestClip final : public ImportClip {
@@ -45,6 +47,7 @@ private:
 
     std::atomic<uint32_t> refs_{1};
     ZanStreamInfo info_{};
+    uint32_t durationMs_ = 0;
     std::map<uint32_t, uint16_t> items_;
 };
 

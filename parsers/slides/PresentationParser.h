@@ -1,0 +1,32 @@
+// Presentation documents (code 524: PPT, PPTX, PPS and their kin). The
+// document is read by the import plug-in SlideIngest from the folder
+// AddOn_Ingest beside the library, which opens it as a clip; the parser
+// reports the clip's picture stream (one video stream of uncompressed
+// pictures the size of a slide) and its duration.
+//
+// The parser reads no bytes itself: it is built on the path only, and the
+// plug-in is loaded for each Load and unloaded again.
+#pragma once
+
+#include <string>
+
+#include "core/MediaParser.h"
+
+struct ImportClip;
+
+namespace zan {
+
+class PresentationParser final : public MediaParser {
+public:
+    explicit PresentationParser(const char16_t* path);
+
+protected:
+    uint32_t LoadFile() override;
+
+private:
+    void TakeClip(ImportClip* clip);
+
+    std::u16string path;
+};
+
+}  // namespace zan
