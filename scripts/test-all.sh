@@ -96,11 +96,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 section_done
 
 section mingw
-# TagLib for the Windows ID3v2 tag component: built once from Debian's
-# source package, then cached under build/deps.
-bash scripts/build-taglib-mingw.sh || fail
-# libogg and libvorbis, linked into zanMediaInfo.dll for the Ogg parser:
-# built once from Debian's source packages, cached under build/deps too.
+# The static libraries of the Windows build (libogg, libvorbis, TagLib,
+# liblzma, LibRaw, libzip, pugixml): built once from Debian's source
+# packages, then cached under build/deps/mingw.
 bash scripts/build-mingw-deps.sh || fail
 build_preset mingw
 # One Wine prefix for all the Windows tests; removed again right after.

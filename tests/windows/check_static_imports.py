@@ -9,12 +9,7 @@ liblzma, libzip, libraw, libpugixml...).
 import os
 import sys
 
-from check_pe_images import dump, imports
-
-# The system DLLs the libraries call: KERNEL32 and msvcrt for everything,
-# WS2_32 for LibRaw's byte-order functions, ADVAPI32 for libzip's file
-# sources (random names and security descriptors of replaced files).
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ws2_32.dll", "advapi32.dll"}
+from check_pe_images import COMPONENT_SYSTEM_DLLS, dump, imports
 
 
 def main():
@@ -27,7 +22,7 @@ def main():
         if not imp:
             failures.append("%s: no import table found" % name)
         for dll in sorted(imp):
-            if dll not in SYSTEM_DLLS:
+            if dll not in COMPONENT_SYSTEM_DLLS:
                 failures.append("%s imports %s" % (name, dll))
     for f in failures:
         print("FAILED: " + f)
