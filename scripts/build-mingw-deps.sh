@@ -93,7 +93,10 @@ up_to_date() {
   [ -f "$stamp" ] && [ -f "$prefix/lib/$2" ] || return 1
   newest="$(source_version "$1")"
   [ "$(cat "$stamp")" = "$newest" ] && return 0
-  [ -f "$missing" ] && [ "$(cat "$missing")" = "$newest" ] && source_versions "$1" | grep -qxF "$(cat "$stamp")"
+  [ -f "$missing" ] && [ "$(cat "$missing")" = "$newest" ] || return 1
+  local known
+  known="$(source_versions "$1")"
+  grep -qxF "$(cat "$stamp")" <<<"$known"
 }
 
 # fetch package version: unpacks that source version (Debian's patches
