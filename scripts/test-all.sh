@@ -153,14 +153,10 @@ fi
 
 if wanted mingw; then
   section mingw
-  # TagLib for the Windows ID3v2 tag component: built once from Debian's
-  # source package, then cached under build/deps.
-  bash scripts/build-taglib-mingw.sh || fail
-  # libogg and libvorbis, linked into zanMediaInfo.dll for the Ogg parser:
-  # built once from Debian's source packages, cached under build/deps too.
+  # The static libraries of the Windows build (libogg, libvorbis, TagLib,
+  # liblzma, LibRaw, libzip, pugixml): built once from Debian's source
+  # packages, then cached under build/deps/mingw.
   bash scripts/build-mingw-deps.sh || fail
-  # liblzma for the LZMA-compressed SWF bodies, built and cached the same way.
-  bash scripts/build-xz-mingw.sh || fail
   build_preset mingw
   # One Wine prefix for all the Windows tests; removed again right after.
   . scripts/wine-env.sh

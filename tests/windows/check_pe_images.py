@@ -3,9 +3,10 @@
 
 - zanMediaInfo.dll exports zan_GetMediaInfo, zan_GetMediaInfo2 and
   zan_CheckMediaType by plain name at ordinals 1, 2 and 3, and nothing else;
-- every image imports only KERNEL32.dll and msvcrt.dll, plus the project's
-  own DLLs: no run-time DLL of the toolchain (libstdc++, libgcc, winpthread,
-  zlib1) and no other system DLL;
+- zanMediaInfo.dll imports only KERNEL32.dll and msvcrt.dll; every other
+  image imports those, the project's own DLLs and the few system DLLs that
+  its statically linked libraries call (COMPONENT_SYSTEM_DLLS): no run-time
+  DLL of the toolchain (libstdc++, libgcc, winpthread, libgomp, zlib1);
 - the command imports the library's exports by their plain names.
 
   check_pe_images.py OBJDUMP OUTPUT_DIR [MORE_IMAGES...]
@@ -16,6 +17,9 @@ import subprocess
 import sys
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
+# WS2_32 for LibRaw's byte-order functions, ADVAPI32 for libzip's file
+# sources (random names and security descriptors of replaced files).
+COMPONENT_SYSTEM_DLLS = SYSTEM_DLLS | {"ws2_32.dll", "advapi32.dll"}
 LIBRARY_EXPORTS = {1: "zan_GetMediaInfo", 2: "zan_GetMediaInfo2", 3: "zan_CheckMediaType"}
 HUX_EXPORTS = {"HuxInitCriticalSection", "HuxEnterCriticalSection", "HuxLeaveCriticalSection",
                "HuxDeleteCriticalSection"}
@@ -82,7 +86,7 @@ def main():
         imp = imports(text)
         print("%s imports %s" % (name, ", ".join(sorted(imp))))
         for dll in imp:
-            if dll not in SYSTEM_DLLS and dll not in own_dlls:
+            if dll not in COMPONENT_SYSTEM_DLLS and dll not in own_dlls:
                 failures.append("%s imports %s" % (name, dll))
         if name.lower() == "zanmediainfo.dll":
             if set(imp) != SYSTEM_DLLS:
