@@ -6,7 +6,9 @@
 #include "io/FileSource.h"
 #include "io/Readers.h"
 #include "parsers/mpegstream/MpegSubtypes.h"
+#include "parsers/mpegstream/SplitterWalk.h"
 #include "platform/MpegEngineComponent.h"
+#include "platform/StreamSplitterComponent.h"
 #include "platform/Text.h"
 
 namespace zan {
@@ -148,9 +150,12 @@ void MpegStreamParser::ReadAudioStream(const mxpar::EngineFunctions& engine, voi
 bool MpegStreamParser::RunSplitterStep() {
     const std::u16string_view extension = GetExtension(path);
     if (!EqualsNoCase(extension, u"M2TS") && !EqualsNoCase(extension, u"MTS")) return false;
-    // The stream splitter component is not part of this build yet: with no
-    // splitter there is nothing to ask, and the streams already read stand.
-    return false;
+    platform::StreamSplitterComponent component;
+    CreateSplitterFactoryFn create = splitterFactory_ != nullptr ? splitterFactory_ : component.Load();
+    SplitterAnswer answer;
+    const SplitterWalkResult result = WalkSplitter(create, path, stereoEnabled != 0, &answer);
+    if (result == SplitterWalkResult::Answered) ApplySplitterAnswer(answer);
+    return result != SplitterWalkResult::Failed;
 }
 
 void MpegStreamParser::ApplySplitterAnswer(const SplitterAnswer& answer) {

@@ -10,6 +10,7 @@
 
 #include "core/MediaParser.h"
 #include "plugins/AuxParse1/MxparApi.h"
+#include "plugins/StreamSplitter/SplitterApi.h"
 
 namespace zan {
 
@@ -30,8 +31,14 @@ public:
 
     uint32_t OtherAudio() const { return hasOtherAudio; }
 
+    // With a splitter factory given (tests and fuzzing); null loads the
+    // splitter component.
+    void SetSplitterFactory(CreateSplitterFactoryFn create) { splitterFactory_ = create; }
+
     // The splitter step of H.264 transport streams named M2TS or MTS; true
-    // when a splitter answered. It never makes Load fail.
+    // when the splitter was walked to its element list (with or without an
+    // answer). It never makes Load fail: without a splitter the streams
+    // already read stand.
     bool RunSplitterStep();
     // Sets the splitter's attributes; with the stereo switch on and an
     // arrangement, the stereo code and layout, and the per-view size from
@@ -50,6 +57,7 @@ private:
 
     std::u16string path;
     const mxpar::EngineFunctions* engine_ = nullptr;
+    CreateSplitterFactoryFn splitterFactory_ = nullptr;
     uint32_t hasOtherAudio = 0;
     bool hasH264 = false;
     uint32_t videoTotal = 0;

@@ -11,8 +11,17 @@
 
 namespace zan::mxpar {
 
+// One entry of a program map table: the stream type and the PID.
+struct PmtEntry {
+    uint8_t type = 0;
+    uint16_t pid = 0;
+};
+
 struct Program {
     uint32_t number = 0;
+    // Every elementary stream the PMT lists, those the engine does not
+    // report included, in the PMT's order.
+    std::vector<PmtEntry> entries;
     // Indices into Demuxed::streams, in the container's order.
     std::vector<size_t> video;
     std::vector<size_t> audio;

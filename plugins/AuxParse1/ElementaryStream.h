@@ -57,6 +57,8 @@ public:
         haveLpcmInfo_ = true;
     }
     bool PayloadFull() const { return payload_.size() >= kMaxPayload; }
+    // The first payload bytes, as collected (at most kMaxPayload).
+    std::span<const uint8_t> Payload() const { return payload_; }
     const std::vector<uint64_t>& TimeStamps() const { return pts_; }
 
     // Runs the header reader of the stream's codec over the payload.

@@ -205,6 +205,7 @@ void TsDemuxer::ParsePmt(uint16_t pid, const std::vector<uint8_t>& s) {
             if (at + 5 + infoLength > end) break;
             const EsCodec codec = CodecOf(type, std::span<const uint8_t>(s).subspan(at + 5, infoLength));
             at += 5 + infoLength;
+            if (program.entries.size() < kMaxStreams) program.entries.push_back({type, esPid});
             const bool isTable = esPid == 0 || std::find(pmtPids_.begin(), pmtPids_.end(), esPid) != pmtPids_.end();
             if (codec == EsCodec::Unknown || isTable || esPid == kNullPid) continue;
             auto found = streamOfPid_.find(esPid);
