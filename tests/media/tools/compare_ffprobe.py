@@ -93,6 +93,8 @@ def compare(path, ours, probe):
     if probe is None or "format" not in probe:
         if ours and ours.get("has_info"):
             problems.append("ffprobe rejects the file, we describe it")
+        else:
+            problems.append("neither reads the file")
         return problems
     if not ours or not ours.get("has_info"):
         problems.append("no information (code %s), ffprobe reads %s" %
