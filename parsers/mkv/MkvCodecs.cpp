@@ -93,6 +93,7 @@ MkvCodec MkvCodecFromId(std::string_view codecId) {
 
 bool IsMkvVideoForWindows(std::string_view codecId) { return EqualsNoCase(codecId, "V_MS/VFW/FOURCC"); }
 bool IsMkvAudioCompression(std::string_view codecId) { return EqualsNoCase(codecId, "A_MS/ACM"); }
+bool IsMkvOpus(std::string_view codecId) { return EqualsNoCase(codecId, "A_OPUS"); }
 
 MkvCodec MkvCodecFromBitmapHeader(std::string_view privateData) {
     const uint32_t compression = FieldAt(privateData, 16, 4);

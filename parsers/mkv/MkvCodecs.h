@@ -22,6 +22,9 @@ MkvCodec MkvCodecFromId(std::string_view codecId);
 bool IsMkvVideoForWindows(std::string_view codecId);  // "V_MS/VFW/FOURCC"
 bool IsMkvAudioCompression(std::string_view codecId);  // "A_MS/ACM"
 
+// "A_OPUS": decoded at 48 kHz whatever rate the track states.
+bool IsMkvOpus(std::string_view codecId);
+
 // From a BITMAPINFOHEADER (compression FourCC at offset 16) and a
 // WAVEFORMATEX (format tag at offset 0), both little-endian; a block
 // shorter than the field gives the field as 0.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint64_t kDefaultChannels = 1;
 constexpr double kDefaultSamplingFrequency = 8000.0;
+constexpr uint32_t kOpusDecodingRate = 48000;
 
 struct VideoFields {
     std::optional<uint64_t> width, height, displayWidth, displayHeight, displayUnit;
@@ -139,6 +140,11 @@ StreamRecord AudioRecord(const EntryFields& f) {
     // SBR); ffprobe reports it too.
     const double rate = a.outputRate.value_or(a.rate.value_or(kDefaultSamplingFrequency));
     audio.samplesPerSec = SaturateToU32(rate);
+    // An Opus stream always plays at 48 kHz. Muxers copy the input rate of
+    // the Opus header into SamplingFrequency (44100 for a CD source remuxed
+    // from an .opus file), which is not the rate of the decoded audio; the
+    // same stream in Ogg is reported at 48 kHz too.
+    if (IsMkvOpus(f.codecId.value_or(""))) audio.samplesPerSec = kOpusDecodingRate;
     audio.channels = U16(a.channels.value_or(kDefaultChannels));
     audio.bitsPerSample = U16(a.bitDepth.value_or(0));
     audio.bitRate = SaturateToU32(uint64_t{audio.bitsPerSample} * audio.channels * audio.samplesPerSec);

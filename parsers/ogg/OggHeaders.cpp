@@ -209,4 +209,49 @@ std::optional<TheoraInfo> ParseTheoraHead(const uint8_t* packet, size_t size) {
     return t;
 }
 
+namespace {
+
+// A field name compared without regard to ASCII case.
+bool NameIs(std::string_view comment, std::string_view name) {
+    if (comment.size() <= name.size() || comment[name.size()] != '=') return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = comment[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != name[i]) return false;
+    }
+    return true;
+}
+
+// The value cut to the size limit without splitting a UTF-8 character.
+std::string TagValue(std::string_view value) {
+    if (value.size() > CommentTags::kMaxTagText) {
+        size_t n = CommentTags::kMaxTagText;
+        while (n > 0 && (static_cast<uint8_t>(value[n]) & 0xC0) == 0x80) --n;
+        value = value.substr(0, n);
+    }
+    return std::string(value);
+}
+
+}  // namespace
+
+CommentTags ParseCommentTags(const uint8_t* block, size_t size) {
+    CommentTags tags;
+    std::optional<std::string> author;
+    ByteCursor c(block, size);
+    c.Skip(c.LE32());  // vendor
+    const uint32_t count = c.LE32();
+    // Each comment takes at least its 4-byte length, so the count can never
+    // exceed what the block holds.
+    for (uint32_t i = 0; i < count && !c.Failed() && c.Left() >= 4; ++i) {
+        const uint32_t length = c.LE32();
+        if (!c.Has(length)) break;
+        const std::string_view comment = c.Bytes(length);
+        if (!tags.title && NameIs(comment, "TITLE")) tags.title = TagValue(comment.substr(6));
+        if (!tags.artist && NameIs(comment, "ARTIST")) tags.artist = TagValue(comment.substr(7));
+        // speexenc names the artist "author".
+        if (!author && NameIs(comment, "AUTHOR")) author = TagValue(comment.substr(7));
+    }
+    if (!tags.artist) tags.artist = author;
+    return tags;
+}
+
 }  // namespace zan::ogg

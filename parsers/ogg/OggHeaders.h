@@ -85,6 +85,18 @@ struct SpeexHeader {
 };
 std::optional<SpeexHeader> ParseSpeexHeader(const uint8_t* packet, size_t size);
 
+// A comment block, as Vorbis, Opus, Speex, FLAC and Theora all carry it
+// (little-endian): vendor length and vendor text, comment count, then each
+// comment as a length and "NAME=value" in UTF-8, names without regard to
+// case. Only the first TITLE and ARTIST (AUTHOR when there is no ARTIST)
+// are kept, each cut to kMaxTagText bytes.
+struct CommentTags {
+    static constexpr size_t kMaxTagText = 1024;
+    std::optional<std::string> title;
+    std::optional<std::string> artist;
+};
+CommentTags ParseCommentTags(const uint8_t* block, size_t size);
+
 // Theora identification header 0x80 "theora", of which the frame rate and
 // the granule shift are needed for the duration.
 struct TheoraInfo {

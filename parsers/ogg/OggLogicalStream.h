@@ -47,6 +47,9 @@ public:
     MajorType major = MajorType::None;
     // No further header packets are expected.
     bool done = false;
+    // The next packet is the comment header of an Opus, FLAC, Speex or
+    // Theora stream, the last header packet read from it.
+    bool commentNext = false;
 
     // What the identification packet held, by kind.
     OgmHeader ogm;

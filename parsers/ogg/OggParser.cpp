@@ -9,6 +9,7 @@
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/ogg/OggTime.h"
+#include "platform/Text.h"
 
 namespace zan {
 
@@ -114,6 +115,12 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
         const uint8_t* data = packet.packet;
         const size_t size = static_cast<size_t>(packet.bytes);
 
+        if (stream.commentNext) {
+            TakeComment(stream, data, size);
+            stream.commentNext = false;
+            stream.done = true;
+            break;
+        }
         if (ogg::IsTheoraPacket(data, size)) {
             videoFound_ = true;
             theoraFound_ = true;
@@ -122,7 +129,7 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
                     stream.theora = *theora;
                     stream.kind = LogicalKind::Theora;
                     stream.major = MajorType::Video;
-                    stream.done = true;
+                    stream.commentNext = true;
                 }
             }
             break;
@@ -137,8 +144,12 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
             case 1:  // identification
                 if (stream.kind == LogicalKind::Unknown) ReadIdentification(stream, packet);
                 break;
-            case 3:  // comment
+            case 3:  // comment: 0x03 "vorbis", then the comment block (OGM streams use it too)
                 if (stream.kind == LogicalKind::Vorbis) vorbis_synthesis_headerin(stream.Info(), stream.Comment(), &packet);
+                if ((stream.kind == LogicalKind::Vorbis || stream.kind == LogicalKind::Ogm) && size > 7 &&
+                    std::memcmp(data + 1, "vorbis", 6) == 0) {
+                    SetTags(data + 7, size - 7);
+                }
                 break;
             case 5:  // setup, the last Vorbis header
                 if (stream.kind == LogicalKind::Vorbis) {
@@ -202,8 +213,42 @@ bool OggParser::TakeOtherHeader(OggLogicalStream& stream, const uint8_t* data, s
         return false;
     }
     xiphAudioFound_ = true;
-    stream.done = true;
+    stream.commentNext = true;
     return true;
+}
+
+// The comment header that follows the identification header: "OpusTags"
+// then the block; a Speex comment packet is the block alone; in FLAC the
+// first metadata block after STREAMINFO is the comment block (type 4, a
+// 24-bit big-endian length); Theora's is 0x81 "theora" then the block.
+void OggParser::TakeComment(const OggLogicalStream& stream, const uint8_t* data, size_t size) {
+    switch (stream.kind) {
+        case LogicalKind::Opus:
+            if (size > 8 && std::memcmp(data, "OpusTags", 8) == 0) SetTags(data + 8, size - 8);
+            break;
+        case LogicalKind::Speex:
+            SetTags(data, size);
+            break;
+        case LogicalKind::Flac:
+            if (size > 4 && (data[0] & 0x7F) == 4) SetTags(data + 4, std::min<size_t>(size - 4, LoadBE24(data + 1)));
+            break;
+        case LogicalKind::Theora:
+            if (size > 7 && data[0] == 0x81 && std::memcmp(data + 1, "theora", 6) == 0) SetTags(data + 7, size - 7);
+            break;
+        default:
+            break;
+    }
+}
+
+// Title and artist of the first stream that names them.
+void OggParser::SetTags(const uint8_t* block, size_t size) {
+    const ogg::CommentTags tags = ogg::ParseCommentTags(block, size);
+    if (tags.title && !tags.title->empty() && attributes.FindValue(KeyTitle) == nullptr) {
+        SetString(KeyTitle, Utf8ToUtf16(*tags.title));
+    }
+    if (tags.artist && !tags.artist->empty() && attributes.FindValue(KeyArtist) == nullptr) {
+        SetString(KeyArtist, Utf8ToUtf16(*tags.artist));
+    }
 }
 
 void OggParser::AddAudioRecord(OggLogicalStream& stream, const char16_t* name, uint32_t codecId,

@@ -39,6 +39,8 @@ private:
     void ReadPage(ogg::OggLogicalStream& stream, ogg_page& page);
     void ReadIdentification(ogg::OggLogicalStream& stream, ogg_packet& packet);
     bool TakeOtherHeader(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
+    void TakeComment(const ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
+    void SetTags(const uint8_t* block, size_t size);
     void AddOgmStream(ogg::OggLogicalStream& stream);
     void AddVorbisStream(ogg::OggLogicalStream& stream);
     void AddAudioRecord(ogg::OggLogicalStream& stream, const char16_t* name, uint32_t codecId,

@@ -432,6 +432,28 @@ TEST(MkvTrackEntry, AudioDefaultsAndOutputRate) {
     }
 }
 
+// mkvmerge copies the input rate of an .opus file's header (here a 44.1 kHz
+// source) into SamplingFrequency; Opus is decoded at 48 kHz all the same.
+TEST(MkvTrackEntry, OpusPlaysAt48kHzWhateverRateTheTrackStates) {
+    const struct {
+        const char* codecId;
+        Bytes audio;
+        uint32_t rate;
+    } cases[] = {
+        {"A_OPUS", Float4(mkv::kSamplingFrequency, 44100.0f), 48000},
+        {"a_opus", Float8(mkv::kSamplingFrequency, 16000.0), 48000},
+        {"A_OPUS", Bytes(), 48000},
+        {"A_VORBIS", Float4(mkv::kSamplingFrequency, 44100.0f), 44100},
+    };
+    for (const auto& c : cases) {
+        const Loaded p = Load(SimpleFile(Tracks(AudioEntry(c.codecId, UInt(mkv::kChannels, 2).Append(c.audio)))));
+        ASSERT_EQ(p.Streams(), 1u) << c.codecId;
+        EXPECT_EQ(p.Format(0).format.audio.samplesPerSec, c.rate) << c.codecId;
+        EXPECT_EQ(p.Info(0).format.audio.samplesPerSec, c.rate) << c.codecId;
+        EXPECT_EQ(p.Info(0).format.audio.channels, 2u) << c.codecId;
+    }
+}
+
 TEST(MkvTrackEntry, OnlyVideoAndAudioTracksWithTheirElementsAreListed) {
     const Bytes subtitle = Master(mkv::kTrackEntry, UInt(mkv::kTrackType, 0x11), Str(mkv::kCodecId, "S_TEXT/UTF8"));
     const Bytes unknownSubtitle = Master(mkv::kTrackEntry, UInt(mkv::kTrackType, 0x11), Str(mkv::kCodecId, "S_WHATEVER"));

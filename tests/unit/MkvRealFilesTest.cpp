@@ -70,6 +70,8 @@ const RealFile kFiles[] = {
      nullptr, nullptr},
     {"mkvmerge_mp3_only.mka", 549.551, std::nullopt, AudioExpect{"MPEG Layer-3", kCodecMpegLayer3, 22050, 1}, nullptr,
      nullptr},
+    // SamplingFrequency 44100 (the input rate of the .opus file); Opus plays at 48 kHz.
+    {"mkvmerge_opus_44k_input.mka", 506.514, std::nullopt, AudioExpect{"Opus", 0, 48000, 2}, nullptr, nullptr},
 };
 
 Loaded LoadFile(const fs::path& path) {

@@ -481,5 +481,96 @@ TEST(OggDetector, NeedsOggSAndAParserThatLoads) {
     }
 }
 
+// ---- title and artist from the comment header ------------------------------------
+
+Bytes SpeexHeaderPacket(uint32_t rate, uint32_t channels) {
+    Bytes b = Bytes().Text("Speex   ").Fill(20, 0).LE32(1).LE32(80).LE32(rate).LE32(1).LE32(4).LE32(channels);
+    return b.LE32(static_cast<uint32_t>(-1)).LE32(320).LE32(0).LE32(1).LE32(0).LE32(0).LE32(0);
+}
+
+Bytes FlacHeaderPacket(uint32_t rate, uint8_t channels) {
+    // STREAMINFO: block sizes, frame sizes, then rate (20 bits), channels - 1
+    // (3), bits - 1 (5) and the sample count (36), and the MD5.
+    const uint64_t bits = (uint64_t{rate} << 44) | (uint64_t{channels - 1u} << 41) | (uint64_t{15} << 36) | 16000;
+    Bytes b = Bytes().U8(0x7F).Text("FLAC").U8(1).U8(0).BE16(1).Text("fLaC").U8(0).BE24(34);
+    return b.BE16(4096).BE16(4096).BE24(0).BE24(0).BE64(bits).Fill(16, 0);
+}
+
+// The header pages of one stream: identification, then its comment packet.
+Bytes TaggedStream(uint32_t serial, const Bytes& identification, const Bytes& comment) {
+    return Join({Page(serial, 0, 0, kFirst, {identification}), Page(serial, 1, 0, 0, {comment}),
+                 Page(serial, 2, 16000, kLast, {DataPacket()})});
+}
+
+TEST(OggTags, TitleAndArtistFromTheCommentHeaderOfEachCodec) {
+    const Bytes tags = CommentBlock({"ENCODER=x", "title=Night Drive", "Artist=Ana N\xc3\xba\xc3\xb1" "ez"});
+    const Bytes flacComment = Bytes().U8(0x84).BE24(static_cast<uint32_t>(tags.size())).Append(tags);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"vorbis", TaggedStream(1, VorbisIdentification(), Bytes().U8(3).Text("vorbis").Append(tags).U8(1))},
+        {"opus", TaggedStream(1, OpusHead(2, 312, 44100), Bytes().Text("OpusTags").Append(tags))},
+        {"speex", TaggedStream(1, SpeexHeaderPacket(16000, 1), tags)},
+        {"flac", TaggedStream(1, FlacHeaderPacket(44100, 2), flacComment)},
+        {"theora", TaggedStream(1, TheoraIdentification(), Bytes().U8(0x81).Text("theora").Append(tags))},
+    };
+    for (const auto& c : cases) {
+        const LoadedOgg ogg = LoadOgg(c.file);
+        ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
+        EXPECT_EQ(ogg.Text(KeyTitle), "Night Drive") << c.name;
+        EXPECT_EQ(ogg.Text(KeyArtist), "Ana N\xc3\xba\xc3\xb1" "ez") << c.name;
+    }
+}
+
+TEST(OggTags, FirstNamedValueWinsAndAuthorStandsInForArtist) {
+    const struct {
+        const char* name;
+        Bytes block;
+        std::optional<std::string> title, artist;
+    } cases[] = {
+        {"speexencAuthor", CommentBlock({"title=T", "author=A"}), "T", "A"},
+        {"artistOverAuthor", CommentBlock({"AUTHOR=A", "ARTIST=B"}), std::nullopt, "B"},
+        {"firstOfTwo", CommentBlock({"TITLE=one", "TITLE=two"}), "one", std::nullopt},
+        {"emptyValue", CommentBlock({"TITLE="}), std::nullopt, std::nullopt},
+        {"nameOnlyPrefix", CommentBlock({"TITLEX=no", "TITLE"}), std::nullopt, std::nullopt},
+        {"none", CommentBlock({}), std::nullopt, std::nullopt},
+        // A count far beyond the block and a length past its end: nothing
+        // is read beyond the packet.
+        {"hugeCount", Bytes().LE32(0).LE32(0xFFFFFFFF).LE32(7).Text("TITLE=T"), "T", std::nullopt},
+        {"lengthPastEnd", Bytes().LE32(0).LE32(1).LE32(1000).Text("TITLE=T"), std::nullopt, std::nullopt},
+        {"vendorPastEnd", Bytes().LE32(0xFFFFFFF0).LE32(1), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const LoadedOgg ogg = LoadOgg(TaggedStream(1, OpusHead(2, 312, 48000), Bytes().Text("OpusTags").Append(c.block)));
+        ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
+        EXPECT_EQ(ogg.Text(KeyTitle), c.title) << c.name;
+        EXPECT_EQ(ogg.Text(KeyArtist), c.artist) << c.name;
+        EXPECT_EQ(ogg.Duration(), 326u) << c.name;  // (16000 - 312) samples at 48 kHz
+    }
+}
+
+TEST(OggTags, LongValueIsCutOnACharacterBoundary) {
+    std::string value(1023, 'a');
+    value += "\xc3\xa9" "tail";  // a two-byte character straddling the limit
+    const LoadedOgg ogg =
+        LoadOgg(TaggedStream(1, OpusHead(1, 0, 48000), Bytes().Text("OpusTags").Append(CommentBlock({"TITLE=" + value}))));
+    EXPECT_EQ(ogg.Text(KeyTitle), std::string(1023, 'a'));
+}
+
+TEST(OggTags, TheFirstStreamThatNamesThemWins) {
+    const Bytes untagged = Bytes().U8(0x81).Text("theora").Append(CommentBlock({"ENCODER=x"}));
+    const Bytes tagged = Bytes().U8(3).Text("vorbis").Append(CommentBlock({"TITLE=Audio", "ARTIST=Band"})).U8(1);
+    const Bytes other = Bytes().Text("OpusTags").Append(CommentBlock({"TITLE=Later"}));
+    const LoadedOgg ogg = LoadOgg(Join({Page(1, 0, 0, kFirst, {TheoraIdentification()}),
+                                        Page(2, 0, 0, kFirst, {VorbisIdentification()}),
+                                        Page(3, 0, 0, kFirst, {OpusHead(2, 0, 48000)}), Page(1, 1, 0, 0, {untagged}),
+                                        Page(2, 1, 0, 0, {tagged}), Page(3, 1, 0, 0, {other})}));
+    ASSERT_EQ(ogg.result, ZAN_OK);
+    EXPECT_EQ(ogg.Text(KeyTitle), "Audio");
+    EXPECT_EQ(ogg.Text(KeyArtist), "Band");
+    EXPECT_EQ(ogg.Streams(), 2u);
+}
+
 }  // namespace
 }  // namespace zan

@@ -83,6 +83,37 @@ TEST_P(OggRealFile, MatchesFfprobe) {
 
 INSTANTIATE_TEST_SUITE_P(Files, OggRealFile, ::testing::ValuesIn(kFiles));
 
+// Title and artist as ffprobe showed them (speexenc writes the artist as
+// "author").
+TEST(OggRealFiles, TitleAndArtistOfEachEncoder) {
+    const struct {
+        const char* file;
+        uint32_t rate;
+        double ffprobeMs;
+    } files[] = {
+        {"vorbis_comments_44k_stereo.oga", 44100, 2000.0},
+        {"opus_tags_16k_mono.opus", 48000, 506.5},
+        {"speex_tags_16k_mono.spx", 16000, 520.0},
+        {"flac_ogg_tags_16k_mono.oga", 16000, 500.0},
+    };
+    for (const auto& f : files) {
+        const std::u16string path = zantest::U16(kMedia / f.file);
+        auto opened = OpenedFile::Open(path.c_str());
+        ASSERT_TRUE(opened) << f.file;
+        LoadedOgg ogg;
+        ogg.parser = std::make_unique<OggParser>(&opened->handle);
+        ASSERT_EQ(ogg.parser->Load(), ZAN_OK) << f.file;
+        ogg.parser->DetachSource();
+        EXPECT_EQ(ogg.Text(KeyTitle), "Night Drive") << f.file;
+        EXPECT_EQ(ogg.Text(KeyArtist), "Ana N\xc3\xba\xc3\xb1" "ez") << f.file;
+        ASSERT_EQ(ogg.Streams(), 1u) << f.file;
+        EXPECT_EQ(ogg.Info(0).format.audio.samplesPerSec, f.rate) << f.file;
+        // ffprobe's figure for these half-second files still holds Opus's
+        // pre-skip and the padding of Speex's last packet.
+        EXPECT_NEAR(ogg.Duration(), f.ffprobeMs, 25.0) << f.file;
+    }
+}
+
 TEST(OggRealFiles, DetectorAgreesWithTheParser) {
     for (const RealFile& f : kFiles) {
         const std::u16string path = zantest::U16(kMedia / f.file);

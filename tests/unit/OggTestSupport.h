@@ -187,6 +187,13 @@ inline Bytes OpusHead(uint8_t channels, uint16_t preSkip, uint32_t inputRate) {
     return Bytes().Text("OpusHead").U8(1).U8(channels).LE16(preSkip).LE32(inputRate).LE16(0).U8(0);
 }
 
+// A comment block: vendor, then each comment as "NAME=value".
+inline Bytes CommentBlock(std::initializer_list<std::string> comments) {
+    Bytes b = Bytes().LE32(4).Text("test").LE32(static_cast<uint32_t>(comments.size()));
+    for (const std::string& c : comments) b.LE32(static_cast<uint32_t>(c.size())).Text(c);
+    return b;
+}
+
 // Concatenates fixtures.
 inline Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -229,6 +236,13 @@ struct LoadedOgg {
         uint32_t v = 0;
         std::memcpy(&v, data, 4);
         return v;
+    }
+    std::optional<std::string> Text(uint32_t key) const {
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        if (parser->GetItem(key, &type, &data, &size) != 0) return std::nullopt;
+        EXPECT_EQ(type, uint32_t{ZAN_ATTR_STRING}) << "key " << key;
+        return Utf16ToUtf8(std::u16string(static_cast<const char16_t*>(data)));
     }
     std::optional<uint16_t> U16(uint32_t key) const {
         uint32_t type = 0, size = 0;
