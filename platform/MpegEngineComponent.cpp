@@ -1,5 +1,7 @@
 #include "platform/MpegEngineComponent.h"
 
+#include "platform/ComponentCache.h"
+
 namespace zan::platform {
 namespace {
 
@@ -28,15 +30,14 @@ bool BindAll(ModuleHandle module, mxpar::EngineFunctions* f) {
 
 }  // namespace
 
+// Through the component cache: each name is tried once per process by
+// full path from the library's folder (nothing is tried when that folder
+// is unknown: a bare name would let the system's search pick up a file
+// planted in the current folder or on the search path), and kept.
 bool MpegEngineComponent::Load() {
     if (module_ != nullptr) return functions_.Complete();
-    // ComponentPath is empty when the library's folder is unknown; then
-    // nothing is tried (a bare name would let the system's search pick up
-    // a file planted in the current folder or on the search path).
     for (const char16_t* name : {u"AuxParse1.dll", u"Mxpar.dll"}) {
-        const std::u16string path = ComponentPath(name);
-        if (path.empty()) return false;
-        module_ = LoadModule(path);
+        module_ = LoadComponent(name);
         if (module_ != nullptr) break;
     }
     if (module_ == nullptr) return false;
@@ -47,7 +48,6 @@ bool MpegEngineComponent::Load() {
 
 void MpegEngineComponent::Unload() {
     functions_ = mxpar::EngineFunctions{};
-    FreeModule(module_);
     module_ = nullptr;
 }
 

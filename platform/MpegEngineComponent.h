@@ -1,9 +1,9 @@
-// Binding of the MPEG stream engine (AuxParse1, else Mxpar): loads it from
-// the library's own folder by full path, binds its fourteen functions, and
-// unloads it when the binding goes away. Loading and unloading are the two
-// small functions below, so that they can move onto a per-process cache.
+// Binding of the MPEG stream engine (AuxParse1, else Mxpar): loads it once
+// per process from the library's own folder by full path (the component
+// cache) and binds its fourteen functions.
 #pragma once
 
+#include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 #include "plugins/AuxParse1/MxparApi.h"
 
@@ -27,6 +27,7 @@ private:
 
     ModuleHandle module_ = nullptr;
     mxpar::EngineFunctions functions_;
+    ComponentUse use_;  // engine handles keep its code loaded
 };
 
 }  // namespace zan::platform

@@ -1,22 +1,17 @@
 #include "platform/StreamSplitterComponent.h"
 
+#include "platform/ComponentCache.h"
+
 namespace zan::platform {
 
+// Through the component cache: loaded once per process by full path from
+// the library's folder (never by bare name) and kept.
 CreateSplitterFactoryFn StreamSplitterComponent::Load() {
-    if (module_ != nullptr) return create_;
-    const std::u16string path = ComponentPath(u"Mx_Engine\\StreamSplitter.dll");
-    if (path.empty()) return nullptr;
-    module_ = LoadModule(path);
-    if (module_ == nullptr) return nullptr;
-    create_ = reinterpret_cast<CreateSplitterFactoryFn>(ModuleSymbol(module_, "CreateSplitterFactory"));
-    if (create_ == nullptr) Unload();
+    if (create_ != nullptr) return create_;
+    create_ = ComponentFunction<CreateSplitterFactoryFn>(u"Mx_Engine\\StreamSplitter.dll", "CreateSplitterFactory");
     return create_;
 }
 
-void StreamSplitterComponent::Unload() {
-    create_ = nullptr;
-    FreeModule(module_);
-    module_ = nullptr;
-}
+void StreamSplitterComponent::Unload() { create_ = nullptr; }
 
 }  // namespace zan::platform

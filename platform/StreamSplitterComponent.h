@@ -1,9 +1,9 @@
-// Binding of the stream splitter (Mx_Engine\StreamSplitter): loads it from
-// the library's own folder by full path and binds CreateSplitterFactory;
-// unloads it when the binding goes away. Loading and unloading are the two
-// small functions below, so that they can move onto a per-process cache.
+// Binding of the stream splitter (Mx_Engine\StreamSplitter): loads it once
+// per process from the library's own folder by full path (the component
+// cache) and binds CreateSplitterFactory.
 #pragma once
 
+#include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 #include "plugins/StreamSplitter/SplitterApi.h"
 
@@ -23,8 +23,8 @@ public:
 private:
     void Unload();
 
-    ModuleHandle module_ = nullptr;
     CreateSplitterFactoryFn create_ = nullptr;
+    ComponentUse use_;  // objects made by the splitter keep its code loaded
 };
 
 }  // namespace zan::platform
