@@ -19,6 +19,8 @@ constexpr uint32_t kTagSoundStreamBlock = 19;
 constexpr uint32_t kTagSoundStreamHead2 = 45;
 constexpr uint32_t kLongTagLength = 0x3F;
 constexpr uint32_t kCompressionMp3 = 2;
+// The file length ffmpeg's SWF muxer writes before it knows the real one.
+constexpr uint32_t kPlaceholderFileLength = 100 * 1024 * 1024;
 
 // The rectangle: 5 bits of Nbits, then four signed Nbits-bit fields; at
 // most 5 + 4 x 31 bits, 17 bytes.
@@ -81,7 +83,7 @@ uint32_t SwfParser::LoadFile() {
         // muxer on a movie without video) leaves placeholders there: a
         // 100 MiB file length and ten minutes of frames. A header that
         // claims more bytes than the file holds has no trustworthy frame
-        // count either; the frames shown are counted instead.
+        // count either; the tags are counted instead.
         if (fileLength > file.End()) {
             ByteView tags(*source, tagsStart, file.End());
             CountShownFrames(tags);
@@ -93,7 +95,15 @@ uint32_t SwfParser::LoadFile() {
         SourceHandle handle(&inflated);
         ByteView body(handle);
         ReadMovieHeader(body);
+        const uint64_t tagsStart = body.Position();
         WalkTags(body);
+        // How much a compressed body holds is known only once it is all
+        // decoded: only ffmpeg's placeholder length, compressed afterwards,
+        // is worth that.
+        if (fileLength == kPlaceholderFileLength) {
+            ByteView tags(handle, tagsStart, body.End());
+            CountShownFrames(tags);
+        }
     }
     SetU32(KeyMediaType, MediaSwf);
     return ZAN_OK;

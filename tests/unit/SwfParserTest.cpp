@@ -257,6 +257,24 @@ TEST(SwfParser, UnpatchedHeaderGivesWayToTheSoundOrTheFramesShown) {
     }
 }
 
+// The compressed twins of such a movie keep the placeholder length; other
+// claims of a compressed body are not checked against what it holds.
+TEST(SwfParser, CompressedBodyWithThePlaceholderLengthIsCounted) {
+    Bytes body = MovieHeader({15, 0, 6400, 0, 4000}, 0, 10, 6000);
+    body.Append(SoundHead(45, 0x2A));
+    for (int frame = 0; frame < 3; ++frame) {
+        body.Append(SwfTag(19, Bytes().LE16(2205).LE16(0).Zeros(40), true)).Append(SwfTag(1, {}));
+    }
+    body.Append(SwfTag(0, {}));
+    for (const bool lzma : {false, true}) {
+        for (const uint32_t claimed : {100u * 1024 * 1024, 200u * 1024 * 1024}) {
+            auto l = LoadBytes<SwfParser>(lzma ? Zws(body, claimed) : Cws(body, claimed));
+            ASSERT_TRUE(l.Ok());
+            EXPECT_EQ(Duration(*l.parser), claimed == 100u * 1024 * 1024 ? 300u : 600000u) << lzma << " " << claimed;
+        }
+    }
+}
+
 TEST(SwfParser, SoundHeadSearchEndsAfterTheTagLimit) {
     for (const uint32_t before : {SwfParser::kMaxTags - 1, SwfParser::kMaxTags}) {
         Bytes body = MovieHeader({}, 0, 12, 12);
