@@ -92,6 +92,10 @@ def compare_flash(path, code, us):
     if us["code"] != code:
         problems.append("kind: ours %s (%s), expected %d" % (us["code"], us.get("type"), code))
         return problems
+    if not probe.get("streams"):
+        # ffprobe reads no LZMA ("ZWS") movies and no damaged headers.
+        problems.append("not compared: ffprobe finds no streams")
+        return problems
     fmt = probe.get("format", {})
     probe_duration = float(fmt.get("duration", 0) or 0)
     if probe_duration and not close(us["duration_ms"] / 1000.0, probe_duration, slack=0.05):
@@ -105,7 +109,9 @@ def compare_flash(path, code, us):
         if not theirs or not mine:
             continue
         t, m = theirs[0], mine[0]
-        if not codec_matches(t.get("codec_name", ""), m):
+        # An SWF movie's video record names no codec.
+        named = not (code == 522 and kind == "video")
+        if named and not codec_matches(t.get("codec_name", ""), m):
             problems.append("%s codec: ours %r/%r, ffprobe %s" % (
                 kind, m.get("codec_name"), m.get("codec_id_name"), t.get("codec_name")))
         if kind == "video":
