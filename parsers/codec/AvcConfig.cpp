@@ -46,8 +46,10 @@ void SkipScalingList(BitReader* br, int size) {
     int32_t next = 8;
     for (int j = 0; j < size && !br->failed; ++j) {
         if (next != 0) {
-            const int32_t delta = ReadSe(br);
-            next = ((last + delta) % 256 + 256) % 256;
+            // delta_scale is -128..127 in a valid stream; any 32-bit code
+            // still wraps modulo 256 without overflow.
+            const int64_t delta = ReadSe(br);
+            next = static_cast<int32_t>(((last + delta) % 256 + 256) % 256);
         }
         if (next != 0) last = next;
     }

@@ -19,6 +19,9 @@ constexpr uint8_t kTagAudio = 8;
 constexpr uint8_t kTagVideo = 9;
 constexpr uint8_t kTagScript = 18;
 
+constexpr uint8_t kFrameTypeCommand = 5;
+constexpr uint8_t kAvcPacketNalu = 1;
+
 // Previous tag size (4) and the tag header (11).
 constexpr uint64_t kTagLead = 15;
 
@@ -76,6 +79,7 @@ uint32_t FlvParser::LoadFile() {
         if (!durationFromMetadata) durationMs = (extension << 24) | timestamp;
 
         ByteView tag = file.Take(dataSize);
+        if (type == kTagVideo) NoteVideoFrame(ByteView(tag), (extension << 24) | timestamp);
         if (type == kTagAudio && !audioFound) {
             OnAudioTag(tag);
         } else if (type == kTagVideo && !videoFound && !videoGaveUp) {
@@ -88,8 +92,34 @@ uint32_t FlvParser::LoadFile() {
 
     // An AAC stream whose sequence header never came still is a stream.
     if (!videoFound && audioIndex == SIZE_MAX) return ZAN_E_FAIL;
+    ApplyTimestampFrameRate();
     SetU32(KeyMediaType, MediaFlv);
     return ZAN_OK;
+}
+
+// Video tags that carry a picture: not a video info/command frame (frame
+// type 5), and for AVC a NAL unit packet (packet type 1) rather than the
+// sequence header or its end.
+void FlvParser::NoteVideoFrame(ByteView tag, uint32_t timestamp) {
+    const uint8_t first = tag.U8();
+    if (tag.RanOut() || (first >> 4) == kFrameTypeCommand) return;
+    if ((first & 0x0F) == flv::kCodecAvc && tag.U8() != kAvcPacketNalu) return;
+    if (tag.RanOut()) return;
+    if (videoFrames == 0) firstFrameMs = timestamp;
+    lastFrameMs = timestamp;
+    ++videoFrames;
+}
+
+// Without a frame rate in the metadata (ffmpeg's -flvflags no_metadata,
+// or no metadata at all) the rate is the average over the frames walked;
+// tag timestamps are decoding times in milliseconds.
+void FlvParser::ApplyTimestampFrameRate() {
+    if (videoFrames < 2 || lastFrameMs <= firstFrameMs) return;
+    auto it = std::find_if(streams.begin(), streams.end(),
+                           [](const StreamRecord& s) { return s.info.kind == StreamVideo; });
+    if (it == streams.end() || it->InfoVideo().frameRate != 0) return;
+    const double fps = (videoFrames - 1) * 1000.0 / (lastFrameMs - firstFrameMs);
+    it->InfoVideo().frameRate = it->FormatVideo().frameRate = SaneFrameRate(fps);
 }
 
 void FlvParser::OnAudioTag(ByteView& tag) {

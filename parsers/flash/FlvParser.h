@@ -37,6 +37,8 @@ private:
     void OnAudioTag(ByteView& tag);
     void OnVideoTag(ByteView& tag);
     void OnScriptTag(ByteView& tag);
+    void NoteVideoFrame(ByteView tag, uint32_t timestamp);
+    void ApplyTimestampFrameRate();
     // The first video record, made when there is none yet.
     StreamRecord& VideoRecord();
 
@@ -51,6 +53,10 @@ private:
     uint32_t videoTries = 0;
     uint32_t audioTries = 0;
     size_t audioIndex = SIZE_MAX;
+    // Video frames walked and the timestamps of the first and the last.
+    uint32_t videoFrames = 0;
+    uint32_t firstFrameMs = 0;
+    uint32_t lastFrameMs = 0;
 };
 
 }  // namespace zan

@@ -12,9 +12,15 @@ constexpr uint32_t kSignatureFws = 0x465753;  // "FWS"
 constexpr uint32_t kSignatureCws = 0x435753;  // "CWS"
 constexpr uint32_t kSignatureZws = 0x5A5753;  // "ZWS"
 
+constexpr uint32_t kTagEnd = 0;
+constexpr uint32_t kTagShowFrame = 1;
 constexpr uint32_t kTagSoundStreamHead = 18;
+constexpr uint32_t kTagSoundStreamBlock = 19;
 constexpr uint32_t kTagSoundStreamHead2 = 45;
 constexpr uint32_t kLongTagLength = 0x3F;
+constexpr uint32_t kCompressionMp3 = 2;
+// The file length ffmpeg's SWF muxer writes before it knows the real one.
+constexpr uint32_t kPlaceholderFileLength = 100 * 1024 * 1024;
 
 // The rectangle: 5 bits of Nbits, then four signed Nbits-bit fields; at
 // most 5 + 4 x 31 bits, 17 bytes.
@@ -71,7 +77,17 @@ uint32_t SwfParser::LoadFile() {
     if (!compressed) {
         ByteView body = file.Rest();
         ReadMovieHeader(body);
+        const uint64_t tagsStart = body.Position();
         WalkTags(body);
+        // A writer that cannot go back to the header (a pipe; ffmpeg's
+        // muxer on a movie without video) leaves placeholders there: a
+        // 100 MiB file length and ten minutes of frames. A header that
+        // claims more bytes than the file holds has no trustworthy frame
+        // count either; the tags are counted instead.
+        if (fileLength > file.End()) {
+            ByteView tags(*source, tagsStart, file.End());
+            CountShownFrames(tags);
+        }
     } else {
         swf::CompressedBody inflated(*source,
                                      signature == kSignatureCws ? swf::Compression::Zlib : swf::Compression::Lzma,
@@ -79,7 +95,15 @@ uint32_t SwfParser::LoadFile() {
         SourceHandle handle(&inflated);
         ByteView body(handle);
         ReadMovieHeader(body);
+        const uint64_t tagsStart = body.Position();
         WalkTags(body);
+        // How much a compressed body holds is known only once it is all
+        // decoded: only ffmpeg's placeholder length, compressed afterwards,
+        // is worth that.
+        if (fileLength == kPlaceholderFileLength) {
+            ByteView tags(handle, tagsStart, body.End());
+            CountShownFrames(tags);
+        }
     }
     SetU32(KeyMediaType, MediaSwf);
     return ZAN_OK;
@@ -108,7 +132,7 @@ void SwfParser::ReadMovieHeader(ByteView& body) {
     const uint8_t fraction = body.U8();
     const uint8_t whole = body.U8();
     const uint16_t frames = body.LE16();
-    const double frameRate = whole + fraction / 256.0;
+    frameRate = whole + fraction / 256.0;
     if (frameRate != 0) durationMs = SaturateToU32Rounded(frames / frameRate * 1000.0);
 
     StreamRecord video(StreamVideo);
@@ -131,6 +155,36 @@ void SwfParser::WalkTags(ByteView& body) {
         ByteView tag = body.Take(length);
         if (code == kTagSoundStreamHead || code == kTagSoundStreamHead2) OnSoundStreamHead(code, tag);
         if (body.RanOut()) break;
+    }
+}
+
+// The movie as far as its tags go, up to the End tag or the end of the
+// data: the ShowFrame tags, and for an MP3 sound stream the samples of its
+// blocks (each SoundStreamBlock starts with its sample count). The sound,
+// when there is some, is the duration: ffmpeg writes a frame for each
+// block of a movie without video, at a frame rate of its own choosing.
+void SwfParser::CountShownFrames(ByteView& body) {
+    uint32_t shown = 0;
+    uint64_t samples = 0;
+    for (uint32_t tags = 0; tags < kMaxTags && !body.AtEnd(); ++tags) {
+        const uint16_t codeAndLength = body.LE16();
+        const uint32_t code = codeAndLength >> 6;
+        uint32_t length = codeAndLength & kLongTagLength;
+        if (length == kLongTagLength) length = body.LE32();
+        if (body.RanOut() || code == kTagEnd) break;
+        if (code == kTagShowFrame) ++shown;
+        if (code == kTagSoundStreamBlock && mp3Sound && length >= 2) {
+            ByteView block = body.Take(length);
+            samples += block.LE16();
+            if (body.RanOut()) break;
+            continue;
+        }
+        if (!body.Skip(length)) break;
+    }
+    if (samples != 0 && soundRate != 0) {
+        durationMs = SaturateToU32Rounded(static_cast<double>(samples) * 1000.0 / soundRate);
+    } else if (shown != 0 && frameRate != 0) {
+        durationMs = SaturateToU32Rounded(shown / frameRate * 1000.0);
     }
 }
 
@@ -160,6 +214,8 @@ void SwfParser::OnSoundStreamHead(uint32_t code, ByteView& tag) {
     SetU32(KeyAudioBitRate, bitRate);
     AddStream(audio);
     soundFound = true;
+    mp3Sound = compression == kCompressionMp3;
+    soundRate = a.samplesPerSec;
 }
 
 }  // namespace zan

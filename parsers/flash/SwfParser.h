@@ -36,7 +36,12 @@ private:
     void ReadMovieHeader(ByteView& body);
     void WalkTags(ByteView& body);
     void OnSoundStreamHead(uint32_t code, ByteView& tag);
+    void CountShownFrames(ByteView& body);
 
+    double frameRate = 0;
+    // The sound stream head's, for the blocks' sample counts.
+    bool mp3Sound = false;
+    uint32_t soundRate = 0;
     bool soundFound = false;
     bool compressed = false;
 };

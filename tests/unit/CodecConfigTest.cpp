@@ -57,6 +57,30 @@ INSTANTIATE_TEST_SUITE_P(
                 720, 576}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A scaling list whose first delta is the largest signed Exp-Golomb code
+// (31 leading zeros): the running scale wraps modulo 256 instead of
+// overflowing. Found by the FLV fuzz target.
+TEST(SpsPictureSize, HugeScalingListDeltaIsSteppedOver) {
+    Bytes sps = {0x67, 100, 0x00, 0x1e};
+    uint64_t bits = 0;
+    int count = 0;
+    auto put = [&](uint64_t value, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            bits = bits << 1 | ((value >> i) & 1u);
+            if (++count % 8 == 0) sps.push_back(static_cast<uint8_t>(bits & 0xFF));
+        }
+    };
+    // id 0, chroma 4:2:0, 8-bit luma and chroma, no bypass, scaling matrix
+    // and its first list present.
+    put(0b1, 1), put(0b010, 3), put(0b1, 1), put(0b1, 1), put(0, 1), put(1, 1), put(1, 1);
+    // delta_scale = 2^31 - 1: code number 2^32 - 3.
+    put(0, 31), put(1, 1), put(0x7FFFFFFE, 31);
+    put(0xFFFFFFFF, 32);
+    PictureSize size;
+    ReadSpsPictureSize(sps.data(), sps.size(), &size);
+    EXPECT_LE(size.width, 16u * 65536);
+}
+
 TEST(SpsPictureSize, CroppingPastThePictureIsRefused) {
     // Baseline, one macroblock (16 x 16), cropping 3 or 9 chroma units (6
     // or 18 pixels) off the left. Bits after profile, flags and level:

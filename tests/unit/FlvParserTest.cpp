@@ -324,6 +324,36 @@ TEST(FlvParser, MetadataVideoValuesCompleteTheVideoStream) {
     }
 }
 
+// Without a frame rate in the metadata the rate is the average over the
+// picture tags walked: the AVC sequence header and end of sequence and
+// video command frames carry no picture and do not count.
+TEST(FlvParser, WithoutMetadataFrameRateTheTimestampsGiveIt) {
+    struct Case {
+        const char* label;
+        double metadataRate;  // 0: no metadata at all
+        double fps;
+    };
+    for (const Case c : {Case{"NoMetadata", 0, 30000.0 / 1001}, Case{"MetadataRateWins", 25, 25}}) {
+        Bytes file = FlvHeader(0x01);
+        if (c.metadataRate != 0) file.Append(ScriptTag(0, OnMetaData(AmfNumberEntry("framerate", c.metadataRate))));
+        file.Append(VideoTag(0, AvcSequenceHeader(kSps640x360)));
+        uint32_t last = 0;
+        for (int i = 0; i < 90; ++i) {
+            last = static_cast<uint32_t>(i * 1001.0 / 30 + 0.5);
+            file.Append(VideoTag(last, Bytes{static_cast<uint8_t>(i == 0 ? 0x17 : 0x27), 1, 0, 0, 0, 0, 0, 0, 1, 0x65}));
+        }
+        file.Append(VideoTag(last + 2000, Bytes{0x57, 0}));            // command frame
+        file.Append(VideoTag(last + 4000, Bytes{0x17, 2, 0, 0, 0}));  // end of sequence
+        auto l = LoadBytes<FlvParser>(file);
+        ASSERT_TRUE(l.Ok()) << c.label;
+        ZanStreamFormat format{};
+        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+        ASSERT_TRUE(info);
+        EXPECT_NEAR(format.format.video.frameRate, c.fps, c.fps * 0.001) << c.label;
+        EXPECT_DOUBLE_EQ(info->format.video.frameRate, format.format.video.frameRate) << c.label;
+    }
+}
+
 TEST(FlvParser, MetadataAloneDoesNotMakeAFile) {
     Bytes file = FlvHeader();
     file.Append(ScriptTag(0, OnMetaData(MetaEntries(3.0, 1280, 720))));
@@ -606,7 +636,11 @@ INSTANTIATE_TEST_SUITE_P(
         RealFlv{"aac_16k_mono.flv", 2064, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1},
         RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1},
         // No metadata: every tag header is read, the last timestamp is the duration.
-        RealFlv{"aac_16k_mono_nometa.flv", 10048, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 8}),
+        RealFlv{"aac_16k_mono_nometa.flv", 10048, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 8},
+        // No metadata and 30000/1001 fps: the rate is averaged over the
+        // timestamps of the 60 pictures, 0 to 1969 ms.
+        RealFlv{"h264_aac_64x48_2997_nometa.flv", 2033, u"H.264", 0x10001, 64, 48, 59000.0 / 1969, u"AAC", 0x100010,
+                16000, 1, 8}),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& ch : name) if (ch == '.') ch = '_';

@@ -226,6 +226,55 @@ TEST(SwfParser, WithoutSoundHeadThereIsOneVideoStream) {
     EXPECT_EQ(StreamCount(*l.parser), 1u);
 }
 
+// ffmpeg's SWF muxer patches the file length and frame count at the end
+// only for a movie with video written to a seekable file; otherwise the
+// header keeps 100 MiB and 600 s of frames (6000 at 10 fps). A header that
+// claims more bytes than the file holds gives way to the tags: the samples
+// of the MP3 sound stream blocks, else the frames shown. Without video
+// ffmpeg writes one frame per block, so the frames would say 400 ms here.
+TEST(SwfParser, UnpatchedHeaderGivesWayToTheSoundOrTheFramesShown) {
+    struct Case {
+        const char* label;
+        bool placeholder;
+        uint8_t soundSettings;  // 0: no sound stream
+        uint32_t ms;
+    };
+    for (const Case c : {Case{"Mp3Sound", true, 0x2A, 300}, Case{"AdpcmSound", true, 0x1A, 400},
+                         Case{"NoSound", true, 0, 400}, Case{"PatchedHeader", false, 0x2A, 600000}}) {
+        Bytes body = MovieHeader({15, 0, 6400, 0, 4000}, 0, 10, 6000);
+        if (c.soundSettings != 0) body.Append(SoundHead(45, c.soundSettings));
+        for (int frame = 0; frame < 4; ++frame) {
+            // 2205 samples at 22050 Hz in all but the last block, which is short.
+            body.Append(SwfTag(19, Bytes().LE16(frame < 3 ? 2205 : 0).LE16(0).Zeros(40), true)).Append(SwfTag(1, {}));
+        }
+        body.Append(SwfTag(0, {}));
+        // A ShowFrame after the End tag is not part of the movie.
+        body.Append(SwfTag(1, {}));
+        const uint32_t length = c.placeholder ? 100u * 1024 * 1024 : static_cast<uint32_t>(8 + body.size());
+        auto l = LoadBytes<SwfParser>(Bytes().Text("FWS").U8(9).LE32(length).Append(body));
+        ASSERT_TRUE(l.Ok()) << c.label;
+        EXPECT_EQ(Duration(*l.parser), c.ms) << c.label;
+    }
+}
+
+// The compressed twins of such a movie keep the placeholder length; other
+// claims of a compressed body are not checked against what it holds.
+TEST(SwfParser, CompressedBodyWithThePlaceholderLengthIsCounted) {
+    Bytes body = MovieHeader({15, 0, 6400, 0, 4000}, 0, 10, 6000);
+    body.Append(SoundHead(45, 0x2A));
+    for (int frame = 0; frame < 3; ++frame) {
+        body.Append(SwfTag(19, Bytes().LE16(2205).LE16(0).Zeros(40), true)).Append(SwfTag(1, {}));
+    }
+    body.Append(SwfTag(0, {}));
+    for (const bool lzma : {false, true}) {
+        for (const uint32_t claimed : {100u * 1024 * 1024, 200u * 1024 * 1024}) {
+            auto l = LoadBytes<SwfParser>(lzma ? Zws(body, claimed) : Cws(body, claimed));
+            ASSERT_TRUE(l.Ok());
+            EXPECT_EQ(Duration(*l.parser), claimed == 100u * 1024 * 1024 ? 300u : 600000u) << lzma << " " << claimed;
+        }
+    }
+}
+
 TEST(SwfParser, SoundHeadSearchEndsAfterTheTagLimit) {
     for (const uint32_t before : {SwfParser::kMaxTags - 1, SwfParser::kMaxTags}) {
         Bytes body = MovieHeader({}, 0, 12, 12);
@@ -395,6 +444,22 @@ INSTANTIATE_TEST_SUITE_P(Files, SwfRealFile,
                              for (char& ch : name) if (ch == '.') ch = '_';
                              return name;
                          });
+
+// ffmpeg's SWF muxer on a movie without video: the header keeps its
+// placeholders (100 MiB, 6000 frames at 10 fps) and each of the 41 MP3
+// blocks has a frame of its own. ffmpeg decodes 23616 samples at 22050 Hz,
+// 1071 ms (ffprobe estimates 1197 ms from the bit rate).
+TEST(SwfRealFile, AudioOnlyMovieLastsAsLongAsItsSound) {
+    auto l = LoadPath<SwfParser>(MediaPath("flash/mp3_22k_mono_audio_only.swf"));
+    ASSERT_TRUE(l->Ok());
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(Duration(p), 1071u);
+    const auto audio = StreamOfKind(p, ZAN_STREAM_AUDIO);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(Name(*audio), u"MPEG-Layer 3");
+    EXPECT_EQ(audio->format.audio.samplesPerSec, 22050u);
+    EXPECT_EQ(audio->format.audio.channels, 1);
+}
 
 }  // namespace
 }  // namespace zan
