@@ -12,6 +12,9 @@ constexpr ByteName kH264Profiles[] = {
     {66, u"H.264 Baseline"}, {77, u"H.264 Main"},         {88, u"H.264 Extended"},
     {100, u"H.264 High"},    {110, u"H.264 High 10"},     {122, u"H.264 High 4:2:2"},
     {144, u"H.264 High 4:4:4"},
+    // What libx264 writes for 4:4:4 input (ffmpeg's default from RGB
+    // sources), the successor of 144.
+    {244, u"H.264 High 4:4:4 Predictive"},
 };
 
 constexpr ByteName kH264Levels[] = {

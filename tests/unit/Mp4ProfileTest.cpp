@@ -27,6 +27,7 @@ TEST(Mp4ProfileNames, H264) {
     EXPECT_EQ(Name(H264ProfileLevelName(66, 30)), "H.264 Baseline@L3.0");
     EXPECT_EQ(Name(H264ProfileLevelName(144, 51)), "H.264 High 4:4:4@L5.1");
     EXPECT_EQ(Name(H264ProfileLevelName(118, 40)), "@L4.0");
+    EXPECT_EQ(Name(H264ProfileLevelName(244, 13)), "H.264 High 4:4:4 Predictive@L1.3");
     EXPECT_EQ(Name(H264ProfileLevelName(77, 9)), "H.264 Main");
     EXPECT_EQ(Name(H264ProfileLevelName(1, 2)), "");
 }
