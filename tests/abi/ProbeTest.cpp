@@ -1,10 +1,12 @@
 // Every file of tests/media copied under the extension of every family and
 // under ".dat": zan_CheckMediaType and zan_GetMediaInfo must give the code
-// the file's content earns, whatever its name says, except where the
-// extension alone decides (listed below with the reason). The test walks
-// the files present, so files added later are covered when they land; a
-// file without a row in the expectation table is expected to earn, under
-// any name, what it gets under its own name.
+// the file's content earns, whatever its name says, except where a
+// detector or parser of another family also accepts it or the name alone
+// decides (each exception below with its reason, allowed only for the
+// files and names it concerns). The test walks the files present, so
+// files added later are covered when they land: a file without a row in
+// the expectation table is expected to earn, under any name, what it gets
+// under its own name, with the exceptions of the family that described it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +41,18 @@ enum Quirk : unsigned {
     // The MPEG stream detector's scan, run first for MPEG stream names,
     // finds a pack or sequence header or a run of packet syncs in the data.
     kStreamScanHit = 2,
+    // Read through the slide import plug-in, which builds where libzip and
+    // pugixml are found for the target: without it nothing reads the file.
+    kSlidePlugin = 4,
 };
+
+#if defined(_WIN32)
+constexpr const char* kSlidePluginFile = "SlideIngest.dll";
+#else
+constexpr const char* kSlidePluginFile = "SlideIngest.so";
+#endif
+
+bool SlidePluginBuilt() { return fs::exists(fs::path(ZAN_OUTPUT_DIR) / "AddOn_Ingest" / kSlidePluginFile); }
 
 // What a file's content earns: the type check's code, the code of
 // zan_GetMediaInfo and whether an object comes with it, under a name of
@@ -204,10 +217,10 @@ const std::map<std::string, Earned>& Expectations() {
         // tests, not files the presentation parser reads.
         {"slides/slides1_16x9.fodp", {0, 0, false, F::None}},
         {"slides/slides1_16x9.ppt.gz", {0, 0, false, F::None}},
-        {"slides/slides1_16x9.pptx", {kPresentation, kPresentation, true, F::Presentation}},
+        {"slides/slides1_16x9.pptx", {kPresentation, kPresentation, true, F::Presentation, 0, kSlidePlugin}},
         {"slides/slides3_16x9.fodp", {0, 0, false, F::None}},
         {"slides/slides3_16x9.ppt.gz", {0, 0, false, F::None}},
-        {"slides/slides3_16x9.pptx", {kPresentation, kPresentation, true, F::Presentation}},
+        {"slides/slides3_16x9.pptx", {kPresentation, kPresentation, true, F::Presentation, 0, kSlidePlugin}},
         {"vbr_mpeg1_mono_xing.mp3", {kMp3, kMp3, true, F::MpegAudio, 0, kEngineReadsAudio}},
         {"vbr_mpeg2_mono_22k_xing.mp3", {kMp3, kMp3, true, F::MpegAudio, 0, kEngineReadsAudio}},
         {"wav/wav_ext_ac3_6ch.wav", {kWav, kWav, true, F::Wav}},
@@ -332,11 +345,39 @@ std::pair<int, bool> Info(const fs::path& p) {
     return {code, object};
 }
 
+// The family of the parser that reported a code.
+Family FamilyOfCode(int code) {
+    switch (code) {
+        case 1: return Family::Wav;
+        case 2: case 9: return Family::MpegAudio;
+        case 3: case 514: case 2050: return Family::Asf;
+        case 4: case 515: case 517: case 2053: return Family::Mp4;
+        case 5: case 516: return Family::RealMedia;
+        case 8: case 521: case 526: return Family::Ogg;
+        case 10: return Family::Aac;
+        case 11: return Family::Amr;
+        case 256: case 1792: return Family::Image;
+        case 512: case 2048: return Family::Avi;
+        case 513: case 2049: return Family::MpegStream;
+        case 519: return Family::Flv;
+        case 520: return Family::Matroska;
+        case 522: return Family::Swf;
+        case 523: return Family::DvrMs;
+        case 524: return Family::Presentation;
+        default: return Family::Other;
+    }
+}
+
 // What the file gets under its own name: the expectation of files without
-// a row in the table.
+// a row in the table, with the exceptions of the family that described it.
+// Content another detector also accepts needs a row.
 Earned UnderOwnName(const fs::path& file) {
     const auto [code, object] = Info(file);
-    return {Check(file), code, object, Family::Other};
+    const int check = Check(file);
+    // Without an object the code is the name's; when the type check agrees,
+    // nothing recognised the content.
+    const Family family = object ? FamilyOfCode(code) : check == code ? Family::None : Family::Other;
+    return {check, code, object, family};
 }
 
 template <class T>
@@ -352,16 +393,18 @@ TEST(ProbeByContent, EveryFileUnderEveryExtension) {
     for (const fs::path& rel : files) {
         const std::string key = Key(rel);
         const auto row = Expectations().find(key);
-        const Earned earned = row != Expectations().end() ? row->second : UnderOwnName(root / rel);
+        Earned earned = row != Expectations().end() ? row->second : UnderOwnName(root / rel);
+        if ((earned.quirks & kSlidePlugin) != 0 && !SlidePluginBuilt()) earned.object = false;
         for (const Extension& e : kExtensions) {
             const fs::path copy = dir.Copy(root / rel, "probe." + std::string(e.text));
             const Allowed allowed = AllowedFor(earned, e);
             const int check = Check(copy);
-            EXPECT_TRUE(OneOf(allowed.checks, check)) << key << " as ." << e.text << ": type check gave " << check;
+            const char* hint = row == Expectations().end() ? " (no row: expected what it gets under its own name)" : "";
+            EXPECT_TRUE(OneOf(allowed.checks, check)) << key << " as ." << e.text << ": type check gave " << check << hint;
             const std::pair<int, bool> info = Info(copy);
             EXPECT_TRUE(OneOf(allowed.infos, info))
                 << key << " as ." << e.text << ": media info gave " << info.first << (info.second ? " with" : " without")
-                << " an object";
+                << " an object" << hint;
             fs::remove(copy);
         }
     }
