@@ -1,6 +1,8 @@
 #include "MpegEngine.h"
 
 #include "AudioHeaders.h"
+#include "io/Readers.h"
+#include "parsers/audio/MpegAudioFrame.h"
 
 namespace zan::mxpar {
 namespace {
@@ -19,8 +21,19 @@ bool HasStreams(const Demuxed& d) {
 // frame's bit rate over the file size.
 bool DemuxAudioElementaryStream(std::span<const uint8_t> head, uint64_t fileSize, Demuxed* out,
                                 uint64_t* duration100ns) {
-    // A frame at the very start, confirmed by the next one.
-    if (head.size() < 4 || head[0] != 0xFF || (head[1] & 0xE0) != 0xE0) return false;
+    // A frame at the very start, confirmed by the next one of the same layer
+    // (or reaching past the bytes read). The 12 sync bits alone are not
+    // enough: an ADTS AAC header has them too, with the reserved layer 00,
+    // and a search from there finds chance headers in the AAC data.
+    if (head.size() < 4 || !IsMpegAudioCandidate(head.data())) return false;
+    const MpegAudioHeader first(LoadBE32(head.data()));
+    const size_t next = first.FrameLength();
+    if (next == 0) return false;
+    if (next + 4 <= head.size() &&
+        (!IsMpegAudioCandidate(head.data() + next) ||
+         MpegAudioHeader(LoadBE32(head.data() + next)).LayerBits() != first.LayerBits())) {
+        return false;
+    }
     auto stream = std::make_unique<ElementaryStream>(EsCodec::MpegAudio, 0xC0);
     stream->AddPayload(head.subspan(0, std::min<size_t>(head.size(), 64 * 1024)));
     stream->Describe();

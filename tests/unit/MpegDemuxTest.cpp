@@ -267,6 +267,21 @@ TEST(ElementaryStream, MpegVideoWithoutSystemLayer) {
     EXPECT_EQ(engine->Duration100ns(), 20000000u);  // 50 pictures at 25 per second
 }
 
+// MPEG audio without a system layer needs a frame at offset 0 confirmed by
+// the next. An ADTS AAC header has the same 12 sync bits (with layer 00);
+// MPEG audio frames found further on must not make it an MPEG audio file.
+TEST(ElementaryStream, MpegAudioOnlyFromAFrameAtTheStart) {
+    auto engine = Open(Mp2Frames(3));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->AudioCount(0), 1u);
+    EXPECT_EQ(engine->Audio(0, 0)->Audio().sampleRate, 48000u);
+
+    const Bytes adtsHeader = Bytes().U8(0xFF).U8(0xF1).U8(0x50).U8(0x80).U8(0x18).U8(0x1F).U8(0xFC);
+    EXPECT_EQ(Open(Bytes().Append(adtsHeader).Zeros(185).Append(Mp2Frames(3))), nullptr);
+    // A good header whose successor is not a frame.
+    EXPECT_EQ(Open(Bytes().Append(Mp2Frames(1)).Zeros(400)), nullptr);
+}
+
 TEST(Engine, RandomBytesGiveNoHandle) {
     Bytes noise;
     uint32_t x = 12345;
