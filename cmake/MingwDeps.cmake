@@ -53,7 +53,10 @@ zan_mingw_library(vorbis libvorbis.a vorbis/codec.h LINKS zan_mingw_ogg)
 zan_mingw_library(taglib libtag.a taglib/id3v2tag.h DEFINES TAGLIB_STATIC INCLUDES taglib)
 zan_mingw_library(lzma liblzma.a lzma.h DEFINES LZMA_API_STATIC)
 zan_mingw_library(libraw libraw.a libraw/libraw.h DEFINES LIBRAW_NODLL SYSTEM_LIBS ws2_32)
-zan_mingw_library(zip libzip.a zip.h DEFINES ZIP_STATIC LINKS ZLIB::ZLIB SYSTEM_LIBS advapi32)
+# zlib named once more as a plain -lz after libzip: when a target already
+# links ZLIB::ZLIB through the core, CMake keeps that one earlier occurrence
+# and the static linker would meet libzip's calls only after zlib.
+zan_mingw_library(zip libzip.a zip.h DEFINES ZIP_STATIC LINKS ZLIB::ZLIB SYSTEM_LIBS z advapi32)
 zan_mingw_library(pugixml libpugixml.a pugixml.hpp)
 
 # The tag component's TagLib, unless a prefix of its own was given.

@@ -304,4 +304,16 @@ inline bool RunningAsRoot() {
 #endif
 }
 
+// Changes the working folder for one scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& p) : saved_(fs::current_path()) { fs::current_path(p); }
+    ~WorkingFolder() { fs::current_path(saved_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path saved_;
+};
+
 }  // namespace zantest

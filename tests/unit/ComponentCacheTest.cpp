@@ -23,8 +23,12 @@ using zantest::TempDir;
 
 #if defined(_WIN32)
 constexpr const char* kHuxFile = "HuxPCMac.dll";
+constexpr const char* kAuxFile = "AuxParse1.dll";
+constexpr const char* kId3File = "PuxID3Parser.dll";
 #else
 constexpr const char* kHuxFile = "HuxPCMac.so";
+constexpr const char* kAuxFile = "AuxParse1.so";
+constexpr const char* kId3File = "PuxID3Parser.so";
 #endif
 
 // The critical-section component copied into a fresh folder, which then
@@ -80,6 +84,25 @@ TEST(ComponentCache, NoFolderNoComponent) {
     platform::OverrideModuleFolder(empty.path().u16string());
     EXPECT_EQ(platform::LoadComponent(u"HuxPCMac.dll"), nullptr);
     EXPECT_EQ(platform::LoadComponent(u""), nullptr);
+    platform::OverrideModuleFolder(u"");
+}
+
+// Components come from the library's folder only: copies planted in the
+// working folder (where a bare-name load would look on Windows) are never
+// loaded in their place.
+TEST(ComponentCache, PlantedInTheWorkingFolderIsNotLoaded) {
+    TempDir library, planted;
+    for (const char* name : {kHuxFile, kAuxFile, kId3File}) {
+        std::error_code ec;
+        fs::copy_file(fs::path(ZAN_OUTPUT_DIR) / name, planted / name, ec);
+    }
+    ASSERT_TRUE(fs::exists(planted / kHuxFile));
+    zantest::WorkingFolder cwd(planted.path());
+    platform::OverrideModuleFolder(library.path().u16string());
+    EXPECT_EQ(platform::LoadComponent(u"HuxPCMac.dll"), nullptr);
+    EXPECT_EQ(platform::LoadComponent(u"AuxParse1.dll"), nullptr);
+    EXPECT_EQ(platform::LoadComponent(u"PuxID3Parser.dll"), nullptr);
+    EXPECT_EQ(platform::ComponentSymbol(u"HuxPCMac.dll", "HuxInitCriticalSection"), nullptr);
     platform::OverrideModuleFolder(u"");
 }
 

@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 
 const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "picture";
 const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
+// The misbehaving test plug-ins, each in a folder that stands in for the
+// library's.
+const fs::path kTestPlugins = fs::path(ZAN_TEST_PLUGINS_DIR);
 
 // The library's folder for one test: the INI file, and the plug-ins when
 // asked for.
@@ -198,7 +201,7 @@ TEST(ImageParser, MpoWithoutIndexFailsInStereoMode) {
 // A plug-in that reports success without a clip is a failure, not a call
 // through a null clip.
 TEST(ImageParser, SuccessWithoutClipFails) {
-    platform::OverrideModuleFolder((kOutput / "test_plugins" / "null_clip").u16string());
+    platform::OverrideModuleFolder((kTestPlugins / "null_clip").u16string());
     zantest::TempDir dir;
     const Loaded l = LoadPicture(dir.Write("a.png", Png()));
     platform::OverrideModuleFolder(u"");

@@ -155,17 +155,7 @@ TEST(IniParse, LookupQuotesAndBlanks) {
 
 // ---- PathExists ---------------------------------------------------------
 
-// Changes the working folder for one test.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& p) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(p);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
-};
+using zantest::WorkingFolder;
 
 TEST(PathExists, RelativePathsDoNotCount) {
     TempDir dir;

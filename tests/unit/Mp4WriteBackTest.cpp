@@ -137,6 +137,23 @@ void ExpectRefused(Mp4Parser& p, const std::filesystem::path& file) {
     EXPECT_EQ(U32(p, KeyModificationTime), old);
 }
 
+// A read-only file (the read-only attribute on Windows) cannot be opened
+// for writing: the write-back is refused and the value stays as it was.
+TEST_F(Mp4WriteBack, RefusedForReadOnlyFile) {
+    const auto file = folder_.Write("readonly.mp4", CameraFile(true));
+    auto p = LoadMp4File(file);
+    ASSERT_TRUE(p.ok());
+    namespace fs = std::filesystem;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root on Linux, and Wine run by root, write read-only files all the same.
+    if (std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).is_open()) {
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        GTEST_SKIP() << "this system lets the test write a read-only file";
+    }
+    ExpectRefused(*p, file);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(Mp4WriteBack, RefusedWhenTheFileGrew) {
     const auto file = folder_.Write("grew.mp4", CameraFile(true));
     auto p = LoadMp4File(file);

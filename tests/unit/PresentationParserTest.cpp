@@ -22,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
+// The misbehaving test plug-ins, each in a folder that stands in for the
+// library's.
+const fs::path kTestPlugins = fs::path(ZAN_TEST_PLUGINS_DIR);
 
 struct Loaded {
     uint32_t result = 0;
@@ -70,7 +73,7 @@ std::u16string CodecName(const ZanStreamInfo& info) {
 // The clip sets only the picture size: the parser's codec name stays, and
 // the record's kind is that of a picture stream in both records.
 TEST(PresentationParser, ClipThatFillsOnlyTheSize) {
-    const Loaded l = LoadDeck(kOutput / "test_plugins" / "fixed_slide_clip", "/no/such/deck.pptx");
+    const Loaded l = LoadDeck(kTestPlugins / "fixed_slide_clip", "/no/such/deck.pptx");
     EXPECT_EQ(l.result, ZAN_OK);
     ASSERT_EQ(l.streams, 1u);
     EXPECT_EQ(l.formats, 1u);
@@ -90,7 +93,7 @@ TEST(PresentationParser, ClipThatFillsOnlyTheSize) {
 
 // Success without a clip describes nothing: Load fails.
 TEST(PresentationParser, SuccessWithoutClipFails) {
-    const Loaded l = LoadDeck(kOutput / "test_plugins" / "null_clip", "/no/such/deck.ppt");
+    const Loaded l = LoadDeck(kTestPlugins / "null_clip", "/no/such/deck.ppt");
     EXPECT_EQ(l.result, ZAN_E_FAIL);
     EXPECT_EQ(l.streams, 0u);
     EXPECT_EQ(l.reported, 0u);

@@ -55,8 +55,13 @@ public:
                 zip_discard(archive);
                 return false;
             }
+            // AES needs a crypto back end, which a libzip built without one
+            // (the static Windows build) lacks; traditional encryption is
+            // always there.
+            const zip_uint16_t method =
+                zip_encryption_method_supported(ZIP_EM_AES_256, 1) ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE;
             if (!password_.empty() &&
-                zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password_.c_str()) != 0) {
+                zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), method, password_.c_str()) != 0) {
                 zip_discard(archive);
                 return false;
             }

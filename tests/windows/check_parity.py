@@ -88,6 +88,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         files = media_files(os.path.abspath(a.media))
         files += renamed_copies(files, os.path.join(work, "copies"))
+        results = {}
         for label, ini in (("switches off", ""), ("stereo switches on", STEREO_INI)):
             lin = os.path.join(work, "linux-" + str(bool(ini)))
             win = os.path.join(work, "windows-" + str(bool(ini)))
@@ -101,6 +102,16 @@ def main():
                     print("DIFFERS (%s): %s\n  linux:   %s\n  windows: %s" %
                           (label, path, json.dumps(l, sort_keys=True), json.dumps(w, sort_keys=True)))
             print("%s: %d files compared" % (label, len(files)))
+            results[label] = (ours, theirs)
+        # The INI file beside each copied library was found through the
+        # library's own file name: the switches change some answers.
+        for side, index in (("linux", 0), ("windows", 1)):
+            changed = sum(1 for off, on in zip(results["switches off"][index], results["stereo switches on"][index])
+                          if off != on)
+            print("%s: the stereo switches change %d answers" % (side, changed))
+            if not changed:
+                failures += 1
+                print("FAILED: the INI file beside the %s library changed nothing" % side)
     if failures:
         print("FAILED: %d differences" % failures)
         return 1

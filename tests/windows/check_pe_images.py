@@ -7,9 +7,11 @@
   image imports those, the project's own DLLs and the few system DLLs that
   its statically linked libraries call (COMPONENT_SYSTEM_DLLS): no run-time
   DLL of the toolchain (libstdc++, libgcc, winpthread, libgomp, zlib1);
-- the command imports the library's exports by their plain names.
+- the command imports the library's exports by their plain names;
+- every run-time component is there, in the folder the library looks it up
+  in (REQUIRED_COMPONENTS, plus each --require FOLDER/NAME.dll given).
 
-  check_pe_images.py OBJDUMP OUTPUT_DIR [MORE_IMAGES...]
+  check_pe_images.py OBJDUMP OUTPUT_DIR [--require RELATIVE_PATH]... [MORE_IMAGES...]
 """
 import os
 import re
@@ -21,6 +23,9 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 # sources (random names and security descriptors of replaced files).
 COMPONENT_SYSTEM_DLLS = SYSTEM_DLLS | {"ws2_32.dll", "advapi32.dll"}
 LIBRARY_EXPORTS = {1: "zan_GetMediaInfo", 2: "zan_GetMediaInfo2", 3: "zan_CheckMediaType"}
+# The components the library loads by full path from its own folder.
+REQUIRED_COMPONENTS = ["HuxPCMac.dll", "PuxID3Parser.dll", "AuxParse1.dll", "AddOn_Ingest/PicIngest.dll",
+                       "AddOn_Ingest/StereoIngest.dll", "AddOn_Ingest/SlideIngest.dll"]
 HUX_EXPORTS = {"HuxInitCriticalSection", "HuxEnterCriticalSection", "HuxLeaveCriticalSection",
                "HuxDeleteCriticalSection"}
 
@@ -71,10 +76,15 @@ def exports(text):
 
 def main():
     objdump, out_dir = sys.argv[1], sys.argv[2]
+    rest = sys.argv[3:]
+    components = list(REQUIRED_COMPONENTS)
+    while len(rest) >= 2 and rest[0] == "--require":
+        components.append(rest[1])
+        rest = rest[2:]
     images = []
     for root, _, files in os.walk(out_dir):
         images += [os.path.join(root, f) for f in files if f.lower().endswith((".dll", ".exe"))]
-    images += sys.argv[3:]
+    images += rest
     own_dlls = {os.path.basename(p).lower() for p in images if p.lower().endswith(".dll")}
 
     failures = []
@@ -109,6 +119,9 @@ def main():
     for required in ("zanmediainfo.dll", "huxpcmac.dll", "zanmediainfo.exe"):
         if required not in seen:
             failures.append("%s not found" % required)
+    for component in components:
+        if not os.path.isfile(os.path.join(out_dir, component)):
+            failures.append("%s not found in the output folder" % component)
     for f in failures:
         print("FAILED: " + f)
     if not failures:

@@ -1,0 +1,75 @@
+// The rules the platform layer must follow alike on every system: INI files
+// read through the private-profile calls on Windows and through our own
+// reader elsewhere give the same values, and single-byte text converts the
+// same way where the ANSI code page is Windows-1252.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/TestSupport.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace zan {
+namespace {
+
+using zantest::TempDir;
+
+struct IniCase {
+    const char* name;
+    const char* text;  // the file's content
+    uint32_t value;    // IniReadInt(section "ZanMediaInfo", key "Mp43D", default 77)
+};
+
+void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
+
+class IniFileRules : public ::testing::TestWithParam<IniCase> {};
+
+TEST_P(IniFileRules, SameValueOnEverySystem) {
+    const IniCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / "ZanMediaInfo3D.ini";
+    zantest::WriteText(file, c.text);
+    EXPECT_EQ(platform::IniReadInt(file.u16string(), u"ZanMediaInfo", u"Mp43D", 77), c.value) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileRules,
+    ::testing::Values(IniCase{"CRLF lines", "[ZanMediaInfo]\r\nMp43D=1\r\n", 1},
+                      IniCase{"LF lines", "[ZanMediaInfo]\nMp43D=1\n", 1},
+                      IniCase{"no final newline", "[ZanMediaInfo]\nMp43D=2", 2},
+                      IniCase{"section and key in other case", "[zanmediainfo]\nMP43d=3\n", 3},
+                      IniCase{"blanks around", "  [ZanMediaInfo]  \n  Mp43D  =  4  \n", 4},
+                      IniCase{"quoted value", "[ZanMediaInfo]\nMp43D=\"5\"\n", 5},
+                      IniCase{"digits then text", "[ZanMediaInfo]\nMp43D=6 ; six\n", 6},
+                      IniCase{"hexadecimal", "[ZanMediaInfo]\nMp43D=0x10\n", 16},
+                      IniCase{"negative", "[ZanMediaInfo]\nMp43D=-1\n", 0xFFFFFFFFu},
+                      IniCase{"text", "[ZanMediaInfo]\nMp43D=on\n", 0},
+                      IniCase{"empty value", "[ZanMediaInfo]\nMp43D=\n", 77},
+                      IniCase{"first of two keys", "[ZanMediaInfo]\nMp43D=1\nMp43D=2\n", 1},
+                      IniCase{"commented out", "[ZanMediaInfo]\n;Mp43D=1\n", 77},
+                      IniCase{"other section", "[Other]\nMp43D=1\n[ZanMediaInfo]\nAvi3D=1\n", 77},
+                      IniCase{"key before any section", "Mp43D=1\n[ZanMediaInfo]\n", 77},
+                      IniCase{"empty file", "", 77}));
+
+TEST(IniFileRules, MissingFileGivesTheDefault) {
+    TempDir dir;
+    EXPECT_EQ(platform::IniReadInt((dir / "none.ini").u16string(), u"ZanMediaInfo", u"Mp43D", 77), 77u);
+    EXPECT_EQ(platform::IniReadInt(u"", u"ZanMediaInfo", u"Mp43D", 77), 77u);
+}
+
+TEST(AnsiText, Windows1252Bytes) {
+#if defined(_WIN32)
+    if (::GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << ::GetACP();
+#endif
+    EXPECT_EQ(platform::AnsiToUtf16("caf\xE9 \x80 \x9F"), std::u16string(u"caf\u00E9 \u20AC \u0178"));
+    EXPECT_EQ(platform::AnsiToUtf16("plain"), std::u16string(u"plain"));
+    EXPECT_EQ(platform::AnsiToUtf16(""), std::u16string());
+}
+
+}  // namespace
+}  // namespace zan
