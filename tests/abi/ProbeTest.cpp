@@ -113,6 +113,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"flash/flv1_mp3_320x240_cws.swf", {kSwf, kSwf, true, F::Swf}},
         {"flash/flv1_mp3_320x240_zws.swf", {kSwf, kSwf, true, F::Swf}},
         {"flash/h264_aac_640x360_48k.flv", {kFlv, kFlv, true, F::Flv}},
+        {"flash/mp3_22k_mono_audio_only.swf", {kSwf, kSwf, true, F::Swf, kMp3}},
         {"flash/mp3_44k_stereo.flv", {kFlv, kFlv, true, F::Flv}},
         {"flash/mp3_48k_stereo.flv", {kFlv, kFlv, true, F::Flv}},
         {"id3v23_v1.mp3", {kMp3, kMp3, true, F::MpegAudio}},
@@ -163,6 +164,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"mpegstream/h264_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/h264_ac3.m2ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/h264_lpcm.mts", {kMpegStream, kMpegStream, true, F::MpegStream}},
+        {"mpegstream/h264_sbs.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/hevc_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         // Only MPEG audio in the stream: the parser reports MPEG audio, and
         // the MPEG audio detector finds the frames in the packets.
