@@ -201,12 +201,20 @@ bool IsTheoraPacket(const uint8_t* packet, size_t size) {
 std::optional<TheoraInfo> ParseTheoraHead(const uint8_t* packet, size_t size) {
     if (size < 42 || !IsTheoraPacket(packet, size) || std::memcmp(packet + 5, "ra", 2) != 0) return std::nullopt;
     TheoraInfo t;
+    t.pictureWidth = LoadBE24(packet + 14);
+    t.pictureHeight = LoadBE24(packet + 17);
     t.frameRateNumerator = LoadBE32(packet + 22);
     t.frameRateDenominator = LoadBE32(packet + 26);
+    t.nominalBitRate = LoadBE24(packet + 37);
     t.granuleShift = static_cast<uint8_t>(((packet[40] & 0x03) << 3) | (packet[41] >> 5));
     const uint32_t version = (uint32_t{packet[7]} << 16) | (uint32_t{packet[8]} << 8) | packet[9];
     t.countsFromZero = version < 0x030201;
     return t;
+}
+
+double TheoraFrameRate(const TheoraInfo& t) {
+    if (t.frameRateDenominator == 0) return 0;
+    return static_cast<double>(t.frameRateNumerator) / static_cast<double>(t.frameRateDenominator);
 }
 
 namespace {

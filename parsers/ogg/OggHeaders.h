@@ -97,11 +97,18 @@ struct CommentTags {
 };
 CommentTags ParseCommentTags(const uint8_t* block, size_t size);
 
-// Theora identification header 0x80 "theora", of which the frame rate and
-// the granule shift are needed for the duration.
+// Theora identification header 0x80 "theora": the picture size, frame
+// rate and nominal bit rate of the stream record; the frame rate and the
+// granule shift also give the duration.
 struct TheoraInfo {
+    // The picture region (the visible part of the coded frame, which is
+    // whole macroblocks).
+    uint32_t pictureWidth = 0;
+    uint32_t pictureHeight = 0;
     uint32_t frameRateNumerator = 0;
     uint32_t frameRateDenominator = 0;
+    // 0 when the encoder gave none.
+    uint32_t nominalBitRate = 0;
     uint8_t granuleShift = 0;
     // Version 3.2.0 counted frames from 0 in granule positions, later ones
     // from 1.
@@ -111,5 +118,8 @@ struct TheoraInfo {
 // header is cut short).
 bool IsTheoraPacket(const uint8_t* packet, size_t size);
 std::optional<TheoraInfo> ParseTheoraHead(const uint8_t* packet, size_t size);
+
+// Frames per second: numerator / denominator; 0 when the denominator is 0.
+double TheoraFrameRate(const TheoraInfo& t);
 
 }  // namespace zan::ogg

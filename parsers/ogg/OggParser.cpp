@@ -128,8 +128,8 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
                 if (auto theora = ogg::ParseTheoraHead(data, size)) {
                     stream.theora = *theora;
                     stream.kind = LogicalKind::Theora;
-                    stream.major = MajorType::Video;
                     stream.commentNext = true;
+                    AddTheoraStream(stream);
                 }
             }
             break;
@@ -297,6 +297,24 @@ void OggParser::AddOgmStream(OggLogicalStream& stream) {
         AddAudioRecord(stream, WaveTagName(audio.formatTag), WaveTagCodecId(audio.formatTag), audio);
     }
     // Text streams get nothing and are dropped.
+}
+
+void OggParser::AddTheoraStream(OggLogicalStream& stream) {
+    const ogg::TheoraInfo& t = stream.theora;
+    stream.major = MajorType::Video;
+    StreamRecord record(StreamVideo);
+    VideoFormat video{};
+    video.width = t.pictureWidth;
+    video.height = t.pictureHeight;
+    video.bitRate = t.nominalBitRate;
+    video.frameRate = ogg::TheoraFrameRate(t);
+    record.SetVideo(video);
+    record.SetCodecName(u"Theora");
+    record.format.codecId = kCodecTheora;
+    SetU16(KeyWidth, static_cast<uint16_t>(std::min<uint32_t>(t.pictureWidth, UINT16_MAX)));
+    SetU16(KeyHeight, static_cast<uint16_t>(std::min<uint32_t>(t.pictureHeight, UINT16_MAX)));
+    SetDouble(KeyFrameRate, video.frameRate);
+    AddStream(record);
 }
 
 void OggParser::AddVorbisStream(OggLogicalStream& stream) {

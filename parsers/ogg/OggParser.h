@@ -42,6 +42,7 @@ private:
     void TakeComment(const ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
     void SetTags(const uint8_t* block, size_t size);
     void AddOgmStream(ogg::OggLogicalStream& stream);
+    void AddTheoraStream(ogg::OggLogicalStream& stream);
     void AddVorbisStream(ogg::OggLogicalStream& stream);
     void AddAudioRecord(ogg::OggLogicalStream& stream, const char16_t* name, uint32_t codecId,
                         const AudioFormat& audio);

@@ -60,6 +60,36 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// The Theora video stream has its record before the Vorbis one, with the
+// picture size and frame rate ffprobe shows.
+TEST(OggTheoraThroughExports, VideoRecordThenAudio) {
+    TempDir dir;
+    const Utf16Path path(dir.Write("clip.ogv", ReadFile(kOgg / "theora_vorbis.ogv")));
+    IMediaInfo* media = nullptr;
+    ASSERT_EQ(zan_GetMediaInfo(path.z(), &media), 526);
+    ASSERT_NE(media, nullptr);
+    LastRef<IMediaInfo> ref(media);
+    uint32_t count = 0;
+    EXPECT_EQ(media->GetStreamCount(&count), ZAN_OK);
+    ASSERT_EQ(count, 2u);
+    ZanStreamInfo video{};
+    ASSERT_EQ(media->GetStreamInfo(0, &video), ZAN_OK);
+    EXPECT_EQ(video.kind, uint32_t{ZAN_STREAM_VIDEO});
+    EXPECT_EQ(FromZan(video.codecName), u"Theora");
+    EXPECT_EQ(video.format.video.width, 64u);
+    EXPECT_EQ(video.format.video.height, 48u);
+    EXPECT_DOUBLE_EQ(video.format.video.frameRate, 10.0);
+    EXPECT_EQ(GetItem(media, ZAN_KeyWidth).U16(), 64);
+    EXPECT_EQ(GetItem(media, ZAN_KeyHeight).U16(), 48);
+    const ItemValue rate = GetItem(media, ZAN_KeyFrameRate);
+    ASSERT_EQ(rate.size, sizeof(double));
+    EXPECT_DOUBLE_EQ(*static_cast<const double*>(rate.data), 10.0);
+    ZanStreamInfo audio{};
+    ASSERT_EQ(media->GetStreamInfo(1, &audio), ZAN_OK);
+    EXPECT_EQ(audio.kind, uint32_t{ZAN_STREAM_AUDIO});
+    EXPECT_EQ(FromZan(audio.codecName), u"Vorbis");
+}
+
 TEST(OggThroughExportsBad, NothingParsesKeepsTheExtensionsCode) {
     TempDir dir;
     Bytes random;

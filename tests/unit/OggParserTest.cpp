@@ -3,6 +3,7 @@
 // granule positions, and damaged or hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -300,11 +301,11 @@ OgmFields OgmText() {
 INSTANTIATE_TEST_SUITE_P(
     Streams, OggMediaType,
     ::testing::Values(
-        TypeCase{"theoraVorbis", {TheoraIdentification(), VorbisIdentification()}, true, MediaOggTheora, 1},
-        TypeCase{"theoraOnly", {TheoraIdentification()}, true, MediaOggTheora, 0},
-        TypeCase{"theoraOpus", {TheoraIdentification(), OpusHead(2, 312, 48000)}, true, MediaOggTheora, 1},
+        TypeCase{"theoraVorbis", {TheoraIdentification(), VorbisIdentification()}, true, MediaOggTheora, 2},
+        TypeCase{"theoraOnly", {TheoraIdentification()}, true, MediaOggTheora, 1},
+        TypeCase{"theoraOpus", {TheoraIdentification(), OpusHead(2, 312, 48000)}, true, MediaOggTheora, 2},
         TypeCase{"theoraOgmAudio", {TheoraIdentification(), OgmPacket(OgmAudio("0055", 2, 44100, 16000))}, true,
-                 MediaOggVideo, 1},
+                 MediaOggVideo, 2},
         TypeCase{"ogmVideoVorbis", {OgmPacket(OgmFields{}), VorbisIdentification()}, true, MediaOggVideo, 2},
         TypeCase{"ogmVideoOnly", {OgmPacket(OgmFields{})}, true, MediaOggVideo, 1},
         TypeCase{"vorbisVorbis", {VorbisIdentification(), VorbisIdentification({1, 8000, 0})}, true,
@@ -323,6 +324,74 @@ TEST(OggTheora, DurationFromFramesAtTheFrameRate) {
     const LoadedOgg zeroRate = LoadOgg(OneHeaderStream(1, TheoraIdentification(0, 1, 6), granule));
     ASSERT_EQ(zeroRate.result, ZAN_OK);
     EXPECT_EQ(zeroRate.Duration(), 0u);
+}
+
+// The video record of a Theora stream: the picture region (not the coded
+// frame of whole macroblocks), the frame rate and the nominal bit rate.
+struct TheoraCase {
+    const char* name;
+    uint32_t num, den, width, height, bitRate;
+    double frameRate;
+};
+
+class OggTheoraRecord : public ::testing::TestWithParam<TheoraCase> {};
+
+TEST_P(OggTheoraRecord, FieldsOfTheIdentificationHeader) {
+    const TheoraCase& c = GetParam();
+    const LoadedOgg ogg =
+        LoadOgg(OneHeaderStream(1, TheoraIdentification(c.num, c.den, 6, c.width, c.height, c.bitRate), 64));
+    ASSERT_EQ(ogg.result, ZAN_OK);
+    ASSERT_EQ(ogg.Streams(), 1u);
+    const ZanStreamInfo info = ogg.Info(0);
+    const ZanStreamFormat format = ogg.Format(0);
+    EXPECT_EQ(info.kind, uint32_t{ZAN_STREAM_VIDEO});
+    EXPECT_EQ(format.kind, uint32_t{ZAN_STREAM_VIDEO});
+    EXPECT_EQ(CodecName(info), u"Theora");
+    EXPECT_EQ(format.codecId, kCodecTheora);
+    for (const ZanVideoFormat& v : {info.format.video, format.format.video}) {
+        EXPECT_EQ(v.width, c.width);
+        EXPECT_EQ(v.height, c.height);
+        EXPECT_DOUBLE_EQ(v.frameRate, c.frameRate);
+        EXPECT_EQ(v.bitRate, c.bitRate);
+    }
+    EXPECT_EQ(ogg.U16(KeyWidth), std::min<uint32_t>(c.width, UINT16_MAX));
+    EXPECT_EQ(ogg.U16(KeyHeight), std::min<uint32_t>(c.height, UINT16_MAX));
+    EXPECT_DOUBLE_EQ(ogg.Double(KeyFrameRate).value_or(-1), c.frameRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, OggTheoraRecord,
+    ::testing::Values(TheoraCase{"pal", 25, 1, 320, 240, 0, 25.0},
+                      TheoraCase{"ntscPictureInsideFrame", 30000, 1001, 314, 234, 500000, 30000.0 / 1001.0},
+                      TheoraCase{"zeroDenominator", 25, 0, 320, 240, 0, 0.0},
+                      TheoraCase{"largestFields", 0xFFFFFFFF, 1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 4294967295.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OggTheora, ShortHeaderGivesNoRecord) {
+    // Cut before the granule shift or before the bit rate: still Theora (the
+    // code says so), but no header to describe the stream with.
+    for (const size_t n : {41u, 39u, 30u, 20u, 7u, 5u}) {
+        const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, Cut(TheoraIdentification(), n), 64));
+        ASSERT_EQ(ogg.result, ZAN_OK) << n;
+        EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggTheora) << n;
+        EXPECT_EQ(ogg.Streams(), 0u) << n;
+        EXPECT_FALSE(ogg.U16(KeyWidth)) << n;
+        EXPECT_FALSE(ogg.Double(KeyFrameRate)) << n;
+    }
+}
+
+TEST(OggTheora, RecordsInStreamOrder) {
+    // Vorbis first, then Theora: the records follow the streams' first pages.
+    const LoadedOgg ogg = LoadOgg(Join({Page(1, 0, 0, kFirst, {VorbisIdentification()}),
+                                        Page(2, 0, 0, kFirst, {TheoraIdentification(25, 1, 6, 176, 144)}),
+                                        Page(1, 1, 0, kLast, {DataPacket()}),
+                                        Page(2, 1, 0, kLast, {DataPacket()})}));
+    ASSERT_EQ(ogg.result, ZAN_OK);
+    EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggTheora);
+    ASSERT_EQ(ogg.Streams(), 2u);
+    EXPECT_EQ(ogg.Info(0).kind, uint32_t{ZAN_STREAM_AUDIO});
+    EXPECT_EQ(ogg.Info(1).kind, uint32_t{ZAN_STREAM_VIDEO});
+    EXPECT_EQ(ogg.Info(1).format.video.width, 176u);
 }
 
 // ---- Opus -------------------------------------------------------------------------
@@ -569,7 +638,7 @@ TEST(OggTags, TheFirstStreamThatNamesThemWins) {
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.Text(KeyTitle), "Audio");
     EXPECT_EQ(ogg.Text(KeyArtist), "Band");
-    EXPECT_EQ(ogg.Streams(), 2u);
+    EXPECT_EQ(ogg.Streams(), 3u);
 }
 
 }  // namespace

@@ -172,13 +172,15 @@ inline Bytes DirectShowAudio(uint16_t tag, uint16_t channels, uint32_t rate, uin
     return p;
 }
 
-// Theora identification header, 42 bytes: version 3.2.1, frame rate
-// num/den, granule shift 6.
-inline Bytes TheoraIdentification(uint32_t num = 25, uint32_t den = 1, uint8_t shift = 6) {
+// Theora identification header, 42 bytes: version 3.2.1, a frame of
+// 20x15 macroblocks, a picture of width x height, frame rate num/den,
+// nominal bit rate, granule shift 6.
+inline Bytes TheoraIdentification(uint32_t num = 25, uint32_t den = 1, uint8_t shift = 6, uint32_t width = 320,
+                                  uint32_t height = 240, uint32_t bitRate = 0) {
     Bytes p;
     p.U8(0x80).Text("theora").U8(3).U8(2).U8(1);
-    p.BE16(20).BE16(15).BE24(320).BE24(240).U8(0).U8(0);
-    p.BE32(num).BE32(den).BE24(1).BE24(1).U8(0).BE24(0);
+    p.BE16(20).BE16(15).BE24(width).BE24(height).U8(0).U8(0);
+    p.BE32(num).BE32(den).BE24(1).BE24(1).U8(0).BE24(bitRate);
     p.U8(static_cast<uint8_t>(shift >> 3)).U8(static_cast<uint8_t>((shift & 7) << 5));
     return p;
 }
@@ -251,6 +253,15 @@ struct LoadedOgg {
         EXPECT_EQ(type, uint32_t{ZAN_ATTR_U16}) << "key " << key;
         uint16_t v = 0;
         std::memcpy(&v, data, 2);
+        return v;
+    }
+    std::optional<double> Double(uint32_t key) const {
+        uint32_t type = 0, size = 0;
+        void* data = nullptr;
+        if (parser->GetItem(key, &type, &data, &size) != 0) return std::nullopt;
+        EXPECT_EQ(type, uint32_t{ZAN_ATTR_DOUBLE}) << "key " << key;
+        double v = 0;
+        std::memcpy(&v, data, sizeof v);
         return v;
     }
 };
