@@ -184,6 +184,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"ogg/opus_opusenc_48k_mono.opus", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/speex_16k_mono.spx", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/theora_only.ogv", {kOggTheora, kOggTheora, true, F::Ogg, kMpegAudio}},
+        {"ogg/theora_opus_90x60.ogv", {kOggTheora, kOggTheora, true, F::Ogg, kMpegAudio}},
         {"ogg/theora_vorbis.ogv", {kOggTheora, kOggTheora, true, F::Ogg, kMpegAudio}},
         {"ogg/vorbis_comments_44k_stereo.oga", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/vorbis_ffmpeg_32k_mono.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
