@@ -109,7 +109,7 @@ fuzz_one() {
   mkdir -p "$corpus"
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   seeds+=(build/fuzz/media-seeds)
-  "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=96 -print_final_stats=1 \
     -dict="$dict" "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1
 }
 
