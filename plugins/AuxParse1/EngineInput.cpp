@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -89,35 +91,8 @@ private:
     uint64_t size_;
 };
 
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string ToUtf8(const zan_char* path) {
-    std::string out;
-    for (size_t i = 0; path[i] != 0; ++i) {
-        uint32_t c = static_cast<uint16_t>(path[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(path[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
+// The path as UTF-8 for open(); unpaired surrogates become U+FFFD.
+std::string ToUtf8(const zan_char* path) { return Utf16ToUtf8(reinterpret_cast<const char16_t*>(path)); }
 #endif
 
 }  // namespace
