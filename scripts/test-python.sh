@@ -9,6 +9,8 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$ROOT/build/dev}
+# Absolute: the tests run from a folder of their own.
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "test-python: no build folder ${1:-$ROOT/build/dev}" >&2; exit 1; }
 library=$build/out/libzanMediaInfo.so
 [ -e "$library" ] || { echo "test-python: no library at $library (build the dev preset first)" >&2; exit 1; }
 # Debian's interpreter: the packages above are installed for it.
