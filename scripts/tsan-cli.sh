@@ -44,7 +44,7 @@ with open(os.path.join(folder, "notes.txt"), "w") as f:
     f.write("not media\n")
 PY
 
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$root/tests/tsan/suppressions.txt ${TSAN_OPTIONS:-}"
 failed=0
 
 # Exit status 1 (a file not recognised) is expected here; anything else, or
