@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Attributes.h"
 #include "common/TestSupport.h"
 #include "api/Fallback.h"
 #include "api/MediaInfoRequest.h"
@@ -128,41 +129,22 @@ struct Loaded {
 
     AviParser* operator->() const { return parser.get(); }
 
-    bool Has(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        return parser->GetItem(key, &type, &data, &size) == ZAN_OK;
-    }
+    bool Has(uint32_t key) const { return zantest::HasAttr(*parser, key); }
     uint32_t Type(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        parser->GetItem(key, &type, &data, &size);
-        return type;
+        const auto a = zantest::FindAttr(*parser, key);
+        return a ? a->type : 0;
     }
+    // Numbers of keys that must be set; 0 when one is not.
+    uint32_t U32(uint32_t key) const { return Required(key, zantest::AttrU32(*parser, key)); }
+    uint16_t U16(uint32_t key) const { return Required(key, zantest::AttrU16(*parser, key)); }
+    double Double(uint32_t key) const { return Required(key, zantest::AttrDouble(*parser, key)); }
     template <class T>
-    T Value(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        EXPECT_EQ(parser->GetItem(key, &type, &data, &size), ZAN_OK) << "key " << key;
-        T v{};
-        if (data != nullptr) std::memcpy(&v, data, sizeof v);
-        return v;
+    static T Required(uint32_t key, const std::optional<T>& value) {
+        EXPECT_TRUE(value.has_value()) << "key " << key;
+        return value.value_or(T{});
     }
-    uint32_t U32(uint32_t key) const { return Value<uint32_t>(key); }
-    uint16_t U16(uint32_t key) const { return Value<uint16_t>(key); }
-    double Double(uint32_t key) const { return Value<double>(key); }
-    std::u16string Text(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_STRING) return u"<unset>";
-        return std::u16string(static_cast<const char16_t*>(data), size);
-    }
-    Bytes Blob(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_BLOB) return {};
-        return Bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    }
+    std::u16string Text(uint32_t key) const { return zantest::AttrString(*parser, key).value_or(u"<unset>"); }
+    Bytes Blob(uint32_t key) const { return zantest::AttrBlob(*parser, key).value_or(Bytes{}); }
     uint32_t Streams() const {
         uint32_t n = 0;
         parser->GetStreamCount(&n);
@@ -208,35 +190,8 @@ std::string Narrow(const std::u16string& s) {
     return Utf16ToUtf8(s);
 }
 
-// A temporary folder, removed at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("zan-avi-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(++counter));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path File(const std::string& name) const { return path_ / name; }
-    std::u16string Folder() const { return Utf8ToUtf16(path_.string()); }
-
-private:
-    fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using zantest::TempDir;
+using zantest::WriteFile;
 
 // The library folder (where the INI files are looked up) points at a
 // temporary folder for the life of the object.
@@ -244,12 +199,12 @@ class IniFolder {
 public:
     // Writes "Avi3D=value" into the named INI file (no file for an empty name).
     explicit IniFolder(const std::string& iniName = "", const std::string& body = "") {
-        if (!iniName.empty()) WriteFile(dir_.File(iniName), "[ZanMediaInfo]\r\n" + body + "\r\n");
-        platform::OverrideModuleFolder(dir_.Folder());
+        if (!iniName.empty()) Write(iniName, body);
+        platform::OverrideModuleFolder(Utf8ToUtf16(dir_.path().string()));
     }
     ~IniFolder() { platform::OverrideModuleFolder(u""); }
     void Write(const std::string& iniName, const std::string& body) {
-        WriteFile(dir_.File(iniName), "[ZanMediaInfo]\r\n" + body + "\r\n");
+        dir_.WriteText(iniName, "[ZanMediaInfo]\r\n" + body + "\r\n");
     }
 
 private:
@@ -802,7 +757,7 @@ TEST(AviWalk, ManyEmptyChunksAreBounded) {
 
 // A file of `size` bytes, mostly a hole, with `head` at its start.
 std::unique_ptr<FileSource> SparseFile(const TempDir& dir, const Bytes& head, uint64_t size) {
-    const fs::path path = dir.File("sparse.avi");
+    const fs::path path = dir / "sparse.avi";
     WriteFile(path, head);
     fs::resize_file(path, size);
     auto source = std::make_unique<FileSource>();
@@ -986,7 +941,7 @@ TEST(AviRequest, WavNamedAviLoadsThroughTheAviParser) {
 
 TEST(AviRequest, AviNamedWavIsFoundByTheFallback) {
     TempDir dir;
-    const fs::path path = dir.File("movie.wav");
+    const fs::path path = dir / "movie.wav";
     fs::copy_file(std::string(ZAN_TEST_MEDIA_DIR) + "/avi/xvid_pcm.avi", path);
     const std::u16string wide = Utf8ToUtf16(path.string());
     IMediaInfo* info = nullptr;
