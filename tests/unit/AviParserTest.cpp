@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Attributes.h"
+#include "common/TestSupport.h"
 #include "api/Fallback.h"
 #include "api/MediaInfoRequest.h"
 #include "io/FileSource.h"
@@ -32,58 +34,32 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- byte builder ---------------------------------------------------------
 
-void PutLE16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutLE32(Bytes& b, uint32_t v) {
-    PutLE16(b, v & 0xFFFF);
-    PutLE16(b, v >> 16);
-}
-void PutCode(Bytes& b, const char (&code)[5]) {
-    b.insert(b.end(), code, code + 4);
-}
-void Append(Bytes& b, const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
-}
+// Fixture parts are written with the shared builder and passed around as
+// plain bytes.
+using Builder = zantest::Bytes;
 
 // A chunk with its pad byte; `size` replaces the size field when given.
-Bytes Chunk(const char (&id)[5], const Bytes& data, std::optional<uint32_t> size = {}) {
-    Bytes b;
-    PutCode(b, id);
-    PutLE32(b, size.value_or(static_cast<uint32_t>(data.size())));
-    Append(b, data);
-    if (data.size() & 1) b.push_back(0);
-    return b;
+Bytes Chunk(std::string_view id, const Bytes& data, std::optional<uint32_t> size = {}) {
+    if (size) return Builder().Text(id).LE32(*size).Append(data).Zeros(data.size() & 1);
+    return Builder().OpenChunk(id).Append(data).Close();
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes b;
-    for (const Bytes& p : parts) Append(b, p);
+    Builder b;
+    for (const Bytes& p : parts) b.Append(p);
     return b;
 }
 
-Bytes List(const char (&type)[5], std::initializer_list<Bytes> children, std::optional<uint32_t> size = {}) {
-    Bytes data;
-    PutCode(data, type);
-    for (const Bytes& c : children) Append(data, c);
-    return Chunk("LIST", data, size);
+Bytes List(std::string_view type, std::initializer_list<Bytes> children, std::optional<uint32_t> size = {}) {
+    return Chunk("LIST", Builder().Text(type).Append(Concat(children)), size);
 }
 
-Bytes Riff(const char (&form)[5], std::initializer_list<Bytes> children, std::optional<uint32_t> size = {}) {
-    Bytes data;
-    PutCode(data, form);
-    for (const Bytes& c : children) Append(data, c);
-    return Chunk("RIFF", data, size);
+Bytes Riff(std::string_view form, std::initializer_list<Bytes> children, std::optional<uint32_t> size = {}) {
+    return Chunk("RIFF", Builder().Text(form).Append(Concat(children)), size);
 }
 
 Bytes Avih(uint32_t microSecPerFrame, uint32_t totalFrames) {
-    Bytes b;
-    PutLE32(b, microSecPerFrame);
-    for (int i = 0; i < 3; ++i) PutLE32(b, 0);
-    PutLE32(b, totalFrames);
-    b.resize(56, 0);
-    return Chunk("avih", b);
+    return Chunk("avih", Builder().LE32(microSecPerFrame).Zeros(12).LE32(totalFrames).Zeros(56 - 20));
 }
 
 struct StrhFields {
@@ -97,44 +73,35 @@ struct StrhFields {
 };
 
 Bytes StrhData(const StrhFields& f) {
-    Bytes b;
-    b.insert(b.end(), f.type, f.type + 4);
-    b.insert(b.end(), f.handler, f.handler + 4);
-    b.resize(20, 0);
-    PutLE32(b, f.scale);
-    PutLE32(b, f.rate);
-    PutLE32(b, 0);
-    PutLE32(b, f.length);
-    b.resize(52, 0);
-    PutLE16(b, f.right);
-    PutLE16(b, f.bottom);
-    return b;
+    return Builder()
+        .Text(f.type, 4)
+        .Text(f.handler, 4)
+        .Zeros(20 - 8)
+        .LE32(f.scale)
+        .LE32(f.rate)
+        .LE32(0)
+        .LE32(f.length)
+        .Zeros(52 - 36)
+        .LE16(f.right)
+        .LE16(f.bottom);
 }
 Bytes Strh(const StrhFields& f) {
     return Chunk("strh", StrhData(f));
 }
 
 Bytes BitmapHeader(int32_t width, int32_t height, uint16_t bits, const char* compression) {
-    Bytes b;
-    PutLE32(b, 40);
-    PutLE32(b, static_cast<uint32_t>(width));
-    PutLE32(b, static_cast<uint32_t>(height));
-    PutLE16(b, 1);
-    PutLE16(b, bits);
-    b.insert(b.end(), compression, compression + 4);
-    b.resize(40, 0);
-    return b;
+    return Builder()
+        .LE32(40)
+        .LE32(static_cast<uint32_t>(width))
+        .LE32(static_cast<uint32_t>(height))
+        .LE16(1)
+        .LE16(bits)
+        .Text(compression, 4)
+        .Zeros(40 - 20);
 }
 
 Bytes WaveFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t avg, uint16_t align, uint16_t bits) {
-    Bytes b;
-    PutLE16(b, tag);
-    PutLE16(b, channels);
-    PutLE32(b, rate);
-    PutLE32(b, avg);
-    PutLE16(b, align);
-    PutLE16(b, bits);
-    return b;
+    return Builder().LE16(tag).LE16(channels).LE32(rate).LE32(avg).LE16(align).LE16(bits);
 }
 
 Bytes VideoStrl(const StrhFields& h, int32_t width, int32_t height, const char* compression, uint16_t bits = 24) {
@@ -162,41 +129,22 @@ struct Loaded {
 
     AviParser* operator->() const { return parser.get(); }
 
-    bool Has(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        return parser->GetItem(key, &type, &data, &size) == ZAN_OK;
-    }
+    bool Has(uint32_t key) const { return zantest::HasAttr(*parser, key); }
     uint32_t Type(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        parser->GetItem(key, &type, &data, &size);
-        return type;
+        const auto a = zantest::FindAttr(*parser, key);
+        return a ? a->type : 0;
     }
+    // Numbers of keys that must be set; 0 when one is not.
+    uint32_t U32(uint32_t key) const { return Required(key, zantest::AttrU32(*parser, key)); }
+    uint16_t U16(uint32_t key) const { return Required(key, zantest::AttrU16(*parser, key)); }
+    double Double(uint32_t key) const { return Required(key, zantest::AttrDouble(*parser, key)); }
     template <class T>
-    T Value(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        EXPECT_EQ(parser->GetItem(key, &type, &data, &size), ZAN_OK) << "key " << key;
-        T v{};
-        if (data != nullptr) std::memcpy(&v, data, sizeof v);
-        return v;
+    static T Required(uint32_t key, const std::optional<T>& value) {
+        EXPECT_TRUE(value.has_value()) << "key " << key;
+        return value.value_or(T{});
     }
-    uint32_t U32(uint32_t key) const { return Value<uint32_t>(key); }
-    uint16_t U16(uint32_t key) const { return Value<uint16_t>(key); }
-    double Double(uint32_t key) const { return Value<double>(key); }
-    std::u16string Text(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_STRING) return u"<unset>";
-        return std::u16string(static_cast<const char16_t*>(data), size);
-    }
-    Bytes Blob(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_BLOB) return {};
-        return Bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    }
+    std::u16string Text(uint32_t key) const { return zantest::AttrString(*parser, key).value_or(u"<unset>"); }
+    Bytes Blob(uint32_t key) const { return zantest::AttrBlob(*parser, key).value_or(Bytes{}); }
     uint32_t Streams() const {
         uint32_t n = 0;
         parser->GetStreamCount(&n);
@@ -242,35 +190,8 @@ std::string Narrow(const std::u16string& s) {
     return Utf16ToUtf8(s);
 }
 
-// A temporary folder, removed at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("zan-avi-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(++counter));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path File(const std::string& name) const { return path_ / name; }
-    std::u16string Folder() const { return Utf8ToUtf16(path_.string()); }
-
-private:
-    fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using zantest::TempDir;
+using zantest::WriteFile;
 
 // The library folder (where the INI files are looked up) points at a
 // temporary folder for the life of the object.
@@ -278,12 +199,12 @@ class IniFolder {
 public:
     // Writes "Avi3D=value" into the named INI file (no file for an empty name).
     explicit IniFolder(const std::string& iniName = "", const std::string& body = "") {
-        if (!iniName.empty()) WriteFile(dir_.File(iniName), "[ZanMediaInfo]\r\n" + body + "\r\n");
-        platform::OverrideModuleFolder(dir_.Folder());
+        if (!iniName.empty()) Write(iniName, body);
+        platform::OverrideModuleFolder(Utf8ToUtf16(dir_.path().string()));
     }
     ~IniFolder() { platform::OverrideModuleFolder(u""); }
     void Write(const std::string& iniName, const std::string& body) {
-        WriteFile(dir_.File(iniName), "[ZanMediaInfo]\r\n" + body + "\r\n");
+        dir_.WriteText(iniName, "[ZanMediaInfo]\r\n" + body + "\r\n");
     }
 
 private:
@@ -441,10 +362,11 @@ TEST(AviParser, AudioFormatCorrections) {
 }
 
 TEST(AviParser, WaveFormatKeepsItsFirstTwentyBytes) {
-    Bytes format = WaveFormat(0x55, 2, 44100, 16000, 1, 0);
-    PutLE16(format, 12);      // extra size
-    PutLE16(format, 0xBEEF);  // first extra bytes
-    PutLE32(format, 0x12345678);
+    const Bytes format = Builder()
+                             .Append(WaveFormat(0x55, 2, 44100, 16000, 1, 0))
+                             .LE16(12)      // extra size
+                             .LE16(0xBEEF)  // first extra bytes
+                             .LE32(0x12345678);
     const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(format)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Info(0).format.audio.extra, 0xBEEF000Cu);
@@ -648,19 +570,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A file with one video stream of the given code whose movie data holds
 // the given chunks.
 Bytes MovieScanAvi(const char* compression, std::initializer_list<Bytes> movieChunks) {
-    Bytes movi;
-    PutCode(movi, "movi");
-    for (const Bytes& c : movieChunks) Append(movi, c);
+    const Bytes movi = Builder().Text("movi").Append(Concat(movieChunks));
     return Concat({Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, compression)}), Chunk("LIST", movi),
                                  Chunk("idx1", Bytes(16, 0))})});
 }
 
 Bytes WithStartCode(size_t before, uint8_t level) {
-    Bytes b(before, 0x11);
-    for (uint8_t v : {0x00, 0x00, 0x01, 0xB0}) b.push_back(v);
-    b.push_back(level);
-    b.push_back(0x00);
-    return b;
+    return Builder().Fill(before, 0x11).BE32(0x000001B0).U8(level).U8(0x00);
 }
 
 TEST(AviMovieScan, StoresTheProfileLevelOfTheFirstStartCode) {
@@ -674,10 +590,7 @@ TEST(AviMovieScan, StoresTheProfileLevelOfTheFirstStartCode) {
 
 TEST(AviMovieScan, SearchesAllStreamDataChunkKinds) {
     for (const auto* id : {"00db", "01wb", "02__"}) {
-        Bytes chunk;
-        chunk.insert(chunk.end(), id, id + 4);
-        PutLE32(chunk, 6);
-        Append(chunk, WithStartCode(0, 0xF1));
+        const Bytes chunk = Builder().Text(id).LE32(6).Append(WithStartCode(0, 0xF1));
         const Loaded avi = LoadBytes(MovieScanAvi("DX50", {chunk}));
         EXPECT_EQ(avi.U32(KeyMpeg4ProfileLevel), 0xF1u) << id;
     }
@@ -771,13 +684,7 @@ TEST(AviWalk, StreamFormatBeyondTheFile) {
 
 TEST(AviWalk, ListOfSizeZeroOrTwoIsEmpty) {
     for (uint32_t size : {0u, 2u}) {
-        Bytes empty;
-        PutCode(empty, "LIST");
-        PutLE32(empty, size);
-        if (size == 2) {
-            empty.push_back('x');
-            empty.push_back('y');
-        }
+        const Bytes empty = Builder().Text("LIST").LE32(size).Text(size == 2 ? "xy" : "");
         const Loaded avi = LoadBytes(Riff("AVI ", {empty, List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
                                                    List("INFO", {Chunk("INAM", Bytes{'O', 'k'})})}));
         ASSERT_EQ(avi.result, ZAN_OK) << size;
@@ -822,13 +729,11 @@ TEST(AviWalk, RiffSizeSmallerThanItsForm) {
 TEST(AviWalk, DeeplyNestedListsDoNotExhaustTheStack) {
     constexpr uint32_t kLevels = 20000;
     const Bytes inner = AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8));
-    Bytes nested;
+    Builder nested;
     for (uint32_t level = 0; level < kLevels; ++level) {
-        PutCode(nested, "LIST");
-        PutLE32(nested, static_cast<uint32_t>(4 + 12 * (kLevels - 1 - level) + inner.size()));
-        PutCode(nested, "deep");
+        nested.Text("LIST").LE32(static_cast<uint32_t>(4 + 12 * (kLevels - 1 - level) + inner.size())).Text("deep");
     }
-    Append(nested, inner);
+    nested.Append(inner);
     const Loaded avi = LoadBytes(Riff("AVI ", {nested}));
     EXPECT_EQ(avi.result, ZAN_E_FAIL);  // the stream lies below the depth limit
     const Loaded shallow =
@@ -842,8 +747,7 @@ TEST(AviWalk, ManyEmptyChunksAreBounded) {
     Bytes junk(300000 * 8, 0);
     for (size_t i = 0; i < junk.size(); i += 8) std::memcpy(&junk[i], "JUNK", 4);
     Bytes file = Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})});
-    Append(file, junk);
-    Append(file, List("INFO", {Chunk("INAM", Bytes{'L', 0})}));
+    file = Builder().Append(file).Append(junk).Append(List("INFO", {Chunk("INAM", Bytes{'L', 0})}));
     const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
     std::memcpy(&file[4], &riffSize, 4);
     const Loaded avi = LoadBytes(file);
@@ -853,7 +757,7 @@ TEST(AviWalk, ManyEmptyChunksAreBounded) {
 
 // A file of `size` bytes, mostly a hole, with `head` at its start.
 std::unique_ptr<FileSource> SparseFile(const TempDir& dir, const Bytes& head, uint64_t size) {
-    const fs::path path = dir.File("sparse.avi");
+    const fs::path path = dir / "sparse.avi";
     WriteFile(path, head);
     fs::resize_file(path, size);
     auto source = std::make_unique<FileSource>();
@@ -868,16 +772,11 @@ TEST(AviWalk, HugeMovieListOfASparseFileIsNotRead) {
     const Bytes hdrl = List("hdrl", {Avih(40000, 100000), VideoStrl(StrhFields{}, 160, 120, "XVID"),
                                      AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))});
     const uint32_t riffSize = 0xFFFFFFF0u;
-    Bytes head;
-    PutCode(head, "RIFF");
-    PutLE32(head, riffSize);
-    PutCode(head, "AVI ");
-    Append(head, hdrl);
-    PutCode(head, "LIST");
+    Builder head;
+    head.Text("RIFF").LE32(riffSize).Text("AVI ").Append(hdrl).Text("LIST");
     // The list ends where the RIFF chunk ends.
-    PutLE32(head, static_cast<uint32_t>(riffSize - (head.size() - 4)));
-    PutCode(head, "movi");
-    Append(head, Chunk("00dc", WithStartCode(9, 0x03)));
+    head.LE32(static_cast<uint32_t>(riffSize - (head.size() - 4)));
+    head.Text("movi").Append(Chunk("00dc", WithStartCode(9, 0x03)));
 
     TempDir dir;
     auto source = SparseFile(dir, head, kTenGiB);
@@ -1042,7 +941,7 @@ TEST(AviRequest, WavNamedAviLoadsThroughTheAviParser) {
 
 TEST(AviRequest, AviNamedWavIsFoundByTheFallback) {
     TempDir dir;
-    const fs::path path = dir.File("movie.wav");
+    const fs::path path = dir / "movie.wav";
     fs::copy_file(std::string(ZAN_TEST_MEDIA_DIR) + "/avi/xvid_pcm.avi", path);
     const std::u16string wide = Utf8ToUtf16(path.string());
     IMediaInfo* info = nullptr;

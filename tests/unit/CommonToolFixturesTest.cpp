@@ -238,7 +238,7 @@ TEST(Mp4Fragments, OneGigabyteFileReadsOnlyTheHeaders) {
         const Bytes moof = Fragment(25, 512);
         for (uint32_t i = 0; i < kFragments; ++i) {
             out.write(reinterpret_cast<const char*>(moof.data()), static_cast<std::streamsize>(moof.size()));
-            const Bytes mdat = Cat(Be32(8 + kMediaBytes), zantest::Bytes().Text("mdat").vec());
+            const Bytes mdat = Cat(Be32(8 + kMediaBytes), Text("mdat"));
             out.write(reinterpret_cast<const char*>(mdat.data()), static_cast<std::streamsize>(mdat.size()));
             // Sparse where the file system allows: the data is never read.
             out.seekp(kMediaBytes, std::ios::cur);

@@ -1,45 +1,43 @@
-// Small builder for MP4 / QuickTime byte fixtures: boxes are nested by
-// passing byte strings; numbers are written big-endian.
+// MP4 / QuickTime byte fixtures on the shared byte builder: boxes are
+// nested by passing byte strings; numbers are written big-endian.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
+
 namespace zan::test {
 
+// The bytes of a fixture or of one part of it. The parts are written with
+// the shared builder (zantest::Bytes); these helpers keep the MP4 tests'
+// nesting-by-value style on top of it.
 using Bytes = std::vector<uint8_t>;
 
-inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void Append(Bytes& out, const Bytes& more) { out = zantest::Bytes().Append(out).Append(more); }
 
-inline Bytes Be16(uint32_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
-inline Bytes Be24(uint32_t v) { return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
-inline Bytes Be32(uint32_t v) {
-    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-            static_cast<uint8_t>(v)};
-}
-inline Bytes Be64(uint64_t v) {
-    Bytes b = Be32(static_cast<uint32_t>(v >> 32));
-    Append(b, Be32(static_cast<uint32_t>(v)));
-    return b;
-}
-inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-inline Bytes Zeros(size_t n) { return Bytes(n, 0); }
+inline Bytes Be16(uint32_t v) { return zantest::Bytes().BE16(static_cast<uint16_t>(v)); }
+inline Bytes Be24(uint32_t v) { return zantest::Bytes().BE24(v & 0xFFFFFF); }
+inline Bytes Be32(uint32_t v) { return zantest::Bytes().BE32(v); }
+inline Bytes Be64(uint64_t v) { return zantest::Bytes().BE64(v); }
+inline Bytes Text(const std::string& s) { return zantest::Bytes().Text(s); }
+inline Bytes Zeros(size_t n) { return zantest::Bytes().Zeros(n); }
 
 // Concatenation of any number of parts.
 template <class... Parts>
 Bytes Cat(const Parts&... parts) {
-    Bytes out;
-    (Append(out, parts), ...);
+    zantest::Bytes out;
+    (out.Append(parts), ...);
     return out;
 }
 
 // A box: 32-bit size (the real one unless given), four-character type, payload.
 inline Bytes Box(const std::string& type, const Bytes& payload) {
-    return Cat(Be32(static_cast<uint32_t>(8 + payload.size())), Text(type), payload);
+    return zantest::Bytes().OpenBox(type).Append(payload).Close();
 }
 inline Bytes BoxWithSize(uint32_t size, const std::string& type, const Bytes& payload) {
-    return Cat(Be32(size), Text(type), payload);
+    return zantest::Bytes().BE32(size).Text(type).Append(payload);
 }
 
 // Movie header, version 0 (100-byte payload).

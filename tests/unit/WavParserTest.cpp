@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Attributes.h"
 #include "common/TestSupport.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
@@ -23,27 +24,10 @@ using zantest::WaveFields;
 using zantest::WaveFormatPayload;
 using zantest::WavHeader;
 
-// Reads one attribute: its type and, for the 32-bit types, its value.
-struct Attr {
-    uint32_t type;
-    uint32_t value;
-    std::u16string text;
-};
-
-std::optional<Attr> GetAttr(IInfoAttributes* obj, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (obj->GetItem(key, &type, &data, &size) != ZAN_OK) return std::nullopt;
-    Attr a{type, 0, {}};
-    if (type == ZAN_ATTR_STRING) a.text = static_cast<const char16_t*>(data);
-    else if (size == 4) a.value = *static_cast<uint32_t*>(data);
-    return a;
-}
-
 std::vector<uint32_t> Keys(IInfoAttributes* obj) {
     std::vector<uint32_t> keys;
     for (uint32_t k = 0; k < 1000; ++k) {
-        if (GetAttr(obj, k)) keys.push_back(k);
+        if (zantest::HasAttr(*obj, k)) keys.push_back(k);
     }
     return keys;
 }
@@ -135,19 +119,19 @@ TEST_P(WavFormats, DurationBitRateAndCodec) {
     EXPECT_EQ(format.format.audio.bitRate, c.bitRate);
     EXPECT_EQ(info.format.audio.bitRate, 0u) << "the StreamInfo bit rate stays 0";
 
-    const auto type = GetAttr(run.attrs(), KeyMediaType);
+    const auto type = zantest::FindAttr(*run.attrs(), KeyMediaType);
     ASSERT_TRUE(type);
     EXPECT_EQ(type->type, 3u);
-    EXPECT_EQ(type->value, 1u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyAudioBitRate)->value, c.bitRate);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyAudioBitRate)->type, 3u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyDuration)->value, c.durationMs);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyDuration)->type, 3u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyHasAudio)->type, 1u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyHasAudio)->value, 1u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyAudioCodecName)->text, c.codecName);
-    EXPECT_EQ(GetAttr(run.attrs(), KeySeekable)->value, 1u);
-    EXPECT_FALSE(GetAttr(run.attrs(), KeyVideoCodecName)) << "key 12 is not set";
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeyMediaType), 1u);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeyAudioBitRate), c.bitRate);
+    EXPECT_EQ(zantest::FindAttr(*run.attrs(), KeyAudioBitRate)->type, 3u);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeyDuration), c.durationMs);
+    EXPECT_EQ(zantest::FindAttr(*run.attrs(), KeyDuration)->type, 3u);
+    EXPECT_EQ(zantest::FindAttr(*run.attrs(), KeyHasAudio)->type, 1u);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeyHasAudio), 1u);
+    EXPECT_EQ(zantest::AttrString(*run.attrs(), KeyAudioCodecName), c.codecName);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeySeekable), 1u);
+    EXPECT_FALSE(zantest::HasAttr(*run.attrs(), KeyVideoCodecName)) << "key 12 is not set";
     EXPECT_EQ(Keys(run.attrs()), (std::vector<uint32_t>{1, 11, 13, 16, 18, 100}));
 }
 
@@ -218,8 +202,8 @@ TEST_P(WavRejects, LoadFailsAndSetsNothing) {
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(run.attrs()->GetFormatCount(), 0u);
     EXPECT_EQ(Keys(run.attrs()), (std::vector<uint32_t>{1, 16})) << c.name;
-    EXPECT_EQ(GetAttr(run.attrs(), KeyMediaType)->value, 0u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeySeekable)->value, 1u);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeyMediaType), 0u);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeySeekable), 1u);
 }
 
 const Bytes kFmt = Bytes().Chunk("fmt ", WaveFormatPayload(kCd));
@@ -275,7 +259,7 @@ TEST_P(WavWalk, FindsTheFormatChunk) {
     EXPECT_EQ(format.format.audio.channels, 2u);
     EXPECT_EQ(format.format.audio.bitsPerSample, 16u);
     EXPECT_EQ(format.codecId, 0x100001u);
-    EXPECT_EQ(GetAttr(run.attrs(), KeyMediaType)->value, 1u);
+    EXPECT_EQ(zantest::AttrU32(*run.attrs(), KeyMediaType), 1u);
 }
 
 Bytes ZeroSizeChunks(int n) {
