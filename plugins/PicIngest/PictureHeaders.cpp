@@ -129,7 +129,7 @@ bool ReadPsdSize(ByteView file, PictureSize* size) {
 }
 
 // 18-byte header without a signature: ID length, colour-map type (0, 1),
-// image type, colour-map specification (5 bytes), x and y origin, width,
+// image type, colour-map fields (5 bytes), x and y origin, width,
 // height (LE16), pixel depth, descriptor. The fields that have few valid
 // values are checked.
 bool ReadTgaSize(ByteView file, PictureSize* size) {

@@ -84,7 +84,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"asf/asf_mpeg4.asf", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wma_tags.wma", {kWma, kWma, true, F::Asf}},
         {"asf/asf_wmv1_wmav1.wmv", {kAsf, kAsf, true, F::Asf, kMpegAudio}},
-        {"asf/asf_wmv2_aspect.wmv", {kAsf, kAsf, true, F::Asf}},
+        {"asf/asf_wmv2_display_16x9.wmv", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wmv2_wmav2.wmv", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wmv_audio_only.wmv", {kWma, kWma, true, F::Asf}},
         {"avi/audio_mp3.avi", {kAvi, kAvi, true, F::Avi}},

@@ -547,7 +547,7 @@ const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "asf";
 
 TEST(AsfStereo, RealFileWithStereoDescriptors) {
     IniFolder ini("Wmv3D=1");
-    const auto file = WithHeaderObject(zantest::ReadFile(kMedia / "asf_wmv2_aspect.wmv"),
+    const auto file = WithHeaderObject(zantest::ReadFile(kMedia / "asf_wmv2_display_16x9.wmv"),
                                        ExtendedContent({Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"OverUnderRT")}));
     const Loaded l = LoadAsf(file);
     ASSERT_TRUE(l.Ok());
@@ -838,7 +838,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"asf_wmv1_wmav1.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV7, 64, 48, 0x0160,
                                kCodecWindowsMediaAudioV1, 22050, 1},
                       RealCase{"asf_mpeg4.asf", MediaAsf, 500, 1, kCodecMpeg4, 64, 48, 0, 0, 0, 0},
-                      RealCase{"asf_wmv2_aspect.wmv", MediaAsf, 500, 1, kCodecWindowsMediaVideoV8, 64, 48, 0, 0, 0, 0},
+                      RealCase{"asf_wmv2_display_16x9.wmv", MediaAsf, 500, 1, kCodecWindowsMediaVideoV8, 64, 48, 0, 0, 0, 0},
                       RealCase{"asf_wma_tags.wma", MediaWmaAudio, 510, 1, 0, 0, 0, 0x0161, kCodecWindowsMediaAudio,
                                22050, 1},
                       RealCase{"asf_wmv_audio_only.wmv", MediaWmaAudio, 510, 1, 0, 0, 0, 0x0161,

@@ -291,9 +291,9 @@ class MkvCodecTest : public ::testing::TestWithParam<CodecCase> {};
 TEST_P(MkvCodecTest, NamesTheCodec) {
     const CodecCase& c = GetParam();
     const bool video = c.codecId[0] == 'V' || c.codecId[0] == 'v';
-    VideoSpec spec;
-    spec.codec = c.codecId;
-    const Loaded p = Load(SimpleFile(video ? Tracks(VideoEntry(spec)) : Tracks(StereoAudio48k(c.codecId))));
+    VideoTrack track;
+    track.codec = c.codecId;
+    const Loaded p = Load(SimpleFile(video ? Tracks(VideoEntry(track)) : Tracks(StereoAudio48k(c.codecId))));
     ASSERT_EQ(p.Streams(), 1u);
     EXPECT_EQ(p.CodecName(0), c.name);
     EXPECT_EQ(p.Format(0).codecId, c.id);
@@ -328,10 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MkvTrackEntry, VideoForWindowsTakesTheFourccOfItsBitmapHeader) {
     // BITMAPINFOHEADER: size, width, height, planes, bit count, compression...
     const Bytes bitmap = Bytes().LE32(40).LE32(320).LE32(240).LE16(1).LE16(12).Text("XVID").Zeros(20);
-    VideoSpec spec;
-    spec.codec = "V_MS/VFW/FOURCC";
-    spec.extraEntry = Element(mkv::kCodecPrivate, bitmap);
-    const Loaded p = Load(SimpleFile(Tracks(VideoEntry(spec))));
+    VideoTrack track;
+    track.codec = "V_MS/VFW/FOURCC";
+    track.extraEntry = Element(mkv::kCodecPrivate, bitmap);
+    const Loaded p = Load(SimpleFile(Tracks(VideoEntry(track))));
     ASSERT_EQ(p.Streams(), 1u);
     const uint32_t xvid = LoadLE32(reinterpret_cast<const uint8_t*>("XVID"));
     EXPECT_EQ(p.CodecName(0), Utf16ToUtf8(FourccName(xvid)));
@@ -339,8 +339,8 @@ TEST(MkvTrackEntry, VideoForWindowsTakesTheFourccOfItsBitmapHeader) {
     EXPECT_NE(p.Format(0).codecId, 0u);
 
     // A header cut before the compression field reads it as 0.
-    spec.extraEntry = Element(mkv::kCodecPrivate, Bytes().LE32(40).LE32(320));
-    const Loaded cut = Load(SimpleFile(Tracks(VideoEntry(spec))));
+    track.extraEntry = Element(mkv::kCodecPrivate, Bytes().LE32(40).LE32(320));
+    const Loaded cut = Load(SimpleFile(Tracks(VideoEntry(track))));
     EXPECT_EQ(cut.Format(0).codecId, FourccCodecId(0));
 }
 
@@ -358,9 +358,9 @@ TEST(MkvTrackEntry, AudioCompressionManagerTakesTheFormatTag) {
 
 TEST(MkvTrackEntry, LongCodecIdIsCutTo63Characters) {
     const std::string id80 = "V_" + std::string(78, 'X');
-    VideoSpec spec;
-    spec.codec = id80;
-    const Loaded p = Load(SimpleFile(Tracks(VideoEntry(spec))));
+    VideoTrack track;
+    track.codec = id80;
+    const Loaded p = Load(SimpleFile(Tracks(VideoEntry(track))));
     ASSERT_EQ(p.Streams(), 1u);
     EXPECT_EQ(p.CodecName(0), id80.substr(0, 63));
     EXPECT_EQ(p.Format(0).codecId, 0u);
@@ -372,9 +372,9 @@ TEST(MkvTrackEntry, FrameRateFromDefaultDuration) {
         double fps;
     } cases[] = {{40000000, 25.0}, {41708333, 23.976}, {33366667, 29.97}, {16683333, 59.94}, {0, 0.0}, {std::nullopt, 0.0}};
     for (const auto& c : cases) {
-        VideoSpec spec;
-        spec.defaultDuration = c.ns;
-        const Loaded p = Load(SimpleFile(Tracks(VideoEntry(spec))));
+        VideoTrack track;
+        track.defaultDuration = c.ns;
+        const Loaded p = Load(SimpleFile(Tracks(VideoEntry(track))));
         ASSERT_EQ(p.Streams(), 1u);
         EXPECT_NEAR(p.Format(0).format.video.frameRate, c.fps, 0.001) << c.ns.value_or(0);
         EXPECT_EQ(p.Info(0).format.video.frameRate, p.Format(0).format.video.frameRate);
@@ -382,25 +382,25 @@ TEST(MkvTrackEntry, FrameRateFromDefaultDuration) {
 }
 
 TEST(MkvTrackEntry, DisplaySizeAndItsDefault) {
-    VideoSpec anamorphic;
+    VideoTrack anamorphic;
     anamorphic.width = 720;
     anamorphic.height = 576;
     anamorphic.extraVideo = Bytes().Append(UInt(mkv::kDisplayWidth, 1024)).Append(UInt(mkv::kDisplayHeight, 576));
-    VideoSpec ratio = anamorphic;
+    VideoTrack ratio = anamorphic;
     ratio.extraVideo = Bytes()
                            .Append(UInt(mkv::kDisplayWidth, 16))
                            .Append(UInt(mkv::kDisplayHeight, 9))
                            .Append(UInt(mkv::kDisplayUnit, 3));
-    VideoSpec ratioOnly = anamorphic;
+    VideoTrack ratioOnly = anamorphic;
     ratioOnly.extraVideo = UInt(mkv::kDisplayUnit, 3);
-    VideoSpec plain = anamorphic;
+    VideoTrack plain = anamorphic;
     plain.extraVideo = Bytes();
     const struct {
-        VideoSpec spec;
+        VideoTrack track;
         uint32_t x, y;
     } cases[] = {{anamorphic, 1024, 576}, {ratio, 16, 9}, {ratioOnly, 0, 0}, {plain, 720, 576}};
     for (const auto& c : cases) {
-        const Loaded p = Load(SimpleFile(Tracks(VideoEntry(c.spec))));
+        const Loaded p = Load(SimpleFile(Tracks(VideoEntry(c.track))));
         ASSERT_EQ(p.Streams(), 1u);
         EXPECT_EQ(p.Format(0).format.video.aspectX, c.x);
         EXPECT_EQ(p.Info(0).format.video.aspectY, c.y);
@@ -476,10 +476,10 @@ TEST(MkvTrackEntry, OnlyVideoAndAudioTracksWithTheirElementsAreListed) {
 }
 
 TEST(MkvTrackEntry, PictureSizeAttributesComeFromTheLastVideoTrack) {
-    VideoSpec second;
+    VideoTrack second;
     second.width = 640;
     second.height = 360;
-    VideoSpec huge;
+    VideoTrack huge;
     huge.width = 100000;
     huge.height = 70000;
     const Loaded p = Load(SimpleFile(Tracks(VideoEntry(), VideoEntry(second))));

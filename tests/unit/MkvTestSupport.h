@@ -84,14 +84,14 @@ inline Bytes Info(const Bytes& duration, std::optional<uint64_t> scale = std::nu
 }
 inline Bytes Info(double durationMs = 1000.0) { return Info(Float8(ids::kDuration, durationMs)); }
 
-struct VideoSpec {
+struct VideoTrack {
     std::string codec = "V_MPEG4/ISO/AVC";
     uint64_t width = 1920, height = 1080;
     std::optional<uint64_t> defaultDuration = 40000000;
     Bytes extraVideo;  // more children of Video (display size ...)
     Bytes extraEntry;  // more children of the entry (CodecPrivate ...)
 };
-inline Bytes VideoEntry(const VideoSpec& v = {}) {
+inline Bytes VideoEntry(const VideoTrack& v = {}) {
     Bytes data = Bytes().Append(UInt(0xD7, 1)).Append(UInt(ids::kTrackType, ids::kTrackVideo));
     data.Append(Str(ids::kCodecId, v.codec));
     if (v.defaultDuration) data.Append(UInt(ids::kDefaultDuration, *v.defaultDuration));
