@@ -15,6 +15,7 @@
 //   Simple Index / Index         optional
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,26 @@ struct Object {
 };
 
 enum class Step { Next, Stop };
+
+// One row of a parser's dispatch table: the object type, the least size an
+// object of that type needs for its fixed fields, and its reader.
+template <class Parser>
+struct ObjectHandler {
+    const Guid* id;
+    uint64_t minSize;
+    void (*read)(Parser&, ByteView&);
+};
+
+// Hands the object's body to the row of its type; an object smaller than
+// its type's fixed fields is skipped, an unknown type is ignored.
+template <class Parser, size_t N>
+void DispatchObject(const ObjectHandler<Parser> (&table)[N], const Object& object, ByteView& body, Parser& parser) {
+    for (const ObjectHandler<Parser>& row : table) {
+        if (object.id != *row.id) continue;
+        if (object.size >= row.minSize) row.read(parser, body);
+        return;
+    }
+}
 
 // What a run does with an object whose size reaches past its parent: the
 // header's objects are read as far as they go (a cut file), the Header

@@ -62,12 +62,7 @@ Step AsfParser::VisitObject(const Object& object, ByteView& body) {
         SetBool(KeySeekable, 1);
         return Step::Stop;
     }
-    struct Entry {
-        const Guid* id;
-        uint64_t minSize;
-        void (*read)(AsfParser&, ByteView&);
-    };
-    static const Entry kTable[] = {
+    static const asf::ObjectHandler<AsfParser> kTable[] = {
         {&asf::kFileProperties, asf::kFilePropertiesSize,
          [](AsfParser& p, ByteView& b) { p.streams_.ReadFileProperties(b); }},
         {&asf::kStreamProperties, asf::kStreamPropertiesSize,
@@ -80,12 +75,7 @@ Step AsfParser::VisitObject(const Object& object, ByteView& body) {
         {&asf::kExtendedContentDescription, asf::kExtendedContentDescriptionSize,
          [](AsfParser& p, ByteView& b) { p.ReadExtendedContentDescription(b); }},
     };
-    for (const Entry& entry : kTable) {
-        if (object.id == *entry.id) {
-            if (object.size >= entry.minSize) entry.read(*this, body);
-            break;
-        }
-    }
+    asf::DispatchObject(kTable, object, body, *this);
     return Step::Next;
 }
 

@@ -39,12 +39,7 @@ Step DvrMsParser::VisitObject(const Object& object, ByteView& body) {
         SetBool(KeySeekable, 1);
         return Step::Stop;
     }
-    struct Entry {
-        const Guid* id;
-        uint64_t minSize;
-        void (*read)(DvrMsParser&, ByteView&);
-    };
-    static const Entry kTable[] = {
+    static const asf::ObjectHandler<DvrMsParser> kTable[] = {
         {&asf::kFileProperties, asf::kFilePropertiesSize,
          [](DvrMsParser& p, ByteView& b) { p.streams_.ReadFileProperties(b); }},
         {&asf::kStreamProperties, asf::kStreamPropertiesSize,
@@ -55,12 +50,7 @@ Step DvrMsParser::VisitObject(const Object& object, ByteView& body) {
         {&asf::kExtendedContentDescription, asf::kExtendedContentDescriptionSize,
          [](DvrMsParser& p, ByteView& b) { p.ReadExtendedContentDescription(b); }},
     };
-    for (const Entry& entry : kTable) {
-        if (object.id == *entry.id) {
-            if (object.size >= entry.minSize) entry.read(*this, body);
-            break;
-        }
-    }
+    asf::DispatchObject(kTable, object, body, *this);
     return Step::Next;
 }
 
