@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "MpegTestStreams.h"
 #include "api/FamilyTable.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
 #include "parsers/mpegstream/MpegStreamParser.h"
+#include "parsers/mpegstream/MpegSubtypes.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 
@@ -426,3 +429,50 @@ TEST(DetectMpegStream, ShortOrRandomIsNotAStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GUID from its textual form, XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX.
+ZanGuid ParseGuid(std::string_view text) {
+    auto hex = [&](size_t at, size_t digits) {
+        return static_cast<uint32_t>(std::stoul(std::string(text.substr(at, digits)), nullptr, 16));
+    };
+    ZanGuid g{hex(0, 8), static_cast<uint16_t>(hex(9, 4)), static_cast<uint16_t>(hex(14, 4)), {}};
+    for (size_t i = 0; i < 8; ++i) g.Data4[i] = static_cast<uint8_t>(hex(i < 2 ? 19 + 2 * i : 20 + 2 * i, 2));
+    return g;
+}
+
+struct SubtypeCase {
+    const char* guid;
+    const char16_t* name;
+    uint32_t codecId;
+    bool otherAudio;
+};
+
+}  // namespace
+
+// Every audio subtype the engine may report, from its published identifier.
+TEST(MpegSubtypes, AudioSubtypesByTheirIdentifiers) {
+    const SubtypeCase cases[] = {
+        {"E436EB87-524F-11CE-9F53-0020AF0BA770", u"MPEG-1", 0x100009, false},
+        {"00000050-0000-0010-8000-00AA00389B71", u"MPEG-1", 0x100009, false},
+        {"E06D802B-DB46-11CF-B4D1-00805F6CBBEA", u"MPEG-2", 0x10000A, false},
+        {"9A4BA8AE-83A0-4994-A670-12EC1E636F6A", u"MPEG-4", 0x100014, true},
+        {"E06D802C-DB46-11CF-B4D1-00805F6CBBEA", u"AC3", 0x100015, true},
+        {"71CFA727-37E4-404A-AEC0-34842532EFF7", u"AC3", 0x100015, true},
+        {"D3558EA4-34D1-47F3-A334-506D821F3896", u"AAC LC", 0x100011, true},
+        {"000000FF-0000-0010-8000-00AA00389B71", u"ADTS AAC", 0x100012, true},
+        {"EFBCEDF6-F9A9-4134-BBDC-C7F12986B628", u"BSAC", 0x100013, true},
+        {"E06D8032-DB46-11CF-B4D1-00805F6CBBEA", u"DVD LPCM", 0x100004, true},
+        {"697AD091-7F64-43CC-86B0-5D190A372E2E", u"BD LPCM", 0x100005, true},
+        {"0E862B31-1466-4EFD-91F9-3D993D3C0452", u"HDDVD LPCM", 0x100006, true},
+        // One byte off the HD DVD identifier: not a known subtype.
+        {"0E862B31-1466-4EFD-91F9-3D993D0C0452", u"Unknown", 0, true},
+    };
+    for (const SubtypeCase& c : cases) {
+        const SubtypeCodec codec = AudioSubtypeCodec(ParseGuid(c.guid));
+        EXPECT_EQ(codec.name, std::u16string_view(c.name)) << c.guid;
+        EXPECT_EQ(codec.codecId, c.codecId) << c.guid;
+        EXPECT_EQ(codec.otherAudio, c.otherAudio) << c.guid;
+    }
+}
