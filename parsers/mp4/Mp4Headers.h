@@ -63,6 +63,8 @@ HandlerInfo DecodeHandler(const uint8_t* payload, size_t size, uint64_t boxNameB
 // File time (seconds since 1904) to the value reported for keys 206 and
 // 207, and back: value - 2082844800 + 60 * minutesWest, modulo 2^32.
 uint32_t FileTimeToReported(uint64_t fileTime, int32_t minutesWest);
+// A file time from 1970 on (0, "not set", and earlier times are not).
+inline bool IsReportableFileTime(uint64_t fileTime) { return fileTime >= kMp4EpochTo1970; }
 uint32_t ReportedToFileTime(uint32_t reported, int32_t minutesWest);
 
 // duration * 1000 / timeScale, low 32 bits; timeScale must not be 0.

@@ -54,9 +54,16 @@ bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box, ByteView& body) {
     where.creationTimePos = box.PayloadStart() + header.creationTimeOffset;
     where.fileSize = ctx_.fileSize;
 
+    // 0 is the format's "not set"; other times before 1970 cannot be given
+    // as seconds since 1970. Neither is reported (the write-back needs only
+    // the location above).
     const int32_t minutesWest = platform::MinutesWestOfUtc();
-    ctx_.attributes.SetU32(KeyCreationTime, FileTimeToReported(header.creationTime, minutesWest));
-    ctx_.attributes.SetU32(KeyModificationTime, FileTimeToReported(header.modificationTime, minutesWest));
+    if (IsReportableFileTime(header.creationTime)) {
+        ctx_.attributes.SetU32(KeyCreationTime, FileTimeToReported(header.creationTime, minutesWest));
+    }
+    if (IsReportableFileTime(header.modificationTime)) {
+        ctx_.attributes.SetU32(KeyModificationTime, FileTimeToReported(header.modificationTime, minutesWest));
+    }
     TakeDuration(header.duration, header.timeScale);
     ctx_.facts.lastTimeScale = header.timeScale;
     ctx_.facts.fragments.movieTimeScale = header.timeScale;

@@ -7,6 +7,7 @@
 #include "Mp4TestSupport.h"
 #include "core/AttributeKeys.h"
 #include "io/Readers.h"
+#include "parsers/mp4/Mp4Headers.h"
 
 namespace zan {
 namespace {
@@ -164,6 +165,33 @@ TEST(Mp4Parser, Version1HeadersUse64BitFields) {
     EXPECT_EQ(p->GetDurationMs(), 89479485u);
     EXPECT_EQ(Double(*p, KeyFrameRate), 25.0);
     EXPECT_EQ(p->Facts().movieHeader.version, 1);
+}
+
+// Movie header times: 0 means "not set", and times before 1970 have no
+// value in seconds since 1970; neither is reported. Version 1 headers
+// hold 64-bit times.
+TEST(Mp4Parser, MovieTimesFrom1970OnAreReported) {
+    struct Case {
+        uint64_t fileTime;
+        bool reported;
+    };
+    const int32_t west = platform::MinutesWestOfUtc();
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{kMp4EpochTo1970 - 1, false},
+                         Case{kMp4EpochTo1970, true}, Case{3660000000u, true}}) {
+        for (bool v1 : {false, true}) {
+            const Bytes mvhd = v1 ? MvhdV1(1000, 1000, c.fileTime, c.fileTime)
+                                  : Mvhd(1000, 1000, static_cast<uint32_t>(c.fileTime), static_cast<uint32_t>(c.fileTime));
+            auto p = LoadMp4(Box("moov", Cat(mvhd, AudioTrack(Mp4aEntry()))));
+            ASSERT_TRUE(p.ok());
+            for (uint32_t key : {KeyCreationTime, KeyModificationTime}) {
+                const auto time = U32(*p, key);
+                ASSERT_EQ(time.has_value(), c.reported) << c.fileTime << " v1 " << v1;
+                if (time) {
+                    EXPECT_EQ(*time, FileTimeToReported(c.fileTime, west));
+                }
+            }
+        }
+    }
 }
 
 TEST(Mp4Parser, FrameRateFromDecodingTimes) {

@@ -104,6 +104,24 @@ TEST_F(Mp4WriteBack, ChangesExactlyTheFourBytesOfTheTime) {
     EXPECT_EQ(DifferingBytes(after, third).size(), 4u);
 }
 
+// A camera file whose header leaves its times unset (0) reports neither
+// key, and setting one still writes it into the file.
+TEST_F(Mp4WriteBack, UnsetTimesAreNotReportedAndCanStillBeWritten) {
+    const auto file = folder_.Write("unset.mp4", CameraFile(true, Mvhd(1000, 5000, 0, 0)));
+    const size_t creationAt = CreationOffset(ReadFile(file));
+    auto p = LoadMp4File(file);
+    ASSERT_TRUE(p.ok());
+    EXPECT_FALSE(U32(*p, KeyCreationTime).has_value());
+    EXPECT_FALSE(U32(*p, KeyModificationTime).has_value());
+    const uint32_t v = 1600000000u;
+    EXPECT_EQ(SetTime(*p, KeyCreationTime, v), ZAN_OK);
+    EXPECT_EQ(U32(*p, KeyCreationTime), v);
+    EXPECT_EQ(LoadBE32(ReadFile(file).data() + creationAt), ReportedToFileTime(v, platform::MinutesWestOfUtc()));
+    auto again = LoadMp4File(file);
+    EXPECT_EQ(U32(*again, KeyCreationTime), v);
+    EXPECT_FALSE(U32(*again, KeyModificationTime).has_value());
+}
+
 #ifndef _WIN32
 // The zone comes from TZ on POSIX systems.
 TEST_F(Mp4WriteBack, ZoneSixtyMinutesWest) {
