@@ -14,6 +14,8 @@ constexpr uint16_t kChannels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
 constexpr uint32_t kObjectSbr = 5;
 constexpr uint32_t kObjectPs = 29;
 
+constexpr uint32_t kSyncExtensionSbr = 0x2B7;
+
 uint32_t ReadObjectType(BitReader* br) {
     const uint32_t type = ReadBits(5, br);
     return type == 31 ? 32 + ReadBits(6, br) : type;
@@ -23,6 +25,42 @@ uint32_t ReadObjectType(BitReader* br) {
 uint32_t ReadFrequency(BitReader* br) {
     const uint32_t index = ReadBits(4, br);
     return index == 15 ? ReadBits(24, br) : AacSampleRate(index);
+}
+
+// GASpecificConfig (clause 4.4.1) of the object types that use it, read
+// only to reach what follows it; false for the other types and for a
+// program config element (channel configuration 0), which is not stepped
+// over.
+bool SkipGaSpecificConfig(uint32_t objectType, uint32_t channelConfig, BitReader* br) {
+    switch (objectType) {
+        case 1: case 2: case 3: case 4: case 6: case 7:
+        case 17: case 19: case 20: case 21: case 22: case 23: break;
+        default: return false;
+    }
+    ReadBits(1, br);                     // frameLengthFlag
+    if (ReadBits(1, br)) ReadBits(14, br);  // dependsOnCoreCoder, coreCoderDelay
+    const uint32_t extensionFlag = ReadBits(1, br);
+    if (channelConfig == 0) return false;
+    if (objectType == 6 || objectType == 20) ReadBits(3, br);  // layerNr
+    if (extensionFlag) {
+        if (objectType == 22) ReadBits(5 + 11, br);  // numOfSubFrame, layer_length
+        if (objectType == 17 || objectType == 19 || objectType == 20 || objectType == 23) ReadBits(3, br);
+        ReadBits(1, br);  // extensionFlag3
+    }
+    // Error resilient types carry epConfig.
+    if (objectType >= 17 && objectType <= 27) ReadBits(2, br);
+    return !br->failed;
+}
+
+// Backward compatible SBR signalling: after the core configuration, a sync
+// word 0x2B7, the extension object type (5) and sbrPresentFlag, then the
+// extension sampling frequency. Decoders that know nothing of SBR stop
+// before it and play the core. 0 when there is none.
+uint32_t ReadSbrSyncExtension(BitReader* br, size_t bits) {
+    if (bits < static_cast<size_t>(br->bitOffset) + 16) return 0;
+    if (ReadBits(11, br) != kSyncExtensionSbr || ReadObjectType(br) != kObjectSbr || !ReadBits(1, br)) return 0;
+    const uint32_t rate = ReadFrequency(br);
+    return br->failed ? 0 : rate;
 }
 
 }  // namespace
@@ -44,9 +82,19 @@ bool ReadAudioSpecificConfig(const uint8_t* bytes, size_t size, AacConfig* out) 
     // the decoder puts out.
     if (config.objectType == kObjectSbr || config.objectType == kObjectPs) {
         const uint32_t extension = ReadFrequency(&br);
-        if (!br.failed && extension != 0) config.samplesPerSec = extension;
+        if (!br.failed && extension != 0) {
+            config.samplesPerSec = extension;
+            config.sbr = true;
+        }
     }
     if (br.failed || config.objectType == 0 || config.samplesPerSec == 0) return false;
+    if (!config.sbr && SkipGaSpecificConfig(config.objectType, channelConfig, &br)) {
+        const uint32_t extension = ReadSbrSyncExtension(&br, n * 8);
+        if (extension != 0) {
+            config.samplesPerSec = extension;
+            config.sbr = true;
+        }
+    }
     config.channels = channelConfig < 8 ? kChannels[channelConfig] : 0;
     *out = config;
     return true;

@@ -16,6 +16,10 @@ struct AacConfig {
     uint32_t objectType = 0;
     uint32_t samplesPerSec = 0;  // output rate: the SBR rate for HE-AAC
     uint16_t channels = 0;       // 0: given elsewhere (a program config element)
+    // SBR signalled explicitly (object type 5 or 29, or the backward
+    // compatible sync extension after the core configuration): then
+    // samplesPerSec is the extension's rate, not the core's.
+    bool sbr = false;
 };
 
 // False when the bytes end before the channel configuration, the object

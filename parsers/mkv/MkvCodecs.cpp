@@ -94,6 +94,9 @@ MkvCodec MkvCodecFromId(std::string_view codecId) {
 bool IsMkvVideoForWindows(std::string_view codecId) { return EqualsNoCase(codecId, "V_MS/VFW/FOURCC"); }
 bool IsMkvAudioCompression(std::string_view codecId) { return EqualsNoCase(codecId, "A_MS/ACM"); }
 bool IsMkvOpus(std::string_view codecId) { return EqualsNoCase(codecId, "A_OPUS"); }
+bool IsMkvAac(std::string_view codecId) {
+    return EqualsNoCase(codecId.substr(0, 5), "A_AAC") && (codecId.size() == 5 || codecId[5] == '/');
+}
 
 MkvCodec MkvCodecFromBitmapHeader(std::string_view privateData) {
     const uint32_t compression = FieldAt(privateData, 16, 4);

@@ -24,6 +24,9 @@ bool IsMkvAudioCompression(std::string_view codecId);  // "A_MS/ACM"
 
 // "A_OPUS": decoded at 48 kHz whatever rate the track states.
 bool IsMkvOpus(std::string_view codecId);
+// "A_AAC" and its profile forms ("A_AAC/MPEG4/LC/SBR", ...): the codec
+// private data, when there is one, holds the AudioSpecificConfig.
+bool IsMkvAac(std::string_view codecId);
 
 // From a BITMAPINFOHEADER (compression FourCC at offset 16) and a
 // WAVEFORMATEX (format tag at offset 0), both little-endian; a block

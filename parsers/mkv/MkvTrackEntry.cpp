@@ -3,6 +3,7 @@
 #include <string>
 
 #include "io/Saturate.h"
+#include "parsers/codec/AacConfig.h"
 #include "parsers/mkv/Ebml.h"
 #include "parsers/mkv/MkvCodecs.h"
 #include "parsers/mkv/MkvIds.h"
@@ -145,6 +146,15 @@ StreamRecord AudioRecord(const EntryFields& f) {
     // from an .opus file), which is not the rate of the decoded audio; the
     // same stream in Ogg is reported at 48 kHz too.
     if (IsMkvOpus(f.codecId.value_or(""))) audio.samplesPerSec = kOpusDecodingRate;
+    // Without an output rate, HE-AAC signalled in the AudioSpecificConfig
+    // still plays at its SBR rate.
+    if (!a.outputRate && f.codecPrivate && IsMkvAac(f.codecId.value_or(""))) {
+        AacConfig config;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(f.codecPrivate->data());
+        if (ReadAudioSpecificConfig(bytes, f.codecPrivate->size(), &config) && config.sbr) {
+            audio.samplesPerSec = config.samplesPerSec;
+        }
+    }
     audio.channels = U16(a.channels.value_or(kDefaultChannels));
     audio.bitsPerSample = U16(a.bitDepth.value_or(0));
     audio.bitRate = SaturateToU32(uint64_t{audio.bitsPerSample} * audio.channels * audio.samplesPerSec);

@@ -60,6 +60,8 @@ bool ReadAudioSpecificInfo(ByteCursor& c, AudioSpecificInfo* out) {
         return false;
     }
     if (!IsDecoderSpecificTag(tag) || !ReadDescriptorLength(c, &length)) return false;
+    const uint8_t* config = c.Here();
+    const size_t configSize = length < c.Left() ? length : c.Left();
     // AudioSpecificConfig: object type (5 bits), frequency index (4),
     // channel configuration (4).
     const uint16_t v = c.BE16();
@@ -69,6 +71,10 @@ bool ReadAudioSpecificInfo(ByteCursor& c, AudioSpecificInfo* out) {
     if (index == 15 || channels == 0) return false;
     out->channels = static_cast<uint16_t>(channels);
     out->samplesPerSec = AacSampleRate(index);
+    // HE-AAC signalled explicitly plays at the rate of its SBR extension,
+    // twice the core's.
+    AacConfig aac;
+    if (ReadAudioSpecificConfig(config, configSize, &aac) && aac.sbr) out->samplesPerSec = aac.samplesPerSec;
     return true;
 }
 

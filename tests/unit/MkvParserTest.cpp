@@ -454,6 +454,34 @@ TEST(MkvTrackEntry, OpusPlaysAt48kHzWhateverRateTheTrackStates) {
     }
 }
 
+// HE-AAC whose track gives only the core rate: the AudioSpecificConfig in
+// the codec private data signals SBR and so the output rate; an output
+// rate element, where there is one, stays the answer.
+TEST(MkvTrackEntry, AacCodecPrivateGivesTheSbrRate) {
+    const Bytes heAac = {0x2B, 0x09, 0x88, 0x00};                 // object type 5: 24000 -> 48000
+    const Bytes compatible = {0x13, 0x08, 0x56, 0xE5, 0x98};      // LC 24000 + sync extension 48000
+    const Bytes lc = {0x13, 0x08};                                // LC 24000
+    const struct {
+        const char* codecId;
+        Bytes config;
+        Bytes extraAudio;
+        uint32_t rate;
+    } cases[] = {
+        {"A_AAC", heAac, Bytes(), 48000},
+        {"A_AAC/MPEG4/LC/SBR", compatible, Bytes(), 48000},
+        {"A_AAC", lc, Bytes(), 24000},
+        {"A_AAC", heAac, Float8(mkv::kOutputSamplingFrequency, 44100.0), 44100},
+        {"A_VORBIS", heAac, Bytes(), 24000},
+    };
+    for (const auto& c : cases) {
+        const Bytes audio = Bytes().Append(Float4(mkv::kSamplingFrequency, 24000.0f)).Append(c.extraAudio);
+        const Loaded p = Load(SimpleFile(Tracks(AudioEntry(c.codecId, audio, Element(mkv::kCodecPrivate, c.config)))));
+        ASSERT_EQ(p.Streams(), 1u) << c.codecId;
+        EXPECT_EQ(p.Format(0).format.audio.samplesPerSec, c.rate) << c.codecId;
+        EXPECT_EQ(p.Info(0).format.audio.samplesPerSec, c.rate) << c.codecId;
+    }
+}
+
 TEST(MkvTrackEntry, OnlyVideoAndAudioTracksWithTheirElementsAreListed) {
     const Bytes subtitle = Master(mkv::kTrackEntry, UInt(mkv::kTrackType, 0x11), Str(mkv::kCodecId, "S_TEXT/UTF8"));
     const Bytes unknownSubtitle = Master(mkv::kTrackEntry, UInt(mkv::kTrackType, 0x11), Str(mkv::kCodecId, "S_WHATEVER"));

@@ -233,6 +233,28 @@ TEST(Mp4Parser, AudioEntryAndDecoderConfiguration) {
     }
 }
 
+// HE-AAC signalled explicitly (object type 5, or LC with the SBR sync
+// extension) is reported at its output rate, twice the core's; the 16.16
+// rate of the entry holds the core rate, as writers store it.
+TEST(Mp4Parser, HeAacReportsTheSbrOutputRate) {
+    struct Case {
+        Bytes config;
+        uint32_t rate;
+        uint16_t channels;
+    };
+    for (const Case& c : {Case{{0x2B, 0x09, 0x88, 0x00}, 48000, 1}, Case{{0x13, 0x08, 0x56, 0xE5, 0x98}, 48000, 1},
+                          Case{{0x13, 0x08}, 24000, 1}}) {
+        const Bytes entry = SoundEntry("mp4a", 2, 16, 24000, Esds(0x40, 0, 32000, c.config));
+        auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 24000, 24000))));
+        ASSERT_TRUE(p.ok());
+        const ZanStreamFormat f = Format(*p, 0);
+        EXPECT_EQ(f.format.audio.samplesPerSec, c.rate);
+        EXPECT_EQ(Info(*p, 0).format.audio.samplesPerSec, c.rate);
+        EXPECT_EQ(f.format.audio.channels, c.channels);
+        EXPECT_EQ(f.format.audio.bitRate, 32000u);
+    }
+}
+
 TEST(Mp4Parser, QuickTimeSoundEntryWithWaveBox) {
     // mp4a version 1 with the esds inside "wave", as QuickTime writes it.
     const Bytes wave = Box("wave", Cat(Box("frma", Text("mp4a")), Esds(0x40, 0, 64000, {0x13, 0x88})));
