@@ -10,7 +10,7 @@ constexpr Mp4Codec kCodecs[] = {
     {FourCC("ac-3"), u"AC3", kCodecAc3},
     {FourCC("ec-3"), u"E-AC-3", kCodecNone},
     {FourCC("alac"), u"ALAC", kCodecNone},
-    {FourCC("fLaC"), u"FLAC", kCodecNone},
+    {FourCC("fLaC"), u"FLAC", kCodecFreeLossless},
     {FourCC("Opus"), u"Opus", kCodecNone},
     {FourCC("hvc1"), u"HEVC", kCodecNone},
     {FourCC("hev1"), u"HEVC", kCodecNone},
@@ -53,6 +53,49 @@ bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out) {
     if (size < 5) return false;
     const uint32_t v = LoadBE24(p + 2);
     return Fill(v >> 22, (v >> 9) & 7, (v >> 8) & 1, out);
+}
+
+// STREAMINFO (block type 0, 34 bytes): minimum and maximum block size (2
+// each), minimum and maximum frame size (3 each), then sample rate (20
+// bits), channels - 1 (3), bits per sample - 1 (5), total samples (36)
+// and the MD5 signature.
+bool ReadDfla(const uint8_t* p, size_t size, SoundConfig* out) {
+    constexpr size_t kBlockHeader = 4;
+    constexpr size_t kRateAt = 4 + kBlockHeader + 10;
+    if (size < kRateAt + 4 || (p[4] & 0x7F) != 0) return false;
+    const uint32_t v = LoadBE32(p + kRateAt);
+    const uint32_t rate = v >> 12;
+    if (rate == 0) return false;
+    out->samplesPerSec = rate;
+    out->channels = static_cast<uint16_t>(((v >> 9) & 7) + 1);
+    out->bitsPerSample = static_cast<uint16_t>(((v >> 4) & 31) + 1);
+    return true;
+}
+
+// ALACSpecificConfig: frame length (4), compatible version (1), bit depth
+// (1), pb, mb, kb (1 each), channels (1), maximum run (2), maximum frame
+// bytes (4), average bit rate (4), sample rate (4).
+bool ReadAlacConfig(const uint8_t* p, size_t size, SoundConfig* out) {
+    constexpr size_t kConfig = 4;
+    if (size < kConfig + 24) return false;
+    const uint8_t depth = p[kConfig + 5];
+    const uint8_t channels = p[kConfig + 9];
+    const uint32_t rate = LoadBE32(p + kConfig + 20);
+    if (rate == 0 || channels == 0 || depth == 0) return false;
+    out->samplesPerSec = rate;
+    out->channels = channels;
+    out->bitsPerSample = depth;
+    return true;
+}
+
+// Version (1), output channel count (1), pre-skip (2), input sample rate
+// (4: the source's rate, not the decoder's), output gain (2), channel
+// mapping family (1), ...
+bool ReadDops(const uint8_t* p, size_t size, SoundConfig* out) {
+    if (size < 11 || p[1] == 0) return false;
+    out->samplesPerSec = kOpusDecodingRate;
+    out->channels = p[1];
+    return true;
 }
 
 }  // namespace zan

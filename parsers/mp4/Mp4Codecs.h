@@ -1,6 +1,6 @@
 // Sample entry types outside the shared four-character code table: their
 // codec names (and the codec id where the id table has one, 0 otherwise),
-// and the AC-3 / E-AC-3 decoder configuration boxes.
+// and the configuration boxes of AC-3, E-AC-3, FLAC, ALAC and Opus.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,25 @@ struct Ac3Config {
 };
 bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out);
 bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out);
+
+// Rate, channels and sample size from the configuration box of a lossless
+// or Opus entry, whose 16.16 rate field cannot hold rates from 65536 Hz
+// on (writers leave it 0 then); a 0 keeps the sample entry's value.
+struct SoundConfig {
+    uint32_t samplesPerSec = 0;
+    uint16_t channels = 0;
+    uint16_t bitsPerSample = 0;
+};
+// "dfLa": version and flags (4), then FLAC metadata blocks, the first of
+// them STREAMINFO.
+bool ReadDfla(const uint8_t* p, size_t size, SoundConfig* out);
+// "alac" inside the "alac" entry: version and flags (4), then the
+// ALACSpecificConfig (24 bytes).
+bool ReadAlacConfig(const uint8_t* p, size_t size, SoundConfig* out);
+// "dOps": the Opus header's fields after its magic; only the output
+// channel count is taken, since Opus always decodes at 48 kHz.
+bool ReadDops(const uint8_t* p, size_t size, SoundConfig* out);
+inline constexpr uint32_t kOpusDecodingRate = 48000;
 
 // The decoder configuration's object type: MPEG-1/2 audio (0x69 MPEG-2
 // audio, 0x6B MPEG-1 audio) rather than AAC (0x40, 0x66 to 0x68).

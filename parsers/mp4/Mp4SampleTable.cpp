@@ -112,6 +112,33 @@ void Mp4SampleTable::NameMpegAudio() {
     }
 }
 
+// FLAC, ALAC and Opus entries: rate, channels and sample size from their
+// configuration box ("dfLa", "alac" - in QuickTime files inside "wave" -,
+// "dOps"), searched from the end of the fixed fields.
+void Mp4SampleTable::ApplySoundConfig(const uint8_t* e, size_t size, uint64_t entrySize, uint32_t type,
+                                      AudioFormat* audio) {
+    const uint32_t box = type == FourCC("fLaC") ? FourCC("dfLa") : type == FourCC("alac") ? FourCC("alac") : FourCC("dOps");
+    // The type is searched for, so its four characters may stand elsewhere
+    // (QuickTime's "frma" box holds "alac" too): a box is taken only where
+    // the size before the type fits in the entry.
+    long k = FindType(e, size, kSoundFixed, SearchLimit(entrySize), box);
+    while (k >= 4 && (LoadBE32(e + k - 4) < 8 || LoadBE32(e + k - 4) > size - static_cast<size_t>(k) + 4)) {
+        k = FindType(e, size, static_cast<size_t>(k) + 1, SearchLimit(entrySize), box);
+    }
+    if (k < 4) return;
+    const size_t payload = static_cast<size_t>(k) + 4;
+    const uint8_t* p = e + payload;
+    const size_t left = static_cast<size_t>(LoadBE32(e + k - 4)) - 8;
+    SoundConfig config;
+    const bool ok = type == FourCC("fLaC")   ? ReadDfla(p, left, &config)
+                    : type == FourCC("alac") ? ReadAlacConfig(p, left, &config)
+                                             : ReadDops(p, left, &config);
+    if (!ok) return;
+    audio->samplesPerSec = config.samplesPerSec;
+    audio->channels = config.channels;
+    if (config.bitsPerSample != 0) audio->bitsPerSample = config.bitsPerSample;
+}
+
 // "stsd": version and flags (4), entry count (4), entries. Only the first
 // entry is read; a second one marks the video as not supported (a track
 // whose samples change their coding on the way).
@@ -213,6 +240,8 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
                 audio.samplesPerSec = config.samplesPerSec;
             }
         }
+    } else if (type == FourCC("fLaC") || type == FourCC("alac") || type == FourCC("Opus")) {
+        ApplySoundConfig(e, size, entrySize, type, &audio);
     } else if (type == FourCC("samr") || type == FourCC("sawb")) {
         // The AMR decoder configuration box follows the fixed fields.
         audio.channels = 1;

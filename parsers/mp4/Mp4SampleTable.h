@@ -29,6 +29,8 @@ private:
     void SampleDescriptions(ByteView& stsd);
     void SoundEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
     void VisualEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
+    static void ApplySoundConfig(const uint8_t* entry, size_t size, uint64_t entrySize, uint32_t type,
+                                 AudioFormat* audio);
     void FrameRate(ByteView& stts);
     void FirstChunkOffset(ByteView& box, bool wide);
     void NameMpegAudio();

@@ -92,7 +92,10 @@ const ToolFile kFiles[] = {
     {"mp4/ac3.mp4", 515, 1019, 10, {{A, "AC3", kCodecAc3, 48000, 2, 0}}, {}},
     {"mp4/eac3.mp4", 515, 1019, 10, {{A, "E-AC-3", kCodecNone, 48000, 2, 0}}, {}},
     {"mp4/alac.m4a", 515, 300, 1, {{A, "ALAC", kCodecNone, 44100, 2, 0}}, {}},
-    {"mp4/flac.mp4", 515, 300, 1, {{A, "FLAC", kCodecNone, 44100, 2, 0}}, {}},
+    {"mp4/flac.mp4", 515, 300, 1, {{A, "FLAC", kCodecFreeLossless, 44100, 2, 0}}, {}},
+    // 96 kHz: the rate comes from "dfLa" and "alac", not the sample entry.
+    {"mp4/flac_96k_24bit.mp4", 515, 50, 1, {{A, "FLAC", kCodecFreeLossless, 96000, 2, 0}}, {}},
+    {"mp4/alac_96k_24bit.m4a", 515, 50, 1, {{A, "ALAC", kCodecNone, 96000, 2, 0}}, {}},
     {"mp4/opus.mp4", 515, 1000, 10, {{A, "Opus", kCodecNone, 48000, 2, 0}}, {}},
     {"mp4/hevc_hvc1.mp4", 515, 200, 1, {{V, "HEVC", kCodecNone, 64, 48, 25.0}}, {}},
     {"mp4/hevc_hev1.mp4", 515, 200, 1, {{V, "HEVC", kCodecNone, 64, 48, 25.0}}, {}},

@@ -255,6 +255,60 @@ TEST(Mp4Parser, HeAacReportsTheSbrOutputRate) {
     }
 }
 
+// FLAC, ALAC and Opus entries: rate, channels and sample size come from
+// their configuration boxes. From 65536 Hz on, the 16.16 rate field of the
+// entry cannot hold the rate and writers leave it 0.
+TEST(Mp4Parser, LosslessAndOpusEntriesTakeTheirConfigurationBoxes) {
+    const auto dfla = [](uint32_t rate, uint32_t channels, uint32_t bits) {
+        // STREAMINFO, last metadata block: block sizes 4096, frame sizes
+        // unknown, then rate, channels - 1, bits - 1, samples and MD5.
+        const uint32_t packed = rate << 12 | (channels - 1) << 9 | (bits - 1) << 4;
+        return Box("dfLa", Cat(Be32(0), Bytes{0x80}, Be24(34), Be16(4096), Be16(4096), Be24(0), Be24(0),
+                               Be32(packed), Be32(0), Zeros(16)));
+    };
+    const auto alac = [](uint32_t rate, uint8_t channels, uint8_t bits) {
+        return Box("alac", Cat(Be32(0), Be32(4096), Bytes{0, bits, 40, 10, 14, channels}, Be16(255), Be32(0),
+                               Be32(0), Be32(rate)));
+    };
+    const auto dops = [](uint8_t channels, uint32_t inputRate) {
+        return Box("dOps", Cat(Bytes{0, channels}, Be16(312), Be32(inputRate), Be16(0), Bytes{static_cast<uint8_t>(channels > 2 ? 1 : 0)},
+                               channels > 2 ? Cat(Bytes{4, 2}, Zeros(channels)) : Bytes{}));
+    };
+    // QuickTime's form of ALAC: version 1 sound entry, "alac" inside "wave".
+    const Bytes quickTimeAlac =
+        Box("alac", Cat(Zeros(6), Be16(1), Be16(1), Zeros(6), Be16(2), Be16(16), Zeros(4), Be32(44100u << 16),
+                        Zeros(16), Box("wave", Cat(Box("frma", Text("alac")), alac(88200, 2, 20)))));
+    struct Case {
+        const char* label;
+        Bytes entry;
+        uint32_t codecId;
+        uint32_t rate;
+        uint16_t channels, bits;
+    };
+    const Case cases[] = {
+        {"flac96k", SoundEntry("fLaC", 2, 16, 0, dfla(96000, 2, 24)), 0x10002C, 96000, 2, 24},
+        {"flac44k", SoundEntry("fLaC", 2, 16, 44100, dfla(44100, 1, 16)), 0x10002C, 44100, 1, 16},
+        {"alac96k", SoundEntry("alac", 2, 16, 0, alac(96000, 2, 24)), 0, 96000, 2, 24},
+        {"alacQuickTime", quickTimeAlac, 0, 88200, 2, 20},
+        {"opus51", SoundEntry("Opus", 2, 16, 48000, dops(6, 44100)), 0, 48000, 6, 16},
+        {"opusEntryRate", SoundEntry("Opus", 2, 16, 16000, dops(1, 16000)), 0, 48000, 1, 16},
+        // A configuration box cut short keeps the entry's fields.
+        {"flacShort", SoundEntry("fLaC", 2, 16, 32000, Box("dfLa", Cat(Be32(0), Bytes{0x80}, Be24(34)))), 0x10002C,
+         32000, 2, 16},
+    };
+    for (const Case& c : cases) {
+        auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(c.entry, 1000, 1000))));
+        ASSERT_TRUE(p.ok()) << c.label;
+        for (const ZanAudioFormat& a : {Format(*p, 0).format.audio, Info(*p, 0).format.audio}) {
+            EXPECT_EQ(a.samplesPerSec, c.rate) << c.label;
+            EXPECT_EQ(a.channels, c.channels) << c.label;
+            EXPECT_EQ(a.bitsPerSample, c.bits) << c.label;
+            EXPECT_EQ(a.blockAlign, c.channels * c.bits / 8) << c.label;
+        }
+        EXPECT_EQ(Format(*p, 0).codecId, c.codecId) << c.label;
+    }
+}
+
 TEST(Mp4Parser, QuickTimeSoundEntryWithWaveBox) {
     // mp4a version 1 with the esds inside "wave", as QuickTime writes it.
     const Bytes wave = Box("wave", Cat(Box("frma", Text("mp4a")), Esds(0x40, 0, 64000, {0x13, 0x88})));
