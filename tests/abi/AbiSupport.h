@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/Readers.h"
 #include "common/TestSupport.h"
 #include "zanMediaInfo.h"
 
@@ -17,13 +18,6 @@ struct Utf16Path {
     const zan_char* z() const { return reinterpret_cast<const zan_char*>(text.c_str()); }
     std::u16string text;
 };
-
-inline std::u16string FromZan(const uint16_t* s) {
-    std::u16string out;
-    while (*s != 0) out.push_back(static_cast<char16_t>(*s++));
-    return out;
-}
-inline std::u16string FromZan(const zan_char* s) { return FromZan(reinterpret_cast<const uint16_t*>(s)); }
 
 // A value read with GetItem.
 struct ItemValue {

@@ -1,23 +1,20 @@
-// Helpers shared by the unit and ABI tests: a byte builder for fixtures
-// (flat fields and nested sized structures), a per-test temporary folder,
-// and UTF-16 paths. Uses only the standard
-// library and GoogleTest, so the ABI tests stay on the public header.
+// Builders shared by the unit and ABI tests: a byte builder for fixtures
+// (flat fields and nested sized structures), a bit builder for bit-packed
+// headers, and a few fixtures several families use (wave format block,
+// WAV header, attached-picture header). Paths and temporary folders are in
+// common/Paths.h, included here. Uses only the standard library and
+// GoogleTest, so the ABI tests stay on the public header.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
+#include "common/Paths.h"
 
 namespace zantest {
 
@@ -179,26 +176,11 @@ inline Bytes PictureTagHeader(uint32_t width, uint32_t height) {
     return Bytes().Text("CIPA").LE32(width).LE32(height).Zeros(8);
 }
 
-inline std::u16string U16(const fs::path& p) { return p.u16string(); }
-inline std::u16string Ascii16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << p;
-}
-
-inline void WriteText(const fs::path& p, std::string_view text) {
-    WriteFile(p, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-inline std::vector<uint8_t> ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// MSB-first bit builder for bit-packed headers (sequence parameter sets
-// and the like), with the Exp-Golomb codes of H.264.
+// MSB-first bit builder for bit-packed headers (sequence parameter sets,
+// picture headers, SWF rectangles), with the Exp-Golomb codes of H.264.
+// Put(width, value) writes the low `width` bits of value, most significant
+// first: width before value, as the rows of a syntax table read.
+//     Bits().Put(12, width).Put(12, height).Put(4, aspect).Done(false);
 class Bits {
 public:
     Bits& Put(int n, uint64_t v) {
@@ -235,85 +217,6 @@ private:
     }
     std::vector<uint8_t> bytes_;
     size_t count_ = 0;
-};
-
-// A fresh folder for one test, named after it, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<unsigned> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "zan";
-        for (char& c : name) {
-            if (c == '/' || c == '\\' || c == ' ') c = '_';
-        }
-#if defined(_WIN32)
-        const long pid = 0;
-#else
-        const long pid = static_cast<long>(::getpid());
-#endif
-        root_ = fs::temp_directory_path() /
-                ("zan-" + name + "-" + std::to_string(pid) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        // Give back permissions taken away by a test so the folder can go.
-        for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-        fs::remove_all(root_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return root_; }
-    // name is UTF-8.
-    fs::path operator/(std::string_view name) const {
-        return root_ / fs::path(std::u8string(name.begin(), name.end()));
-    }
-
-    fs::path Write(std::string_view name, const std::vector<uint8_t>& bytes) const {
-        const fs::path p = *this / name;
-        WriteFile(p, bytes);
-        return p;
-    }
-    fs::path WriteText(std::string_view name, std::string_view text) const {
-        const fs::path p = *this / name;
-        zantest::WriteText(p, text);
-        return p;
-    }
-    // A copy of an existing file under a new name in this folder.
-    fs::path Copy(const fs::path& from, std::string_view name) const {
-        const fs::path p = *this / name;
-        fs::copy_file(from, p, fs::copy_options::overwrite_existing);
-        return p;
-    }
-
-private:
-    fs::path root_;
-};
-
-inline bool RunningAsRoot() {
-#if defined(_WIN32)
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
-
-// Changes the working folder for one scope.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& p) : saved_(fs::current_path()) { fs::current_path(p); }
-    ~WorkingFolder() { fs::current_path(saved_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path saved_;
 };
 
 }  // namespace zantest

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "unit/audio/AudioTestSupport.h"
+#include "core/AttributeKeys.h"
+#include "parsers/audio/AacParser.h"
+
+namespace zan::audiotest {
+namespace {
+
+ByteVec Frames(const AdtsLayout& layout, size_t count) {
+    Bytes b;
+    b.Repeat(AdtsFrame(layout), count);
+    return b;
+}
+
+TEST(AacParser, CountsBlocksAfterTheFirstFrame) {
+    // 432 frames of one block at 44100 Hz stereo: 431 blocks counted.
+    AdtsLayout layout;
+    layout.length = 300;
+    auto l = LoadBytes<AacParser>(Frames(layout, 432));
+    ASSERT_TRUE(l.Ok());
+    MediaParser& p = *l.parser;
+    EXPECT_EQ(static_cast<AacParser&>(p).BlockCount(), 431u);
+    EXPECT_EQ(Duration(p), 10007u);
+    EXPECT_EQ(U32(p, KeyMediaType), 10u);
+    const ZanStreamInfo info = Info(p);
+    const ZanStreamFormat format = Format(p);
+    EXPECT_EQ(CodecName(info), u"ADTS AAC");
+    EXPECT_EQ(format.codecId, 0x100012u);
+    EXPECT_EQ(info.format.audio.formatTag, 0);
+    EXPECT_EQ(info.format.audio.channels, 2);
+    EXPECT_EQ(info.format.audio.samplesPerSec, 44100u);
+    EXPECT_EQ(info.format.audio.blockAlign, 4);
+    EXPECT_EQ(info.format.audio.bitsPerSample, 16);
+    EXPECT_EQ(info.format.audio.avgBytesPerSec, 176400u);
+    EXPECT_EQ(info.format.audio.bitRate, 0u);
+    EXPECT_EQ(format.format.audio.avgBytesPerSec, 176400u);
+    // The coded rate: 431 frames of 300 bytes over 431 x 1024 samples, not
+    // the 1411200 bit/s of the PCM it decodes to.
+    const uint32_t coded = static_cast<uint32_t>(300.0 * 8 * 44100 / 1024);
+    EXPECT_EQ(U32(p, KeyAudioBitRate), coded);
+    EXPECT_EQ(format.format.audio.bitRate, coded);
+}
+
+TEST(AacParser, BlocksPerFrameAreAdded) {
+    AdtsLayout layout;
+    layout.blocks = 4;
+    layout.sampleRateIndex = 3;  // 48000
+    auto l = LoadBytes<AacParser>(Frames(layout, 11));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 40u);
+    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(1.024e10 / 48000 * 40 * 0.0001));
+}
+
+TEST(AacParser, ConstructorAttributes) {
+    MemorySource memory(ByteVec{});
+    SourceHandle handle(&memory);
+    AacParser parser(&handle);
+    EXPECT_EQ(U32(parser, KeySeekable), 1u);
+    EXPECT_EQ(U32(parser, KeyMediaType), 0u);
+    EXPECT_EQ(parser.GetFormatCount(), 0u);
+}
+
+TEST(AacParser, CutMidHeaderStopsTheWalk) {
+    AdtsLayout layout;
+    Bytes file;
+    file.Append(Frames(layout, 20));
+    const ByteVec next = AdtsFrame(layout);
+    file.Append(ByteVec(next.begin(), next.begin() + 4));
+    auto l = LoadBytes<AacParser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 19u);
+}
+
+TEST(AacParser, GarbageAfterTheLastFrameStopsCounting) {
+    AdtsLayout layout;
+    Bytes file;
+    file.Append(Frames(layout, 20)).Text("garbage that is not a header").Append(Frames(layout, 20));
+    auto l = LoadBytes<AacParser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 19u);
+}
+
+TEST(AacParser, LastFrameCutShortCountsItsBytesThatExist) {
+    AdtsLayout layout;
+    Bytes file;
+    file.Append(Frames(layout, 10));
+    const ByteVec next = AdtsFrame(layout);
+    file.Append(ByteVec(next.begin(), next.begin() + 50));
+    auto l = LoadBytes<AacParser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 10u);
+    const double seconds = 10.0 * 1024 / 44100;
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), static_cast<uint32_t>((9 * 100 + 50) * 8 / seconds));
+}
+
+TEST(AacParser, ChannelConfigurationZero) {
+    AdtsLayout layout;
+    layout.channels = 0;
+    auto l = LoadBytes<AacParser>(Frames(layout, 10));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Info(*l.parser).format.audio.channels, 0);
+    EXPECT_EQ(Info(*l.parser).format.audio.blockAlign, 0);
+    EXPECT_EQ(Info(*l.parser).format.audio.avgBytesPerSec, 0u);
+    // The coded rate does not depend on the channel count.
+    EXPECT_GT(U32(*l.parser, KeyAudioBitRate), 0u);
+}
+
+TEST(AacParser, LayerAndProfileAreCheckedOnlyInTheFirstTwoHeaders) {
+    AdtsLayout layout;
+    AdtsLayout odd = layout;
+    odd.profile = 2;
+    odd.layer = 1;
+    Bytes file;
+    file.Append(Frames(layout, 2)).Append(Frames(odd, 3));
+    auto l = LoadBytes<AacParser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 4u);
+}
+
+struct BadAac {
+    const char* name;
+    ByteVec bytes;
+};
+
+class AacBadInput : public ::testing::TestWithParam<BadAac> {};
+
+TEST_P(AacBadInput, Fails) {
+    auto l = LoadBytes<AacParser>(GetParam().bytes);
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
+    EXPECT_EQ(l.parser->GetFormatCount(), 0u);
+}
+
+ByteVec WithLayout(void (*change)(AdtsLayout&), size_t count = 5) {
+    AdtsLayout layout;
+    change(layout);
+    return Frames(layout, count);
+}
+
+ByteVec Prefix(const ByteVec& v, size_t n) { return ByteVec(v.begin(), v.begin() + n); }
+
+// A frame whose length field says `length` (the bytes stay as they were).
+ByteVec WithLengthField(ByteVec f, uint32_t length) {
+    f[3] = static_cast<uint8_t>((f[3] & 0xFC) | ((length >> 11) & 3));
+    f[4] = static_cast<uint8_t>(length >> 3);
+    f[5] = static_cast<uint8_t>((f[5] & 0x1F) | ((length & 7) << 5));
+    return f;
+}
+
+ByteVec FirstLength(uint32_t length) {
+    Bytes b;
+    b.Append(WithLengthField(AdtsFrame(AdtsLayout{}), length)).Append(Frames(AdtsLayout{}, 3));
+    return b;
+}
+
+ByteVec SecondHeaderBad() {
+    AdtsLayout layout;
+    AdtsLayout bad = layout;
+    bad.profile = 3;
+    Bytes b;
+    b.Append(AdtsFrame(layout)).Append(Frames(bad, 4));
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AacBadInput,
+    ::testing::Values(
+        BadAac{"SevenBytes", Prefix(AdtsFrame(AdtsLayout{}), 7)},
+        BadAac{"LayerOne", WithLayout([](AdtsLayout& s) { s.layer = 1; })},
+        BadAac{"ProfileSsr", WithLayout([](AdtsLayout& s) { s.profile = 2; })},
+        BadAac{"SecondHeaderProfile", SecondHeaderBad()},
+        BadAac{"SampleRateIndex13", WithLayout([](AdtsLayout& s) { s.sampleRateIndex = 13; })},
+        BadAac{"SingleFrame", WithLayout([](AdtsLayout&) {}, 1)},
+        BadAac{"FrameLengthZero", FirstLength(0)},
+        BadAac{"FrameLengthSix", FirstLength(6)},
+        BadAac{"HeaderCut", Bytes().Append(AdtsFrame(AdtsLayout{})).Append(ByteVec{0xFF, 0xF1, 0x50})},
+        BadAac{"Text", Bytes().Text("this is not an ADTS stream at all")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AacParser, ZeroLengthFrameInTheWalkEndsIt) {
+    // A frame length of 0 cannot step anywhere; the walk stops instead of
+    // reading the same header again.
+    AdtsLayout layout;
+    AdtsLayout empty = layout;
+    empty.length = 7;
+    Bytes file;
+    file.Append(Frames(layout, 3));
+    file.Append(WithLengthField(AdtsFrame(empty), 0)).Append(Frames(layout, 3));
+    auto l = LoadBytes<AacParser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 2u);
+}
+
+struct RealAac {
+    const char* file;
+    uint32_t sampleRate;
+    uint32_t packets;   // ffprobe -count_packets
+    uint32_t bitRate;   // ffprobe
+};
+
+class AacRealFile : public ::testing::TestWithParam<RealAac> {};
+
+TEST_P(AacRealFile, MatchesFfprobe) {
+    const RealAac& c = GetParam();
+    auto l = LoadPath<AacParser>(MediaPath(c.file));
+    ASSERT_TRUE(l->Ok());
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(U32(p, KeyMediaType), 10u);
+    EXPECT_EQ(Info(p).format.audio.samplesPerSec, c.sampleRate);
+    EXPECT_EQ(Info(p).format.audio.channels, 1);
+    EXPECT_EQ(Info(p).format.audio.avgBytesPerSec, c.sampleRate * 2);
+    // The first frame's block is not counted.
+    EXPECT_EQ(static_cast<AacParser&>(p).BlockCount(), c.packets - 1);
+    const double ms = 1000.0 * c.packets * 1024 / c.sampleRate;
+    EXPECT_NEAR(Duration(p), ms, ms * 0.01);
+    EXPECT_NEAR(U32(p, KeyAudioBitRate), c.bitRate, c.bitRate * 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AacRealFile,
+                         ::testing::Values(RealAac{"adts_aac_lc_44k_mono.aac", 44100, 131, 34550},
+                                           RealAac{"adts_aac_lc_48k_mono.aac", 48000, 142, 34879}),
+                         [](const auto& info) { return std::to_string(info.param.sampleRate); });
+
+TEST(AacParser, WalkReadsOneSmallReadPerFrameAtMost) {
+    AdtsLayout layout;
+    layout.length = 400;
+    TempDir dir;
+    const std::string path = dir.Write("walk.aac", Frames(layout, 5000));  // 2 MB
+    auto l = LoadPath<AacParser>(path);
+    ASSERT_TRUE(l->Ok());
+    EXPECT_EQ(static_cast<AacParser*>(l->parser)->BlockCount(), 4999u);
+    EXPECT_LE(l->file.SystemReads(), 5000u);
+}
+
+}  // namespace
+}  // namespace zan::audiotest

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "unit/audio/AudioTestSupport.h"
+#include "core/AttributeKeys.h"
+#include "parsers/audio/Mp3Parser.h"
+
+namespace zan::audiotest {
+namespace {
+
+// Within 1 % of a reference value.
+void ExpectNear1Percent(double actual, double expected, const std::string& what) {
+    EXPECT_NEAR(actual, expected, expected * 0.01) << what;
+}
+
+struct RealMp3 {
+    const char* file;
+    uint32_t code;
+    const char16_t* codecName;
+    uint32_t codecId;
+    uint32_t sampleRate;
+    uint32_t channels;
+    double ffprobeMs;
+    uint32_t bitRate;  // exact for constant-bit-rate files, else ffprobe's (within 1 %)
+    bool constant;
+};
+
+// Reference values from ffprobe at the time the files were made.
+const RealMp3 kRealFiles[] = {
+    {"cbr_mpeg1_mono_64k_tags.mp3", 9, u"MPEG-1 layer 3", 0x100007, 44100, 1, 2053.5, 64000, true},
+    {"vbr_mpeg1_mono_xing.mp3", 9, u"MPEG-1 layer 3", 0x100007, 44100, 1, 2037.551, 36047, false},
+    {"vbr_mpeg2_mono_22k_xing.mp3", 9, u"MPEG-2 layer 3", 0x100034, 22050, 1, 2063.673, 13211, false},
+    {"cbr_mpeg2_stereo_16k_32k.mp3", 9, u"MPEG-2 layer 3", 0x100034, 16000, 2, 2088.0, 32000, true},
+    {"cbr_mpeg2_mono_id3v24_cover.mp3", 9, u"MPEG-2 layer 3", 0x100034, 22050, 1, 2063.756, 32000, true},
+    {"mpeg1_layer2_mono_48k.mp2", 2, u"MPEG-1 layer 2", 0x100031, 48000, 1, 2016.0, 64000, true},
+};
+
+class Mp3RealFile : public ::testing::TestWithParam<RealMp3> {};
+
+TEST_P(Mp3RealFile, MatchesFfprobe) {
+    const RealMp3& c = GetParam();
+    auto l = LoadPath<Mp3Parser>(MediaPath(c.file));
+    ASSERT_TRUE(l->Ok()) << c.file;
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(U32(p, KeyMediaType), c.code);
+    uint32_t count = 0;
+    p.GetStreamCount(&count);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(p.GetFormatCount(), 1u);
+    const ZanStreamInfo info = Info(p);
+    const ZanStreamFormat format = Format(p);
+    EXPECT_EQ(info.kind, ZAN_STREAM_AUDIO);
+    EXPECT_EQ(CodecName(info), c.codecName);
+    EXPECT_EQ(Str(p, KeyAudioCodecName), c.codecName);
+    EXPECT_EQ(info.format.audio.samplesPerSec, c.sampleRate);
+    EXPECT_EQ(info.format.audio.channels, c.channels);
+    EXPECT_EQ(info.format.audio.bitsPerSample, 16);
+    EXPECT_EQ(format.codecId, c.codecId);
+    EXPECT_EQ(format.format.audio.samplesPerSec, c.sampleRate);
+    EXPECT_EQ(format.format.audio.channels, c.channels);
+    ExpectNear1Percent(Duration(p), c.ffprobeMs, c.file);
+    EXPECT_EQ(U32(p, KeyDuration), Duration(p));
+    if (c.constant) {
+        EXPECT_EQ(U32(p, KeyAudioBitRate), c.bitRate);
+    } else {
+        ExpectNear1Percent(U32(p, KeyAudioBitRate), c.bitRate, c.file);
+    }
+    EXPECT_EQ(format.format.audio.bitRate, U32(p, KeyAudioBitRate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Mp3RealFile, ::testing::ValuesIn(kRealFiles),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(Mp3Parser, Id3v1FieldsReplaceId3v2Text) {
+    // lame wrote the same text into an ID3v2.3 tag (UTF-16) and an ID3v1 tag.
+    auto l = LoadPath<Mp3Parser>(MediaPath("cbr_mpeg1_mono_64k_tags.mp3"));
+    ASSERT_TRUE(l->Ok());
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(Str(p, KeyTitle), u"Test Title");
+    EXPECT_EQ(Str(p, KeyArtist), u"Test Artist");
+    EXPECT_EQ(Str(p, KeyAlbum), u"Test Album");
+    EXPECT_EQ(Str(p, KeyYear), u"2024");
+    EXPECT_EQ(Str(p, KeyDescription), u"A comment");
+    EXPECT_EQ(Str(p, KeyGenre), u"Rock");
+}
+
+TEST(Mp3Parser, Id3v24Utf8TagAndCoverPicture) {
+    // ID3v2.4 with syncsafe frame sizes (a 298-byte frame comes first), UTF-8
+    // text, and a 19 KB cover picture in front of 32 kbit/s audio.
+    auto l = LoadPath<Mp3Parser>(MediaPath("cbr_mpeg2_mono_id3v24_cover.mp3"));
+    ASSERT_TRUE(l->Ok());
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(Str(p, KeyTitle), u"Grüße aus Köln");
+    EXPECT_EQ(Str(p, KeyArtist), u"Ærø Ensemble");
+    EXPECT_EQ(Str(p, KeyAlbum), u"Über Alles");
+    EXPECT_EQ(Str(p, KeyGenre), u"Rock");
+    EXPECT_FALSE(HasKey(p, KeyYear));
+    // The whole file at 32 kbit/s would be 6.9 s.
+    EXPECT_NEAR(Duration(p), 2063.756, 20.7);
+}
+
+TEST(Mp3Parser, ConstantBitRateDurationFromSize) {
+    Bytes b;
+    b.Repeat(MpegFrame(kMpeg1L3_128k_44k_Stereo), 4000000 / 417);
+    b.Fill(4000000 - b.size());
+    auto l = LoadBytes<Mp3Parser>(b);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Duration(*l.parser), 250000u);
+    EXPECT_EQ(U32(*l.parser, KeyDuration), 250000u);
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 128000u);
+    EXPECT_EQ(Info(*l.parser).format.audio.bitRate, 0u);
+    EXPECT_EQ(Format(*l.parser).format.audio.bitRate, 128000u);
+}
+
+TEST(Mp3Parser, TagsDoNotLengthenConstantBitRateDuration) {
+    const ByteVec audio = MpegFrames(kMpeg1L3_64k_44k_Stereo, 212);  // 44096 bytes, 5.512 s
+    const uint32_t audioMs = 44096 * 8 / 64;
+    Bytes picture;
+    picture.U8(0).Text("image/jpeg").U8(0).U8(3).U8(0).Fill(200000, 0x55);
+    Bytes file;
+    file.Append(Id3Tag(3, Id3Frame("APIC", picture), 1024))
+        .Append(audio)
+        .Append(Id3v1Tag("t", "a", "b", "1999", "c", 1));
+    auto l = LoadBytes<Mp3Parser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Duration(*l.parser), audioMs);
+    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), file.size() - audio.size() - 128);
+}
+
+struct XingCase {
+    const char* name;
+    uint32_t header;
+    uint32_t offset;  // from the frame start
+};
+
+class Mp3Xing : public ::testing::TestWithParam<XingCase> {};
+
+// A first frame with a Xing header after the side information, then
+// ordinary frames. Flags say which counts are present.
+ByteVec XingFile(uint32_t header, uint32_t offset, uint32_t flags, uint32_t frames, uint32_t byteCount,
+                 size_t realFrames = 40) {
+    Bytes first;
+    first.Append(MpegFrame(header));
+    first.PutText(offset, "Xing").PutBE32(offset + 4, flags);
+    size_t at = offset + 8;
+    if (flags & 1) { first.PutBE32(at, frames); at += 4; }
+    if (flags & 2) first.PutBE32(at, byteCount);
+    Bytes file;
+    file.Append(first).Repeat(MpegFrame(header), realFrames);
+    return file;
+}
+
+TEST_P(Mp3Xing, FramesAndBytesGiveBitRateAndDuration) {
+    const XingCase& c = GetParam();
+    const MpegAudioHeader h(c.header);
+    const uint32_t frames = 5000;
+    const uint32_t byteCount = frames * 300;
+    auto l = LoadBytes<Mp3Parser>(XingFile(c.header, c.offset, 3, frames, byteCount));
+    ASSERT_TRUE(l.Ok());
+    const uint32_t bitRate = static_cast<uint32_t>(uint64_t{byteCount / frames} * h.SampleRate() / h.FrameSizeCoefficient());
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), bitRate);
+    EXPECT_EQ(Format(*l.parser).format.audio.bitRate, bitRate);
+    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(uint64_t{byteCount} * 8000 / bitRate));
+    // The same within rounding as frames x samples per frame / rate.
+    EXPECT_NEAR(Duration(*l.parser), 1000.0 * frames * h.SamplesPerFrame() / h.SampleRate(), 2.0);
+}
+
+TEST_P(Mp3Xing, FrameCountAloneGivesDuration) {
+    const XingCase& c = GetParam();
+    const MpegAudioHeader h(c.header);
+    const uint32_t frames = 41;
+    const ByteVec file = XingFile(c.header, c.offset, 1, frames, 0);
+    auto l = LoadBytes<Mp3Parser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(uint64_t{frames} * h.SamplesPerFrame() * 1000 / h.SampleRate()));
+    EXPECT_EQ(U32(*l.parser, KeyDuration), Duration(*l.parser));
+    const uint64_t average = file.size() / frames;
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), average * h.SampleRate() / h.FrameSizeCoefficient());
+}
+
+TEST_P(Mp3Xing, ZeroFrameCountLeavesHeaderBitRateAndNoDuration) {
+    const XingCase& c = GetParam();
+    auto l = LoadBytes<Mp3Parser>(XingFile(c.header, c.offset, 3, 0, 12345));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Duration(*l.parser), 0u);
+    EXPECT_FALSE(HasKey(*l.parser, KeyDuration));
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), MpegAudioHeader(c.header).BitRateKbps() * 1000);
+}
+
+// The Xing header sits 4 bytes of frame header plus the side information
+// into the first frame.
+INSTANTIATE_TEST_SUITE_P(Layouts, Mp3Xing,
+                         ::testing::Values(XingCase{"Mpeg1Stereo", kMpeg1L3_128k_44k_Stereo, 36},
+                                           XingCase{"Mpeg1Mono", kMpeg1L3_128k_44k_Mono, 21},
+                                           XingCase{"Mpeg2Stereo", kMpeg2L3_64k_22k_Stereo, 21},
+                                           XingCase{"Mpeg2Mono", kMpeg2L3_64k_22k_Mono, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mp3Parser, XingAtTheWrongOffsetIsNotRead) {
+    // MPEG-2 mono places it at 13; at 21 it is taken for audio data.
+    auto l = LoadBytes<Mp3Parser>(XingFile(kMpeg2L3_64k_22k_Mono, 21, 1, 5000, 0));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 64000u);
+}
+
+TEST(Mp3Parser, VbriHeaderGivesDurationAndBitRate) {
+    Bytes first;
+    first.Append(MpegFrame(kMpeg1L3_128k_44k_Stereo));
+    first.PutText(36, "VBRI").PutBE32(36 + 10, 999999).PutBE32(36 + 14, 1000);
+    Bytes file;
+    file.Append(first).Repeat(MpegFrame(kMpeg1L3_128k_44k_Stereo), 40);
+    auto l = LoadBytes<Mp3Parser>(file);
+    ASSERT_TRUE(l.Ok());
+    const float seconds = 1152.0f * 1000 / 44100;
+    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(seconds * 1000.0f));
+    EXPECT_EQ(U32(*l.parser, KeyDuration), 26122u);
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), static_cast<uint32_t>(file.size() * 8.0 / seconds));
+}
+
+TEST(Mp3Parser, TwoId3v2TagsInARowAreBothSkipped) {
+    Bytes file;
+    file.Append(Id3Tag(3, Id3Frame("TIT2", Latin1Body("first")), 50))
+        .Append(Id3Tag(4, Id3Frame("TPE1", Latin1Body("second"), 4), 20));
+    const size_t tags = file.size();
+    file.Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
+    auto l = LoadBytes<Mp3Parser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), tags);
+    EXPECT_EQ(Str(*l.parser, KeyTitle), u"first");
+    EXPECT_EQ(Str(*l.parser, KeyArtist), u"second");
+}
+
+TEST(Mp3Parser, JunkBeforeTheFirstFrameMovesAudioStart) {
+    Bytes file;
+    file.Text("junk bytes before the audio").Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
+    auto l = LoadBytes<Mp3Parser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), 27u);
+    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->LastHeader(), kMpeg1L3_128k_44k_Stereo);
+}
+
+TEST(Mp3Parser, LayerTwoReportsMpegAudio) {
+    auto l = LoadBytes<Mp3Parser>(MpegFrames(kMpeg1L2_192k_48k_Stereo, 10));
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(U32(*l.parser, KeyMediaType), 2u);
+    EXPECT_EQ(Format(*l.parser).codecId, 0x100031u);
+    EXPECT_EQ(CodecName(Info(*l.parser)), u"MPEG-1 layer 2");
+    EXPECT_EQ(Info(*l.parser).format.audio.channels, 2);
+}
+
+TEST(Mp3Parser, ConstructorAttributes) {
+    MemorySource memory(ByteVec{});
+    SourceHandle handle(&memory);
+    Mp3Parser parser(&handle, u"x.mp3");
+    EXPECT_EQ(U32(parser, KeyMediaType), 0u);
+    EXPECT_EQ(U32(parser, KeySeekable), 1u);
+    EXPECT_EQ(U32(parser, KeyHasVideo), 0u);
+    EXPECT_EQ(U32(parser, KeyHasAudio), 1u);
+    uint32_t count = 7;
+    parser.GetStreamCount(&count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(parser.GetFormatCount(), 0u);
+    ZanStreamInfo info{};
+    EXPECT_EQ(parser.GetStreamInfo(0, &info), ZAN_E_INVALIDARG);
+}
+
+TEST(Mp3Parser, SingleRecordAcceptsOnlyIndexZero) {
+    auto l = LoadBytes<Mp3Parser>(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
+    ASSERT_TRUE(l.Ok());
+    ZanStreamInfo info{};
+    ZanStreamFormat format{};
+    EXPECT_EQ(l.parser->GetStreamInfo(0, &info), ZAN_OK);
+    EXPECT_EQ(l.parser->GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l.parser->GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l.parser->GetStreamFormat(1, &format), ZAN_E_INVALIDARG);
+}
+
+TEST(Mp3Parser, FrameCheckStopsAtAnId3v1TagAfterTheLastFrame) {
+    Bytes file;
+    file.Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10)).Append(Id3v1Tag("t", "a", "b", "2000", "c", 147));
+    auto l = LoadBytes<Mp3Parser>(file);
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Str(*l.parser, KeyGenre), u"Synthpop");
+    EXPECT_EQ(Duration(*l.parser), 10u * 417 * 8 / 128);
+}
+
+struct BadMp3 {
+    const char* name;
+    ByteVec bytes;
+};
+
+ByteVec WindowsExecutableWithFrames() {
+    Bytes b;
+    b.Text("MZ").Fill(58).LE32(64).Text("PE").U8(0).U8(0).Fill(60);
+    b.Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
+    return b;
+}
+
+class Mp3BadInput : public ::testing::TestWithParam<BadMp3> {};
+
+TEST_P(Mp3BadInput, FailsCleanly) {
+    auto l = LoadBytes<Mp3Parser>(GetParam().bytes);
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
+    uint32_t count = 9;
+    l.parser->GetStreamCount(&count);
+    // An executable is described before it is recognised; the caller
+    // destroys a parser that failed either way.
+    const std::string name = GetParam().name;
+    if (name != "WindowsExecutable" && name != "ElfWithFrames") {
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mp3BadInput,
+    ::testing::Values(
+        BadMp3{"Empty", {}},
+        BadMp3{"FourBytesAfterTag", Bytes().Append(Id3Tag(3, {}, 20)).BE32(kMpeg1L3_128k_44k_Stereo)},
+        BadMp3{"OnlyTags", Bytes().Append(Id3Tag(3, Id3Frame("TIT2", Latin1Body("x")), 4000)).Append(Id3Tag(4, {}, 100))},
+        BadMp3{"TagSizePastEnd", Bytes().Text("ID3").U8(3).U8(0).U8(0).Syncsafe(0x0FFFFFFF).Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10))},
+        BadMp3{"OneFrame", MpegFrame(kMpeg1L3_128k_44k_Stereo)},
+        BadMp3{"TwoFramesThenZeros", Bytes().Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 2)).Fill(5000)},
+        BadMp3{"UnequalHeaders", Bytes().Append(MpegFrame(kMpeg1L3_128k_44k_Stereo)).Append(MpegFrame(kMpeg1L3_128k_44k_Mono)).Append(MpegFrame(kMpeg1L3_64k_44k_Stereo))},
+        BadMp3{"Text", Bytes().Text(std::string(3000, 'a'))},
+        BadMp3{"WindowsExecutable", WindowsExecutableWithFrames()},
+        BadMp3{"ElfWithFrames", Bytes().Text("\x7F" "ELF").Fill(60).Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mp3Parser, TagSizePastEndStillSetsTheId3v1Fields) {
+    Bytes file;
+    file.Text("ID3").U8(3).U8(0).U8(0).Syncsafe(100000).Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
+    file.Append(Id3v1Tag("Title", "Artist", "Album", "1987", "Comment", 8));
+    auto l = LoadBytes<Mp3Parser>(file);
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
+    EXPECT_EQ(Str(*l.parser, KeyTitle), u"Title");
+    EXPECT_EQ(Str(*l.parser, KeyGenre), u"Jazz");
+}
+
+TEST(Mp3Parser, ElfExecutableIsRejected) {
+    // The first 64 KB of a system binary, taken at test time.
+    const ByteVec elf = ReadWholeFile("/bin/true", 65536);
+    if (elf.size() < 1024) GTEST_SKIP() << "no /bin/true";
+    TempDir dir;
+    auto l = LoadPath<Mp3Parser>(dir.Write("true.mp3", elf));
+    EXPECT_EQ(l->result, ZAN_E_FAIL);
+}
+
+TEST(Mp3Parser, WindowIsReadOnceAndBounded) {
+    // 2 MB of frames: one window read of 512000 bytes, whatever the size.
+    TempDir dir;
+    const std::string path = dir.Write("big.mp3", MpegFrames(kMpeg1L3_128k_44k_Stereo, 5000));
+    auto l = LoadPath<Mp3Parser>(path);
+    ASSERT_TRUE(l->Ok());
+    EXPECT_LE(l->file.SystemReads(), 8u);
+}
+
+}  // namespace
+}  // namespace zan::audiotest

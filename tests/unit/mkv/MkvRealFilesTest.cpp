@@ -1,0 +1,327 @@
+// Files made with ffmpeg and mkvmerge (commands in tests/media/README.md);
+// the expected values are those ffprobe (and mkvinfo for the display size)
+// reported when the files were made.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "unit/mkv/MkvTestSupport.h"
+#include "api/MediaInfoRequest.h"
+#include "io/CodecIds.h"
+#include "io/FileSource.h"
+#include "parsers/mkv/Ebml.h"
+
+namespace zan {
+namespace {
+
+using namespace zantest::mkv;
+namespace fs = std::filesystem;
+
+const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "mkv";
+
+struct VideoExpect {
+    const char* name;
+    uint32_t codecId;
+    uint32_t width, height;
+    double fps;
+};
+struct AudioExpect {
+    const char* name;
+    uint32_t codecId;
+    uint32_t rate;
+    uint16_t channels;
+};
+struct RealFile {
+    const char* file;
+    double ffprobeMs;
+    std::optional<VideoExpect> video;
+    AudioExpect audio;
+    const char* title;   // null: none
+    const char* artist;
+};
+
+const RealFile kFiles[] = {
+    {"h264_aac.mkv", 543, VideoExpect{"H.264", kCodecH264, 160, 120, 25}, AudioExpect{"AAC", kCodecAac, 44100, 2},
+     "Test Title", "Test Artist"},
+    {"mpeg4_mp3.mkv", 570, VideoExpect{"MPEG-4", kCodecMpeg4, 160, 120, 25},
+     AudioExpect{"MPEG Layer-3", kCodecMpegLayer3, 22050, 1}, nullptr, nullptr},
+    {"mpeg2_ac3.mkv", 525, VideoExpect{"MPEG-2", kCodecMpeg2, 160, 120, 25}, AudioExpect{"AC3", kCodecAc3, 48000, 2},
+     nullptr, nullptr},
+    {"vp8_vorbis.webm", 523, VideoExpect{"VP8", 0, 160, 120, 25}, AudioExpect{"Vorbis", kCodecVorbis, 44100, 1}, nullptr,
+     nullptr},
+    {"theora_flac.mkv", 520, VideoExpect{"Theora", kCodecTheora, 160, 120, 25},
+     AudioExpect{"Free Lossless", kCodecFreeLossless, 16000, 1}, nullptr, nullptr},
+    {"hevc_opus.mkv", 527, VideoExpect{"HEVC", 0, 160, 120, 25}, AudioExpect{"Opus", 0, 48000, 1}, nullptr, nullptr},
+    // V_MS/VFW/FOURCC "MSVC" (not in the FourCC table) and A_MS/ACM tag 2.
+    {"vfw_acm.mkv", 510, VideoExpect{"MSVC", 0, 64, 48, 10}, AudioExpect{"ADPCM", kCodecAdpcm, 8000, 1}, nullptr, nullptr},
+    // The subtitle track (S_TEXT/UTF8) is not listed.
+    {"h264_aac_srt_23976.mkv", 524, VideoExpect{"H.264", kCodecH264, 160, 120, 24000.0 / 1001},
+     AudioExpect{"AAC", kCodecAac, 44100, 1}, nullptr, nullptr},
+    {"mkvmerge_h264_aac.mkv", 543, VideoExpect{"H.264", kCodecH264, 160, 120, 25}, AudioExpect{"AAC", kCodecAac, 44100, 2},
+     "Merged Title", "Test Artist"},
+    {"mkvmerge_scale100000.mkv", 525, VideoExpect{"MPEG-2", kCodecMpeg2, 160, 120, 25},
+     AudioExpect{"AC3", kCodecAc3, 48000, 2}, nullptr, nullptr},
+    {"mkvmerge_theora_flac.mkv", 520, VideoExpect{"Theora", kCodecTheora, 160, 120, 25},
+     AudioExpect{"Free Lossless", kCodecFreeLossless, 16000, 1}, nullptr, nullptr},
+    // V_MS/VFW/FOURCC "XVID" from an AVI, A_PCM/INT/LIT.
+    {"mkvmerge_xvid_pcm.mkv", 1000, VideoExpect{"XviD", kCodecXvid, 160, 120, 25}, AudioExpect{"PCM", kCodecPcm, 8000, 1},
+     nullptr, nullptr},
+    {"mkvmerge_mp3_only.mka", 549.551, std::nullopt, AudioExpect{"MPEG Layer-3", kCodecMpegLayer3, 22050, 1}, nullptr,
+     nullptr},
+    // SamplingFrequency 44100 (the input rate of the .opus file); Opus plays at 48 kHz.
+    {"mkvmerge_opus_44k_input.mka", 506.514, std::nullopt, AudioExpect{"Opus", 0, 48000, 2}, nullptr, nullptr},
+};
+
+Loaded LoadFile(const fs::path& path) {
+    FileSource file;
+    EXPECT_NE(file.Open(Utf8ToUtf16(path.string())), 0u) << path;
+    return LoadFrom(file);
+}
+
+class MkvRealFile : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(MkvRealFile, MatchesFfprobe) {
+    const RealFile& f = GetParam();
+    ASSERT_LT(fs::file_size(kMedia / f.file), 64u * 1024);
+    const Loaded p = LoadFile(kMedia / f.file);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.U32(KeyMediaType), uint32_t{MediaMatroska});
+    EXPECT_NEAR(p->GetDurationMs(), f.ffprobeMs, f.ffprobeMs * 0.01);
+    ASSERT_EQ(p.Streams(), f.video ? 2u : 1u);
+
+    uint32_t index = 0;
+    if (f.video) {
+        const VideoExpect& v = *f.video;
+        const ZanStreamFormat fmt = p.Format(0);
+        EXPECT_EQ(fmt.kind, ZAN_STREAM_VIDEO);
+        EXPECT_EQ(p.CodecName(0), v.name);
+        EXPECT_EQ(fmt.codecId, v.codecId);
+        EXPECT_EQ(fmt.format.video.width, v.width);
+        EXPECT_EQ(fmt.format.video.height, v.height);
+        // Every file has square pixels: the display size is the picture size.
+        EXPECT_EQ(fmt.format.video.aspectX, v.width);
+        EXPECT_EQ(fmt.format.video.aspectY, v.height);
+        EXPECT_NEAR(fmt.format.video.frameRate, v.fps, 1e-4);
+        EXPECT_EQ(p.U16(KeyWidth), v.width);
+        EXPECT_EQ(p.U16(KeyHeight), v.height);
+        index = 1;
+    }
+    const AudioExpect& a = f.audio;
+    const ZanStreamFormat fmt = p.Format(index);
+    EXPECT_EQ(fmt.kind, ZAN_STREAM_AUDIO);
+    EXPECT_EQ(p.CodecName(index), a.name);
+    EXPECT_EQ(fmt.codecId, a.codecId);
+    EXPECT_EQ(fmt.format.audio.samplesPerSec, a.rate);
+    EXPECT_EQ(fmt.format.audio.channels, a.channels);
+    EXPECT_EQ(p.U32(KeyAudioBitRate), fmt.format.audio.bitRate);
+    EXPECT_EQ(p.Text(KeyTitle), f.title ? f.title : "<none>");
+    EXPECT_EQ(p.Text(KeyArtist), f.artist ? f.artist : "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegAndMkvmerge, MkvRealFile, ::testing::ValuesIn(kFiles), [](const auto& info) {
+    std::string name = info.param.file;
+    for (char& c : name) {
+        if (c == '.') c = '_';
+    }
+    return name;
+});
+
+TEST(MkvRealFiles, TimestampScaleOfTheMkvmergeFile) {
+    // mkvmerge --timestamp-scale 100000 stores the duration in units of
+    // 100 us: 5250 of them.
+    const zantest::Bytes bytes = zantest::Bytes().Text([] {
+        std::ifstream in(kMedia / "mkvmerge_scale100000.mkv", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+    EXPECT_EQ(Load(bytes)->GetDurationMs(), 525u);
+}
+
+TEST(MkvRealFiles, EveryCutOfARealFileEndsCleanly) {
+    std::ifstream in(kMedia / "mkvmerge_h264_aac.mkv", std::ios::binary);
+    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    for (size_t n = 0; n < whole.size(); n += 3) {
+        const Loaded p = Load(zantest::Bytes().Text(std::string_view(whole).substr(0, n)));
+        EXPECT_LE(p.Streams(), 2u);
+    }
+}
+
+// ---- through the request road ---------------------------------------------------
+
+TEST(MkvDispatch, ExtensionsFallbackAndContentCheck) {
+    zantest::TempDir dir;
+    auto copy = [&](const char* from, const char* as) {
+        const fs::path to = dir / as;
+        fs::copy_file(kMedia / from, to, fs::copy_options::overwrite_existing);
+        return Utf8ToUtf16(to.string());
+    };
+    struct Case {
+        const char* file;
+        const char* as;
+        uint32_t streams;
+    };
+    // By extension, and under extensions of other families (the fallback).
+    for (const Case& c : {Case{"vp8_vorbis.webm", "a.webm", 2}, Case{"mkvmerge_mp3_only.mka", "b.mka", 1},
+                          Case{"h264_aac.mkv", "c.mkv", 2}, Case{"h264_aac.mkv", "d.avi", 2},
+                          Case{"mkvmerge_h264_aac.mkv", "e.mp4", 2}, Case{"vp8_vorbis.webm", "f.wav", 2}}) {
+        const std::u16string path = copy(c.file, c.as);
+        IMediaInfo* info = nullptr;
+        EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true),
+                  int{MediaMatroska})
+            << c.as;
+        ASSERT_NE(info, nullptr) << c.as;
+        uint32_t count = 0;
+        info->GetStreamCount(&count);
+        EXPECT_EQ(count, c.streams) << c.as;
+        info->Release();
+        EXPECT_EQ(CheckMediaType(path.c_str()), int{MediaMatroska}) << c.as;
+    }
+    EXPECT_EQ(CheckMediaType(copy("hevc_opus.mkv", "movie.xyz").c_str()), int{MediaMatroska});
+
+    // Not Matroska at all under .mkv: the extension's code and no object.
+    const fs::path noise = dir / "noise.mkv";
+    zantest::WriteFile(noise, std::vector<uint8_t>(4096, 0x41));
+    IMediaInfo* info = nullptr;
+    EXPECT_EQ(GetMediaInfo(Utf8ToUtf16(noise.string()).c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true),
+              int{MediaMatroska});
+    EXPECT_EQ(info, nullptr);
+}
+
+// ---- header cost on a 2 GiB file ------------------------------------------------
+
+struct Child {
+    uint32_t id;
+    uint64_t start, dataStart, end;
+};
+
+// The top-level children of the Segment of a small real file.
+std::vector<Child> SegmentChildren(const std::string& bytes, uint64_t* segmentHeader, uint64_t* segmentData) {
+    MemorySource memory(bytes.data(), bytes.size());
+    SourceHandle handle(&memory);
+    ByteView file(handle);
+    EbmlHeader h;
+    EXPECT_TRUE(ReadEbmlHeader(file, &h));
+    file.Skip(h.size);
+    *segmentHeader = file.Position();
+    EXPECT_TRUE(ReadEbmlHeader(file, &h));
+    EXPECT_EQ(h.id, mkv::kSegment);
+    EXPECT_EQ(h.length, 12u);  // an 8-byte size, patched below
+    *segmentData = file.Position();
+    std::vector<Child> children;
+    EbmlWalk walk(file.Child(h.size));
+    ByteView data = file;
+    while (true) {
+        const uint64_t start = walk.Position();
+        if (!walk.Next(&h, &data)) break;
+        children.push_back({h.id, start, data.Begin(), data.End()});
+    }
+    return children;
+}
+
+const Child* FindChild(const std::vector<Child>& children, uint32_t id) {
+    for (const Child& c : children) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+
+// The real headers of a small file, then one Cluster of media data filling
+// the file to 2 GiB (a hole), then the file's Tags at the very end; the
+// SeekHead is rewritten with the new Tags position (as muxers rewrite it
+// when they finish), the Void after it shrunk so nothing else moves.
+fs::path MakeTwoGigabyteFile(const zantest::TempDir& dir, const char* source) {
+    std::ifstream in(kMedia / source, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    uint64_t segmentHeader = 0, s = 0;
+    const std::vector<Child> children = SegmentChildren(bytes, &segmentHeader, &s);
+    const Child* seekHead = FindChild(children, mkv::kSeekHead);
+    const Child* info = FindChild(children, mkv::kInfo);
+    const Child* tracks = FindChild(children, mkv::kTracks);
+    const Child* tags = FindChild(children, mkv::kTags);
+    const Child* cluster = FindChild(children, mkv::kCluster);
+    EXPECT_TRUE(seekHead && info && tracks && tags && cluster);
+    if (!(seekHead && info && tracks && tags && cluster)) return {};
+
+    constexpr uint64_t kSize = 2ull << 30;
+    const std::string tagBytes = bytes.substr(tags->start, tags->end - tags->start);
+    const uint64_t tagsAt = tags->start < cluster->start ? tags->start : kSize - tagBytes.size();
+    const uint64_t headEnd = cluster->start;
+    std::string head = bytes.substr(0, headEnd);
+
+    // SeekHead and Void in the room of the old SeekHead and whatever
+    // follows it up to the next element of interest.
+    const uint64_t roomEnd = std::min(info->start, tracks->start);
+    const zantest::Bytes newSeekHead = Master(mkv::kSeekHead, Seek(mkv::kInfo, info->start - s),
+                                              Seek(mkv::kTracks, tracks->start - s), Seek(mkv::kTags, tagsAt - s));
+    const uint64_t room = roomEnd - seekHead->start;
+    EXPECT_GE(room, newSeekHead.size() + 9);
+    zantest::Bytes rebuilt = newSeekHead;
+    rebuilt.Append(Element(0xEC, Size(room - newSeekHead.size() - 9, 8), zantest::Bytes().Zeros(room - newSeekHead.size() - 9)));
+    head.replace(seekHead->start, room, reinterpret_cast<const char*>(rebuilt.data()), rebuilt.size());
+
+    // The Segment reaches to the end of the file; the Cluster to the Tags
+    // (or to the end when the Tags come before it).
+    const zantest::Bytes segmentSize = Size(kSize - s, 8);
+    head.replace(segmentHeader + 4, 8, reinterpret_cast<const char*>(segmentSize.data()), 8);
+    const uint64_t clusterEnd = tags->start < cluster->start ? kSize : tagsAt;
+    const zantest::Bytes clusterHead = Id(mkv::kCluster).Append(Size(clusterEnd - headEnd - 12, 8));
+    head.append(reinterpret_cast<const char*>(clusterHead.data()), clusterHead.size());
+
+    const fs::path path = dir / "big.mkv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    std::error_code ec;
+    fs::resize_file(path, kSize, ec);
+    if (ec) return {};
+    if (tagsAt >= headEnd) {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(tagsAt));
+        out.write(tagBytes.data(), static_cast<std::streamsize>(tagBytes.size()));
+    }
+    return path;
+}
+
+class MkvHeaderCost : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MkvHeaderCost, TwoGigabyteFileIsDescribedFromItsHeaders) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a sparse file";
+#endif
+    zantest::TempDir dir;
+    const fs::path path = MakeTwoGigabyteFile(dir, GetParam());
+    if (path.empty()) GTEST_SKIP() << "no sparse file";
+    const Loaded small = LoadFile(kMedia / GetParam());
+
+    FileSource file;
+    ASSERT_NE(file.Open(Utf8ToUtf16(path.string())), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    const Loaded p = LoadFrom(file);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p->GetDurationMs(), small->GetDurationMs());
+    ASSERT_EQ(p.Streams(), 2u);
+    EXPECT_EQ(p.CodecName(0), "H.264");
+    EXPECT_EQ(p.Format(1).format.audio.samplesPerSec, 44100u);
+    EXPECT_EQ(p.Text(KeyArtist), "Test Artist");
+    EXPECT_LE(file.SystemReads(), 3u);
+    EXPECT_LE(file.SystemBytes(), 64u * 1024);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200));
+    std::printf("[ cost     ] %s as 2 GiB: %llu reads, %llu bytes, %lld us\n", GetParam(),
+                static_cast<unsigned long long>(file.SystemReads()), static_cast<unsigned long long>(file.SystemBytes()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MkvHeaderCost, ::testing::Values("h264_aac.mkv", "mkvmerge_h264_aac.mkv"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (c == '.') c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace zan

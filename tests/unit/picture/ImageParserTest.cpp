@@ -1,0 +1,278 @@
+// ImageParser with the real import plug-ins (copied from the output folder
+// into a folder of the test's own, beside its INI files): the stereo
+// switches, the plug-in choice, the stereo layout from the per-view size
+// and the Exif stereo tag; and the failures of a missing or misbehaving
+// plug-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "unit/picture/PictureTestSupport.h"
+#include "io/FileSource.h"
+#include "io/SourceHandle.h"
+#include "parsers/picture/ImageParser.h"
+#include "platform/ImportPlugin.h"
+#include "platform/Platform.h"
+#include "plugins/Ingest/ImportClip.h"
+#include "platform/Text.h"
+#include "sniff/Detectors.h"
+
+namespace zan {
+namespace {
+
+using zantest::Bytes;
+namespace fs = std::filesystem;
+
+const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "picture";
+const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
+// The misbehaving test plug-ins, each in a folder that stands in for the
+// library's.
+const fs::path kTestPlugins = fs::path(ZAN_TEST_PLUGINS_DIR);
+
+// The library's folder for one test: the INI file, and the plug-ins when
+// asked for.
+class LibraryFolder {
+public:
+    explicit LibraryFolder(const std::string& ini = "", bool plugins = true) {
+        if (plugins) fs::copy(kOutput / "AddOn_Ingest", dir_ / "AddOn_Ingest", fs::copy_options::recursive);
+        if (!ini.empty()) zantest::WriteText(dir_ / "ZanMediaInfo.ini", "[ZanMediaInfo]\r\n" + ini + "\r\n");
+        platform::OverrideModuleFolder(dir_.path().u16string());
+    }
+    ~LibraryFolder() { platform::OverrideModuleFolder(u""); }
+    fs::path Put(const std::string& name, const std::vector<uint8_t>& bytes) const { return dir_.Write(name, bytes); }
+
+private:
+    zantest::TempDir dir_;
+};
+
+struct Loaded {
+    uint32_t result = 0;
+    MediaTypeCode type = 0;
+    uint32_t stereoEnabled = 0;
+    bool plugin = false;
+    uint32_t width = 0, height = 0;
+    std::unique_ptr<ImageParser> parser;
+
+    std::optional<uint32_t> Item(uint32_t key) const {
+        uint32_t t = 0, size = 0;
+        void* data = nullptr;
+        if (parser->GetItem(key, &t, &data, &size) != ZAN_OK) return std::nullopt;
+        return size == 2 ? *static_cast<uint16_t*>(data) : *static_cast<uint32_t*>(data);
+    }
+};
+
+Loaded LoadPicture(const fs::path& p) {
+    FileSource file;
+    EXPECT_TRUE(file.Open(p.u16string()));
+    SourceHandle handle(&file);
+    Loaded l;
+    const std::u16string path = p.u16string();
+    l.parser = std::make_unique<ImageParser>(&handle, path.c_str());
+    l.plugin = l.parser->HasPlugin();
+    l.stereoEnabled = l.parser->StereoEnabled();
+    l.result = l.parser->Load();
+    l.parser->DetachSource();
+    l.type = l.parser->MediaType();
+    ZanStreamInfo info{};
+    l.parser->GetStreamInfo(0, &info);
+    l.width = info.format.video.width;
+    l.height = info.format.video.height;
+    return l;
+}
+
+std::vector<uint8_t> Media(const char* name) { return zantest::ReadFile(kMedia / name); }
+std::vector<uint8_t> BuiltMpo() { return zantest::MpoFromJpegs(Media("view_left.jpg"), Media("view_right.jpg"), false); }
+std::vector<uint8_t> OverUnderJps() {
+    return zantest::JpegFile(zantest::JpegSegment(0xE3, Bytes().Text("_JPSJPS_").BE16(4).BE32(0x00030001)), 1280, 1440);
+}
+
+struct SwitchCase {
+    const char* name;
+    const char* file;  // written under this name
+    std::vector<uint8_t> (*bytes)();
+    const char* ini;
+    MediaTypeCode code;
+    uint32_t width, height;
+    uint32_t layout;  // 0: none set
+    uint32_t viewWidth, viewHeight;
+};
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageSwitches : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(ImageSwitches, CodeAndLayout) {
+    const SwitchCase& c = GetParam();
+    LibraryFolder folder(c.ini);
+    const Loaded l = LoadPicture(folder.Put(c.file, c.bytes()));
+    ASSERT_EQ(l.result, ZAN_OK);
+    EXPECT_EQ(l.type, c.code);
+    EXPECT_EQ(l.Item(KeyMediaType), c.code);
+    EXPECT_EQ(l.width, c.width);
+    EXPECT_EQ(l.height, c.height);
+    EXPECT_EQ(l.Item(KeyWidth), c.width);
+    EXPECT_EQ(l.Item(KeyHeight), c.height);
+    EXPECT_EQ(l.Item(KeySeekable), 1u);
+    if (c.layout == 0) {
+        EXPECT_FALSE(l.Item(KeyStereoLayout));
+        EXPECT_FALSE(l.Item(KeyViewWidth));
+    } else {
+        EXPECT_EQ(l.Item(KeyStereoLayout), c.layout);
+        EXPECT_EQ(l.Item(KeyViewWidth), c.viewWidth);
+        EXPECT_EQ(l.Item(KeyViewHeight), c.viewHeight);
+    }
+}
+
+std::vector<uint8_t> Jps() { return Media("stereo_64x48_sbs.jps"); }
+std::vector<uint8_t> ExifII() { return Media("stereo_exif_tag_ii.jpg"); }
+std::vector<uint8_t> ExifMM() { return Media("stereo_exif_tag_mm.jpg"); }
+std::vector<uint8_t> Png() { return Media("picture_64x48.png"); }
+std::vector<uint8_t> HdJps() { return zantest::JpegFile(Bytes(), 1920, 1080); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ini, ImageSwitches,
+    ::testing::Values(
+        SwitchCase{"jps without INI", "a.jps", &Jps, "", 256, 64, 48, 0, 0, 0},
+        SwitchCase{"jps Jps3D=1", "a.jps", &Jps, "Jps3D=1", 1792, 64, 48, 2, 32, 48},
+        SwitchCase{"jps 1920x1080 Jps3D=1", "a.JPS", &HdJps, "Jps3D=1", 1792, 1920, 1080, 2, 960, 1080},
+        SwitchCase{"jps over and under", "a.jps", &OverUnderJps, "Jps3D=1", 1792, 1280, 1440, 4, 1280, 720},
+        SwitchCase{"jps Img3D=1", "a.jps", &Jps, "Img3D=1", 1792, 64, 48, 2, 32, 48},
+        SwitchCase{"jps Img3D=1 Jps3D=0", "a.jps", &Jps, "Img3D=1\r\nJps3D=0", 256, 64, 48, 0, 0, 0},
+        SwitchCase{"jps Img3D=0 Jps3D=1", "a.jps", &Jps, "Img3D=0\r\nJps3D=1", 256, 64, 48, 0, 0, 0},
+        SwitchCase{"jps Img3D=2 Jps3D=1", "a.jps", &Jps, "Img3D=2\r\nJps3D=1", 256, 64, 48, 0, 0, 0},
+        SwitchCase{"jps Mpo3D=1 only", "a.jps", &Jps, "Mpo3D=1", 256, 64, 48, 0, 0, 0},
+        SwitchCase{"mpo Mpo3D=1", "a.mpo", &BuiltMpo, "Mpo3D=1", 1792, 32, 48, 5, 32, 48},
+        SwitchCase{"mpo without INI", "a.mpo", &BuiltMpo, "", 256, 32, 48, 0, 0, 0},
+        SwitchCase{"mpo Img3D=1 Mpo3D=0", "a.mpo", &BuiltMpo, "Img3D=1\r\nMpo3D=0", 256, 32, 48, 0, 0, 0},
+        SwitchCase{"jpg Exif tag II Img3D=1", "a.jpg", &ExifII, "Img3D=1", 1792, 80, 60, 16, 80, 60},
+        SwitchCase{"jpg Exif tag MM Img3D=1", "a.JPG", &ExifMM, "Img3D=1", 1792, 80, 60, 16, 80, 60},
+        SwitchCase{"jpg Exif tag without INI", "a.jpg", &ExifII, "", 256, 80, 60, 0, 0, 0},
+        SwitchCase{"jpg Exif tag Img3D=9999", "a.jpg", &ExifII, "Img3D=9999", 256, 80, 60, 0, 0, 0},
+        SwitchCase{"jpeg name is not scanned", "a.jpeg", &ExifII, "Img3D=1", 256, 80, 60, 0, 0, 0},
+        SwitchCase{"png Img3D=1", "a.png", &Png, "Img3D=1", 256, 64, 48, 0, 0, 0}));
+
+TEST(ImageParser, StereoSwitchOnForAnyPictureWithImg3D) {
+    LibraryFolder folder("Img3D=1");
+    const Loaded l = LoadPicture(folder.Put("a.png", Png()));
+    EXPECT_EQ(l.stereoEnabled, 1u);
+    EXPECT_EQ(l.type, 256u);
+}
+
+// The ini file beside the library wins over the 3D file when it exists.
+TEST(ImageParser, Ini3DFileUsedWhenTheMainFileIsMissing) {
+    LibraryFolder folder;
+    const fs::path dir = folder.Put("a.jps", Jps()).parent_path();
+    zantest::WriteText(dir / "ZanMediaInfo3D.ini", "[ZanMediaInfo]\r\nJps3D=1\r\n");
+    EXPECT_EQ(LoadPicture(dir / "a.jps").type, 1792u);
+    zantest::WriteText(dir / "ZanMediaInfo.ini", "[ZanMediaInfo]\r\n");
+    EXPECT_EQ(LoadPicture(dir / "a.jps").type, 256u);
+}
+
+TEST(ImageParser, NoPluginFails) {
+    LibraryFolder folder("Img3D=1", /*plugins*/ false);
+    const Loaded l = LoadPicture(folder.Put("a.jpg", ExifII()));
+    EXPECT_FALSE(l.plugin);
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
+    EXPECT_EQ(l.width, 0u);
+}
+
+// A file the plug-in cannot read: its failure is the result, nothing set.
+TEST(ImageParser, UnreadableFileFails) {
+    LibraryFolder folder;
+    Bytes junk;
+    junk.Text("not a picture at all").Zeros(100);
+    const Loaded l = LoadPicture(folder.Put("a.jpg", junk));
+    EXPECT_TRUE(l.plugin);
+    EXPECT_LT(static_cast<int32_t>(l.result), 0);
+    EXPECT_EQ(l.Item(KeyMediaType), 0u);
+    EXPECT_FALSE(l.Item(KeyWidth));
+}
+
+// A stereo name whose stereo plug-in fails does not fall back to PicIngest:
+// the stereo plug-in was loaded, and its failure is the result.
+TEST(ImageParser, MpoWithoutIndexFailsInStereoMode) {
+    LibraryFolder folder("Mpo3D=1");
+    const Loaded l = LoadPicture(folder.Put("a.mpo", Media("view_left.jpg")));
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
+}
+
+// A plug-in that reports success without a clip is a failure, not a call
+// through a null clip.
+TEST(ImageParser, SuccessWithoutClipFails) {
+    platform::OverrideModuleFolder((kTestPlugins / "null_clip").u16string());
+    zantest::TempDir dir;
+    const Loaded l = LoadPicture(dir.Write("a.png", Png()));
+    platform::OverrideModuleFolder(u"");
+    EXPECT_TRUE(l.plugin);
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
+    EXPECT_EQ(l.Item(KeyMediaType), 0u);
+}
+
+std::u16string ClipCodec(const ZanStreamInfo& info) {
+    std::u16string name;
+    for (size_t i = 0; i < std::size(info.codecName) && info.codecName[i] != 0; ++i) name.push_back(info.codecName[i]);
+    return name;
+}
+
+// The plug-ins' export and clip slots, as the parser uses them.
+TEST(ImportPlugins, ClipsOfBothPlugins) {
+    LibraryFolder folder;
+    platform::ImportPlugin pictures, stereo;
+    ASSERT_TRUE(pictures.Load(u"PicIngest.dll"));
+    ASSERT_TRUE(stereo.Load(u"StereoIngest.dll"));
+
+    ImportClip* clip = nullptr;
+    const fs::path png = folder.Put("a.png", Png());
+    ASSERT_EQ(pictures.CreateClip(png.u16string(), 256, &clip), ZAN_OK);
+    ASSERT_NE(clip, nullptr);
+    ZanStreamInfo info{};
+    ASSERT_EQ(clip->GetStreamInfo(0, &info), ZAN_OK);
+    EXPECT_EQ(info.kind, ZAN_STREAM_VIDEO);
+    EXPECT_EQ(ClipCodec(info), u"PNG");
+    EXPECT_EQ(info.format.video.width, 64u);
+    EXPECT_EQ(info.format.video.height, 48u);
+    uint32_t ms = 5;
+    EXPECT_EQ(clip->GetDuration(&ms), ZAN_OK);
+    EXPECT_EQ(ms, 0u);
+    EXPECT_EQ(clip->Release(), 0u);
+
+    const fs::path jps = folder.Put("a.jps", OverUnderJps());
+    ASSERT_EQ(stereo.CreateClip(jps.u16string(), 1792, &clip), ZAN_OK);
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    ASSERT_EQ(clip->GetItem(ZAN_CLIP_VIEW_HEIGHT, &type, &data, &size), ZAN_OK);
+    EXPECT_EQ(type, static_cast<uint32_t>(ZAN_ATTR_U16));
+    EXPECT_EQ(*static_cast<uint16_t*>(data), 720);
+    ASSERT_EQ(clip->GetItem(ZAN_CLIP_VIEW_COUNT, &type, &data, &size), ZAN_OK);
+    EXPECT_EQ(*static_cast<uint16_t*>(data), 2);
+    EXPECT_NE(clip->GetItem(403, &type, &data, &size), ZAN_OK);
+    EXPECT_EQ(clip->Release(), 0u);
+
+    // A file neither can read, and one that does not exist.
+    const fs::path junk = folder.Put("b.jpg", Bytes().Text("no picture").Zeros(30));
+    EXPECT_EQ(pictures.CreateClip(junk.u16string(), 256, &clip), ZAN_E_FAIL);
+    EXPECT_EQ(clip, nullptr);
+    EXPECT_EQ(stereo.CreateClip(junk.u16string(), 1792, &clip), ZAN_E_FAIL);
+    EXPECT_EQ(pictures.CreateClip((folder.Put("c.png", Png()).parent_path() / "missing.png").u16string(), 256, &clip),
+              ZAN_E_FAIL);
+    EXPECT_EQ(clip, nullptr);
+}
+
+MediaTypeCode Detect(const fs::path& p) {
+    FileSource file;
+    EXPECT_TRUE(file.Open(p.u16string()));
+    SourceHandle handle(&file);
+    return DetectImage(handle, p.u16string().c_str());
+}
+
+TEST(ImageDetector, CodeOfTheLoadedParser) {
+    LibraryFolder folder("Jps3D=1");
+    EXPECT_EQ(Detect(folder.Put("a.png", Png())), 256u);
+    EXPECT_EQ(Detect(folder.Put("b.jps", Jps())), 1792u);
+    EXPECT_EQ(Detect(folder.Put("c.jpg", Bytes().Text("random text").Zeros(64))), 0u);
+}
+
+}  // namespace
+}  // namespace zan

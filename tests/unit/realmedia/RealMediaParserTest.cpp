@@ -1,0 +1,403 @@
+// RealMedia and RealAudio: the chunk walk, media properties of RealAudio
+// and RealVideo streams, content descriptions, stand-alone RealAudio files
+// of versions 3 to 5, and files made by ffmpeg.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "unit/audio/AudioTestSupport.h"
+#include "common/TestSupport.h"
+#include "core/AttributeKeys.h"
+#include "io/CodecIds.h"
+#include "parsers/realmedia/RealMediaParser.h"
+#include "sniff/Detectors.h"
+
+namespace zan::audiotest {
+namespace {
+
+using B = zantest::Bytes;
+
+// A chunk: id, size of the whole chunk, object version 0, payload.
+B RmChunk(std::string_view id, const B& payload) {
+    return B().Text(id).BE32(static_cast<uint32_t>(payload.size() + 10)).BE16(0).Append(payload);
+}
+
+B FileHeader() { return RmChunk(".RMF", B().BE32(0).BE32(4)); }
+
+B Prop(uint32_t durationMs) {
+    return RmChunk("PROP", B().BE32(100000).BE32(90000).BE32(1000).BE32(500).BE32(10).BE32(durationMs)
+                               .BE32(0).BE32(0).BE32(0).BE16(2).BE16(0));
+}
+
+B Cont(std::string_view title, std::string_view author, std::string_view copyright = "",
+       std::string_view comment = "") {
+    B b;
+    for (std::string_view s : {title, author, copyright, comment}) b.BE16(static_cast<uint16_t>(s.size())).Text(s);
+    return RmChunk("CONT", b);
+}
+
+B Mdpr(uint32_t avgBitRate, std::string_view mime, const B& typeSpecific) {
+    B b;
+    b.BE16(0).BE32(avgBitRate * 2).BE32(avgBitRate).BE32(0).BE32(0).BE32(0).BE32(0).BE32(0);
+    b.U8(6).Text("stream").U8(static_cast<uint8_t>(mime.size())).Text(mime);
+    b.BE32(static_cast<uint32_t>(typeSpecific.size())).Append(typeSpecific);
+    return RmChunk("MDPR", b);
+}
+
+B RealVideo(std::string_view fourcc, uint16_t width, uint16_t height, uint32_t frameRate) {
+    return B().BE32(34).Text("VIDO").Text(fourcc).BE16(width).BE16(height).BE16(12).BE32(0).BE32(frameRate)
+        .BE32(0x10000000).BE32(0x20100000);
+}
+
+// A version 4 RealAudio header with the given codec code.
+B RealAudio4(std::string_view fourcc, uint16_t rate, uint16_t channels, uint32_t bytes = 0, uint32_t perMinute = 0) {
+    B b;
+    b.Text(".ra").U8(0xFD).BE16(4).BE16(0).Text(".ra4").BE32(0).BE16(4).BE32(0x4E).BE16(0).BE32(0);
+    b.BE32(bytes).BE32(perMinute).BE32(0);      // offsets 28, 32, 36
+    b.BE16(1).BE16(0x1A1).BE16(0).BE16(0);      // 40 sub-packet height, 42 frame size
+    b.BE16(rate).BE16(0).BE16(16).BE16(channels);  // 48 rate, 52 sample size, 54 channels
+    b.U8(4).Text("Int4").U8(4).Text(fourcc);
+    return b;
+}
+
+// A version 5 header: 54 rate, 58 sample size, 60 channels, 62
+// interleaver, 66 codec code.
+B RealAudio5(std::string_view fourcc, uint16_t rate, uint16_t channels) {
+    B b;
+    b.Text(".ra").U8(0xFD).BE16(5).BE16(0).Text(".ra5").BE32(0).BE16(5).BE32(0x46).BE16(0).BE32(0);
+    b.BE32(0).BE32(0).BE32(0).BE16(1).BE16(0x250).BE16(0).BE16(0);
+    b.Zeros(6).BE16(rate).BE16(0).BE16(16).BE16(channels).Text("genr").Text(fourcc).Zeros(4);
+    return b;
+}
+
+B RmFile(std::initializer_list<B> chunks) {
+    B b = FileHeader();
+    for (const B& c : chunks) b.Append(c);
+    return b;
+}
+
+uint32_t Count(MediaParser& p) {
+    uint32_t n = 0;
+    p.GetStreamCount(&n);
+    return n;
+}
+
+ZanStreamFormat FormatAt(MediaParser& p, uint32_t i) {
+    ZanStreamFormat f{};
+    p.GetStreamFormat(i, &f);
+    return f;
+}
+
+TEST(RealMediaParser, AudioAndVideoStreamsInChunkOrder) {
+    const B file = RmFile({Prop(61000), Cont("Title", "Author"),
+                           Mdpr(64000, "audio/x-pn-realaudio", RealAudio4("cook", 44100, 2)),
+                           Mdpr(300000, "video/x-pn-realvideo", RealVideo("RV40", 320, 240, 0x001E0000)),
+                           RmChunk("DATA", B().Zeros(100))});
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    MediaParser& p = *l.parser;
+    ASSERT_EQ(Count(p), 2u);
+    EXPECT_EQ(U32(p, KeyMediaType), MediaRealMedia);
+    EXPECT_EQ(Duration(p), 61000u);
+    EXPECT_EQ(Str(p, KeyTitle), u"Title");
+    EXPECT_EQ(Str(p, KeyArtist), u"Author");
+    EXPECT_EQ(Str(p, KeyAudioCodecName), u"Real") << "the name of tag 0x2004";
+
+    const ZanStreamInfo audio = Info(p);
+    EXPECT_EQ(audio.kind, ZAN_STREAM_AUDIO);
+    EXPECT_EQ(audio.format.audio.formatTag, 0x2004);
+    EXPECT_EQ(audio.format.audio.samplesPerSec, 44100u);
+    EXPECT_EQ(audio.format.audio.channels, 2);
+    EXPECT_EQ(audio.format.audio.blockAlign, 0x1A1);
+    EXPECT_EQ(Format(p).codecId, kCodecRealAudio);
+    EXPECT_EQ(Format(p).format.audio.bitRate, 64000u);
+
+    ZanStreamInfo video{};
+    ASSERT_EQ(p.GetStreamInfo(1, &video), 0u);
+    EXPECT_EQ(video.kind, ZAN_STREAM_VIDEO);
+    EXPECT_EQ(video.format.video.width, 320u);
+    EXPECT_EQ(video.format.video.height, 240u);
+    EXPECT_DOUBLE_EQ(video.format.video.frameRate, 30.0);
+    EXPECT_EQ(FormatAt(p, 1).codecId, kCodecRealVideo);
+    EXPECT_EQ(U32(p, KeyVideoBitRate), 300000u);
+    EXPECT_EQ(U32(p, KeyAudioBitRate), 64000u);
+}
+
+struct FrameRateCase {
+    uint32_t field;
+    double expected;
+};
+
+class RealVideoFrameRate : public ::testing::TestWithParam<FrameRateCase> {};
+
+TEST_P(RealVideoFrameRate, FixedPointFromOneFramePerSecond) {
+    const B file = RmFile({Mdpr(1000, "video/x-pn-realvideo", RealVideo("RV30", 16, 16, GetParam().field))});
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    ASSERT_EQ(l.parser->GetItem(KeyFrameRate, &type, &data, &size), 0u);
+    EXPECT_DOUBLE_EQ(*static_cast<const double*>(data), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RealVideoFrameRate,
+                         ::testing::Values(FrameRateCase{0x001E0000, 30.0}, FrameRateCase{25, 25.0},
+                                           FrameRateCase{0x00010000, 1.0}, FrameRateCase{0x0017F9DB, 0x0017F9DB / 65536.0},
+                                           FrameRateCase{0, 0.0}),
+                         [](const auto& info) { return "field_" + std::to_string(info.param.field); });
+
+TEST(RealMediaParser, OnlyMultiRateStreamsLoadWithoutRecords) {
+    struct Case {
+        const char* mime;
+        uint32_t code;
+    } cases[] = {{"audio/x-pn-multirate-realaudio", MediaRealAudio},
+                 {"video/x-pn-multirate-realvideo", MediaRealMedia}};
+    for (const Case& c : cases) {
+        auto l = LoadBytes<RealMediaParser>(RmFile({Mdpr(1000, c.mime, B().Zeros(8))}).vec());
+        ASSERT_TRUE(l.Ok()) << c.mime;
+        EXPECT_EQ(Count(*l.parser), 0u);
+        EXPECT_EQ(U32(*l.parser, KeyMultiRate), 1u);
+        EXPECT_EQ(U32(*l.parser, KeyMediaType), c.code);
+    }
+}
+
+TEST(RealMediaParser, EmptyContentStringsAreEmptyNotFailures) {
+    const B file = RmFile({Cont("", ""), Mdpr(8000, "audio/x-pn-realaudio", RealAudio4("lpcJ", 8000, 1))});
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Str(*l.parser, KeyTitle), u"");
+    EXPECT_EQ(Str(*l.parser, KeyArtist), u"");
+    EXPECT_EQ(Info(*l.parser).format.audio.formatTag, 0x2002) << "lpcJ is the 14.4 codec";
+}
+
+TEST(RealMediaParser, OtherStreamTypesAndFileInfoAreNotStreams) {
+    const B file = RmFile({Mdpr(0, "logical-fileinfo", B().Zeros(40)),
+                           Mdpr(8000, "audio/x-pn-realaudio", RealAudio4("28_8", 8000, 1))});
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Count(*l.parser), 1u);
+    EXPECT_EQ(U32(*l.parser, KeyMediaType), MediaRealAudio);
+}
+
+// Files that must fail to load, or load without the damaged part.
+struct BadCase {
+    const char* name;
+    B file;
+    bool loads;
+    uint32_t streams;
+};
+
+std::vector<BadCase> BadCases() {
+    const B audio = Mdpr(8000, "audio/x-pn-realaudio", RealAudio4("cook", 8000, 1));
+    B hugeTypeSpecific = Mdpr(8000, "audio/x-pn-realaudio", RealAudio4("cook", 8000, 1));
+    // The type-specific length sits after the two counted strings.
+    hugeTypeSpecific[10 + 30 + 7 + 1 + 20] = 0xFF;
+    hugeTypeSpecific[10 + 30 + 7 + 1 + 21] = 0xFF;
+    hugeTypeSpecific[10 + 30 + 7 + 1 + 22] = 0xFF;
+    hugeTypeSpecific[10 + 30 + 7 + 1 + 23] = 0xFF;
+    B zeroSized = RmFile({Prop(5000)});
+    zeroSized.Text("PROP").BE32(0).BE16(0).Append(audio);
+    B cutString = RmFile({});
+    cutString.Text("CONT").BE32(10 + 2 + 200).BE16(0).BE16(200).Text("short");
+    B shortHeader = RmFile({Mdpr(8000, "audio/x-pn-realaudio", B().Text(".ra").U8(0xFD).Zeros(40))});
+    B longInterleaver = RealAudio4("cook", 8000, 1);
+    longInterleaver[56] = 255;  // an interleaver id of 255 bytes, past the block
+    return {
+        {"riff", B().Text("RIFF").LE32(4).Text("WAVE"), false, 0},
+        {"no_streams", RmFile({Prop(1000)}), false, 0},
+        {"type_specific_4gb", RmFile({hugeTypeSpecific}), false, 0},
+        {"chunk_size_zero_ends_walk", zeroSized, false, 0},
+        {"size_past_end", RmFile({}).Append(B().Text("MDPR").BE32(1u << 30).BE16(0)), false, 0},
+        {"cut_content_string", cutString, false, 0},
+        {"audio_header_below_48_bytes", shortHeader, false, 0},
+        {"interleaver_length_255", RmFile({Mdpr(8000, "audio/x-pn-realaudio", longInterleaver)}), false, 0},
+        {"unknown_ra_version", B().Text(".ra").U8(0xFD).BE16(7).Zeros(200), false, 0},
+        {"cut_inside_second_type_specific_block", [&] {
+             const std::vector<uint8_t> whole = RmFile({audio, audio}).vec();
+             B b;
+             for (size_t i = 0; i + 10 < whole.size(); ++i) b.U8(whole[i]);
+             return b;
+         }(), true, 1},
+    };
+}
+
+TEST(RealMediaParser, DamagedFiles) {
+    for (const BadCase& c : BadCases()) {
+        auto l = LoadBytes<RealMediaParser>(c.file.vec());
+        EXPECT_EQ(l.Ok(), c.loads) << c.name;
+        if (l.Ok()) {
+            EXPECT_EQ(Count(*l.parser), c.streams) << c.name;
+        }
+    }
+}
+
+TEST(RealMediaParser, EveryCutOfTheHeaderLoadsOrFailsCleanly) {
+    // The headers of this file end where DATA begins, at 0x17A.
+    const ByteVec whole = ReadWholeFile(MediaPath("realmedia/rv20_ac3_tags.rmvb"), 0x200);
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        auto l = LoadBytes<RealMediaParser>(ByteVec(whole.begin(), whole.begin() + n));
+        if (n >= 0x17A) {
+            ASSERT_TRUE(l.Ok()) << n;
+            EXPECT_EQ(Count(*l.parser), 2u) << n;
+        } else if (l.Ok()) {
+            EXPECT_LE(Count(*l.parser), 2u) << n;
+        }
+    }
+}
+
+TEST(RealAudioFile, Version4DurationTitleAndAuthor) {
+    B file = RealAudio4("28_8", 8000, 1, 1000000, 600000);
+    file.Zeros(3).U8(5).Text("Title").U8(6).Text("Author").Zeros(120);
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    MediaParser& p = *l.parser;
+    EXPECT_EQ(U32(p, KeyMediaType), MediaRealAudio);
+    EXPECT_EQ(Duration(p), 100000u);
+    EXPECT_EQ(U32(p, KeyDuration), 100000u);
+    EXPECT_EQ(Str(p, KeyTitle), u"Title");
+    EXPECT_EQ(Str(p, KeyArtist), u"Author");
+    EXPECT_EQ(Info(p).format.audio.formatTag, 0x2003);
+}
+
+TEST(RealAudioFile, LongRecordingsDoNotWrap) {
+    // 80,000,000 bytes at 480,000 bytes a minute (64 kbit/s): 10,000 s.
+    B file = RealAudio4("cook", 44100, 2, 80000000, 480000);
+    file.Zeros(140);
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    EXPECT_EQ(Duration(*l.parser), 10000000u);
+}
+
+TEST(RealAudioFile, Version5FieldsAndNoStrings) {
+    B file = RealAudio5("cook", 22050, 2);
+    file.Zeros(120);
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    MediaParser& p = *l.parser;
+    const ZanStreamInfo info = Info(p);
+    EXPECT_EQ(info.format.audio.samplesPerSec, 22050u);
+    EXPECT_EQ(info.format.audio.channels, 2);
+    EXPECT_EQ(info.format.audio.bitsPerSample, 16);
+    EXPECT_EQ(info.format.audio.formatTag, 0x2004);
+    EXPECT_FALSE(HasKey(p, KeyTitle)) << "version 5 headers hold codec fields where version 4 has strings";
+    EXPECT_FALSE(HasKey(p, KeyArtist));
+}
+
+TEST(RealAudioFile, Version3DurationFromTheDataSizeAndStringsAtOffset22) {
+    B file;
+    file.Text(".ra").U8(0xFD).BE16(3).BE16(0x27).Zeros(8).BE16(0x1AD0).BE32(5000);
+    file.U8(4).Text("Talk").U8(3).Text("Bob").U8(0).U8(0).U8(1).U8(4).Text("lpcJ").Zeros(5000);
+    auto l = LoadBytes<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.Ok());
+    MediaParser& p = *l.parser;
+    EXPECT_EQ(U32(p, KeyMediaType), MediaRealAudio);
+    EXPECT_EQ(Duration(p), 5000u);
+    EXPECT_EQ(U32(p, KeyDuration), 5000u);
+    EXPECT_EQ(Str(p, KeyTitle), u"Talk");
+    EXPECT_EQ(Str(p, KeyArtist), u"Bob");
+    EXPECT_EQ(Str(p, KeyAudioCodecName), u"Real Audio");
+    const ZanStreamInfo info = Info(p);
+    EXPECT_EQ(info.format.audio.channels, 1);
+    EXPECT_EQ(info.format.audio.samplesPerSec, 8000u);
+    EXPECT_EQ(Format(p).codecId, kCodecRealAudio);
+}
+
+// Files made by ffmpeg (see tests/media/README.md), checked against ffprobe.
+struct RealFile {
+    const char* name;
+    uint32_t code;
+    uint32_t durationMs;
+    uint32_t streams;
+    uint32_t width, height;
+    double frameRate;
+    uint32_t videoCodecId;
+    uint32_t audioTag;
+    uint32_t sampleRate, channels;
+    const char16_t* title;
+};
+
+class RealMediaFiles : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(RealMediaFiles, MatchFfprobe) {
+    const RealFile& f = GetParam();
+    auto l = LoadPath<RealMediaParser>(MediaPath(std::string("realmedia/") + f.name));
+    ASSERT_TRUE(l->Ok());
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(U32(p, KeyMediaType), f.code);
+    EXPECT_EQ(Duration(p), f.durationMs);
+    ASSERT_EQ(Count(p), f.streams);
+    for (uint32_t i = 0; i < f.streams; ++i) {
+        ZanStreamInfo info{};
+        p.GetStreamInfo(i, &info);
+        if (info.kind == ZAN_STREAM_VIDEO) {
+            EXPECT_EQ(info.format.video.width, f.width);
+            EXPECT_EQ(info.format.video.height, f.height);
+            EXPECT_DOUBLE_EQ(info.format.video.frameRate, f.frameRate);
+            EXPECT_EQ(FormatAt(p, i).codecId, f.videoCodecId);
+        } else {
+            EXPECT_EQ(info.format.audio.formatTag, f.audioTag);
+            EXPECT_EQ(info.format.audio.samplesPerSec, f.sampleRate);
+            EXPECT_EQ(info.format.audio.channels, f.channels);
+        }
+    }
+    EXPECT_EQ(Str(p, KeyTitle), f.title);
+    // Only the header chunks are read, never the packets.
+    EXPECT_LE(l->file.SystemReads(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ffmpeg, RealMediaFiles,
+    ::testing::Values(RealFile{"rv10_ra144.rm", 516, 1000, 2, 160, 112, 15.0, kCodecH263, 0x2002, 8000, 1, u""},
+                      RealFile{"rv20_ac3_tags.rmvb", 516, 626, 2, 176, 144, 25.0, kCodecRealVideo, 0x2005, 44100, 1,
+                               u"Test Title"},
+                      RealFile{"ra144_only.ra", 5, 0, 1, 0, 0, 0, 0, 0x2002, 8000, 1, u""}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& c : n) {
+            if (c == '.') c = '_';
+        }
+        return n;
+    });
+
+TEST(DetectRealMedia, Signatures) {
+    struct Case {
+        B bytes;
+        MediaTypeCode code;
+    } cases[] = {{B().Text(".RMF").Zeros(20), MediaRealMedia},
+                 {B().Text(".ra").U8(0xFD).Zeros(20), MediaRealAudio},
+                 {B().Text(".ra").U8(0xFE).Zeros(20), 0},
+                 {B().Text(".RM"), 0},
+                 {B(), 0}};
+    for (const Case& c : cases) {
+        MemorySource mem(c.bytes.vec());
+        SourceHandle handle(&mem);
+        EXPECT_EQ(DetectRealMedia(handle, u"x"), c.code);
+    }
+}
+
+}  // namespace
+}  // namespace zan::audiotest
+
+namespace zan::audiotest {
+namespace {
+
+#if !defined(_WIN32)
+// The headers of a real file before a DATA chunk that declares 4 GB of
+// packets, in a sparse file: the packets are never read.
+TEST(RealMediaParser, LargeFileCostsOnlyItsHeaderReads) {
+    zantest::TempDir dir;
+    ByteVec bytes = ReadWholeFile(MediaPath("realmedia/rv20_ac3_tags.rmvb"), 0x17A);
+    const ByteVec data = zantest::Bytes().Text("DATA").BE32(0xFFFFFFF0).BE16(0).Zeros(8).vec();
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    const auto path = dir.Write("big.rmvb", bytes);
+    std::filesystem::resize_file(path, 0xFFFFFFF0ull + 0x17A + 4096);
+    auto l = LoadPath<RealMediaParser>(path.string());
+    ASSERT_TRUE(l->Ok());
+    EXPECT_EQ(Count(*l->parser), 2u);
+    EXPECT_LE(l->file.SystemReads(), 3u);
+}
+#endif
+
+}  // namespace
+}  // namespace zan::audiotest
