@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, checks the layout, and builds and
 # runs the example hosts against the installed tree twice: through the CMake
-# package (find_package) and through pkg-config.
+# package (find_package), also after installing the hosts themselves, and
+# through pkg-config; never with LD_LIBRARY_PATH.
 #
 #   check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -41,12 +42,17 @@ man -l "$prefix/share/man/man1/zanmediainfo.1" >/dev/null 2>&1 || command -v man
 cmake -S "$source/tests/install/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DZAN_EXAMPLES_DIR="$source/examples" >/dev/null
 cmake --build "$work/consumer" >/dev/null
-expect "host built with find_package" "duration: 1000 ms" "$work/consumer/consumer_host" "$sample"
-expect "C++ host built with find_package" "duration: 1000 ms" "$work/consumer/consumer_host_cpp" "$sample"
+expect "host built with find_package" "duration: 1000 ms" env -u LD_LIBRARY_PATH "$work/consumer/consumer_host" "$sample"
+expect "C++ host built with find_package" "duration: 1000 ms" env -u LD_LIBRARY_PATH "$work/consumer/consumer_host_cpp" "$sample"
+# The hosts installed into a prefix of their own start too: the package's
+# target carries the library's folder as their run path.
+cmake --install "$work/consumer" --prefix "$work/host-prefix" >/dev/null
+expect "installed host built with find_package" "duration: 1000 ms" env -u LD_LIBRARY_PATH "$work/host-prefix/bin/consumer_host" "$sample"
+expect "installed C++ host built with find_package" "duration: 1000 ms" env -u LD_LIBRARY_PATH "$work/host-prefix/bin/consumer_host_cpp" "$sample"
 
 # pkg-config
 flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs zanMediaInfo)
 # shellcheck disable=SC2086
 cc -std=c99 -o "$work/pc_host" "$source/examples/host.c" $flags
-expect "host built with pkg-config" "duration: 1000 ms" "$work/pc_host" "$sample"
+expect "host built with pkg-config" "duration: 1000 ms" env -u LD_LIBRARY_PATH "$work/pc_host" "$sample"
 echo "install: layout, find_package and pkg-config hosts OK"
