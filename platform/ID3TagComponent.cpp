@@ -1,15 +1,9 @@
 #include "platform/ID3TagComponent.h"
 
-#include "core/AttributeKeys.h"
-#include "core/AttributeStore.h"
 #include "plugins/PuxID3Parser/ID3TagReader.h"
 
 namespace zan::platform {
 namespace {
-
-// Text index of the component to the attribute it fills.
-constexpr uint32_t kTextKeys[8] = {KeyTitle,       KeyAlbum,  KeyArtist, KeyGenre,
-                                   KeyDescription, KeyRights, KeyRating, KeyYear};
 
 // No tag holds a picture this large; a component that claims one is not
 // believed (the component itself reads at most 16 MiB of tag).
@@ -70,23 +64,6 @@ std::vector<uint8_t> ID3TagComponent::GetPicture(uint32_t* value) {
     picture.resize(written);
     if (value != nullptr) *value = out;
     return picture;
-}
-
-void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
-                      TextPolicy policy) {
-    if (!component.Load() || !component.OpenFile(path)) return;
-    std::u16string text;
-    for (uint32_t i = 0; i < 8; ++i) {
-        if (!component.GetText(i, &text, 1024)) continue;
-        if (text.empty() && policy == TextPolicy::NonEmptyOnly) continue;
-        store.SetString(kTextKeys[i], text);
-    }
-    uint32_t value = 0;
-    const std::vector<uint8_t> picture = component.GetPicture(&value);
-    if (!picture.empty()) {
-        store.SetBlob(KeyPicture, picture.data(), static_cast<uint32_t>(picture.size()));
-        store.SetU32(KeyPictureValue, value);
-    }
 }
 
 }  // namespace zan::platform

@@ -15,10 +15,6 @@
 
 struct ID3TagReader;
 
-namespace zan {
-class AttributeStore;
-}
-
 namespace zan::platform {
 
 class ID3TagComponent {
@@ -50,19 +46,5 @@ private:
     // The reader's code is in the component.
     ComponentUse use_;
 };
-
-// Which texts of the component replace those the parser already set.
-enum class TextPolicy {
-    Every,         // every text the component returns, empty ones too
-    NonEmptyOnly,  // an empty text leaves the parser's own
-};
-
-// The tag plug-in step of the MPEG audio and ASF parsers: loads the
-// component when needed, opens path and copies its eight texts into
-// attributes 101, 104, 102, 103, 107, 106, 108 and 109 and its picture into
-// 110 (bytes) and 111 (out-value). A missing component, or a file it cannot
-// read, leaves the store as it was; so does a text the component lacks.
-void RunID3PlugInStep(ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
-                      TextPolicy policy = TextPolicy::Every);
 
 }  // namespace zan::platform

@@ -2,12 +2,12 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/AdtsHeader.h"
+#include "formats/MpegAudioHeader.h"
 #include "io/Readers.h"
-#include "parsers/audio/AdtsHeader.h"
 #include "parsers/audio/AmrParser.h"
 #include "parsers/audio/Id3Tags.h"
 #include "parsers/audio/Mp3Parser.h"
-#include "parsers/audio/MpegAudioFrame.h"
 #include "sniff/Detectors.h"
 
 namespace zan {

@@ -120,7 +120,7 @@ void AsfParser::ReadMetadata(ByteView& body) {
 // component's buffer is not cut (a cut path could name another file).
 void AsfParser::RunTagStep() {
     if (path_.empty() || path_.size() > kMaxTagPathUnits) return;
-    platform::RunID3PlugInStep(tagComponent_, path_, attributes, platform::TextPolicy::NonEmptyOnly);
+    RunID3PlugInStep(tagComponent_, path_, attributes, TextPolicy::NonEmptyOnly);
 }
 
 void AsfParser::ReportOutcome() {

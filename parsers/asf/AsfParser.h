@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ID3TagStep.h"
 #include "core/MediaParser.h"
 #include "parsers/asf/AsfObjects.h"
 #include "parsers/asf/AsfStereo.h"
 #include "parsers/asf/AsfStreams.h"
-#include "platform/ID3TagComponent.h"
 
 namespace zan {
 

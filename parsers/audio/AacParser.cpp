@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/AdtsHeader.h"
 #include "io/CodecIds.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
-#include "parsers/audio/AdtsHeader.h"
 
 namespace zan {
 namespace {

@@ -1,6 +1,8 @@
-// ID3 tags as the audio parsers read them: the ID3v2 tag header and frame
-// walk for the title, artist, genre and album text frames, the ID3v1 tag in
-// the last 128 bytes of a file, text frame decoding and the genre table.
+// ID3 tags as the audio parsers read them: the run of ID3v2 tags at the
+// start of a file and the frame walk for the title, artist, genre and album
+// text frames, the ID3v1 tag in the last 128 bytes of a file, and text
+// frame decoding. The tag header and the genre table are shared readers
+// (formats/).
 #pragma once
 
 #include <cstdint>
@@ -10,30 +12,11 @@
 #include <string>
 
 #include "core/AttributeStore.h"
+#include "formats/Id3Genres.h"
+#include "formats/Id3v2Header.h"
 #include "io/SourceHandle.h"
 
 namespace zan {
-
-// ID3v2 tag header, 10 bytes: "ID3", major version, revision, flags, and
-// the body size as a 28-bit syncsafe integer (7 bits per byte, most
-// significant first) that excludes the header.
-struct Id3v2Header {
-    static constexpr uint32_t kSize = 10;
-
-    uint8_t major = 0;
-    uint8_t revision = 0;
-    uint8_t flags = 0;
-    uint32_t bodySize = 0;
-};
-
-// The 7-bit groups of 4 bytes, most significant first.
-constexpr uint32_t ReadSyncsafe28(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0] & 0x7F) << 21) | (static_cast<uint32_t>(p[1] & 0x7F) << 14) |
-           (static_cast<uint32_t>(p[2] & 0x7F) << 7) | (p[3] & 0x7Fu);
-}
-
-// Decodes the 10 bytes at b; nullopt when they do not begin with "ID3".
-std::optional<Id3v2Header> ParseId3v2Header(const uint8_t* b);
 
 // The ID3v2 tags one after the other from start: end is the first byte after
 // the last tag; complete is false when a tag's body runs past the end of the
@@ -70,9 +53,5 @@ inline constexpr uint32_t kId3v1Size = 128;
 // Sets 101 title, 102 artist, 104 album, 109 year, 107 comment and, for a
 // genre byte below 148, 103 genre; false (nothing set) without "TAG".
 bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attributes);
-
-// Genre names of ID3v1 and TCON, index 0 to 147; null for a larger index.
-inline constexpr uint32_t kGenreCount = 148;
-const char16_t* GenreName(uint32_t index);
 
 }  // namespace zan

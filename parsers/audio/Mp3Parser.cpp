@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/MpegAudioHeader.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/Id3Tags.h"
-#include "parsers/audio/MpegAudioFrame.h"
 
 namespace zan {
 namespace {
@@ -209,7 +209,7 @@ uint32_t Mp3Parser::LoadFile() {
     const bool hasId3v1 = ReadId3v1Tag();
     // The component's text and picture replace what the tags above set.
     src.Seek(0, SeekBegin);
-    platform::RunID3PlugInStep(tagComponent, path, attributes);
+    RunID3PlugInStep(tagComponent, path, attributes);
     if (!tagsComplete) return ZAN_E_FAIL;
 
     if (!FindFirstFrame()) return ZAN_E_FAIL;

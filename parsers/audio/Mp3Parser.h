@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "core/ID3TagStep.h"
 #include "core/MediaParser.h"
-#include "platform/ID3TagComponent.h"
 
 namespace zan {
 

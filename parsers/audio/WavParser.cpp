@@ -1,9 +1,9 @@
 #include "parsers/audio/WavParser.h"
 
 #include "core/WaveFormat.h"
+#include "formats/RiffChunk.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
-#include "io/RiffChunk.h"
 #include "io/Saturate.h"
 #include "parsers/riff/RiffInfo.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "io/RiffChunk.h"
+#include "formats/RiffChunk.h"
 
 namespace zan::avi {
 

@@ -1,9 +1,9 @@
 #include "parsers/flash/FlvAudio.h"
 
+#include "formats/AacConfig.h"
+#include "formats/MpegAudioHeader.h"
 #include "io/CodecIds.h"
 #include "io/Readers.h"
-#include "parsers/audio/MpegAudioFrame.h"
-#include "parsers/codec/AacConfig.h"
 
 namespace zan::flv {
 namespace {

@@ -1,7 +1,7 @@
 #include "parsers/mp4/Mp4Descriptors.h"
 
 #include "core/AttributeKeys.h"
-#include "parsers/codec/AacConfig.h"
+#include "formats/AacConfig.h"
 #include "parsers/mp4/Mp4ProfileNames.h"
 
 namespace zan {

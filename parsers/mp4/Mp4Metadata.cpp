@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "formats/Id3Genres.h"
 #include "io/Readers.h"
-#include "parsers/audio/Id3Tags.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 

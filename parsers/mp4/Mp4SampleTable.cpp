@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "formats/MpegAudioHeader.h"
 #include "io/ByteCursor.h"
+#include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
-#include "io/CodecIds.h"
-#include "parsers/audio/MpegAudioFrame.h"
 #include "parsers/mp4/Mp4Codecs.h"
 #include "parsers/mp4/Mp4Descriptors.h"
 

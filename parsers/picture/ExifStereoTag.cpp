@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "parsers/picture/JpegMarkers.h"
-#include "parsers/picture/TiffStructure.h"
+#include "formats/JpegMarkers.h"
+#include "formats/TiffStructure.h"
 
 namespace zan {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "formats/RiffChunk.h"
 #include "io/Readers.h"
-#include "io/RiffChunk.h"
 #include "platform/Platform.h"
 
 namespace zan {

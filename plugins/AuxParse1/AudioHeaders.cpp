@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "formats/AdtsHeader.h"
+#include "formats/MpegAudioHeader.h"
 #include "io/BitReader.h"
-#include "parsers/audio/AdtsHeader.h"
-#include "parsers/audio/MpegAudioFrame.h"
 
 namespace zan::mxpar {
 

@@ -1,8 +1,8 @@
 #include "MpegEngine.h"
 
 #include "AudioHeaders.h"
+#include "formats/MpegAudioHeader.h"
 #include "io/Readers.h"
-#include "parsers/audio/MpegAudioFrame.h"
 
 namespace zan::mxpar {
 namespace {

@@ -35,6 +35,8 @@
 #include <taglib/tstringlist.h>
 #include <taglib/textidentificationframe.h>
 
+#include "formats/Id3v2Header.h"
+
 #if !defined(_WIN32)
 #include "platform/Text.h"
 #endif
@@ -205,19 +207,7 @@ std::u16string YearOf(const TagLib::ID3v2::Tag& tag) {
     return text;
 }
 
-uint32_t Syncsafe(const TagLib::ByteVector& b, unsigned at) {
-    return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 21) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 14) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 7) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-}
-
-void PutSyncsafe(TagLib::ByteVector& b, unsigned at, uint32_t v) {
-    b[at] = static_cast<char>((v >> 21) & 0x7F);
-    b[at + 1] = static_cast<char>((v >> 14) & 0x7F);
-    b[at + 2] = static_cast<char>((v >> 7) & 0x7F);
-    b[at + 3] = static_cast<char>(v & 0x7F);
-}
+const uint8_t* Bytes(const TagLib::ByteVector& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
 
 // Undoes unsynchronisation: every FF 00 pair loses its 00.
 TagLib::ByteVector Resynchronise(const TagLib::ByteVector& in) {
@@ -324,15 +314,12 @@ private:
 #endif
         if (!file.isOpen()) return false;
 
-        // Header: "ID3", version 2 to 4, revision, flags, syncsafe size.
-        TagLib::ByteVector header = file.readBlock(10);
-        if (header.size() != 10 || !header.startsWith("ID3")) return false;
-        const auto major = static_cast<uint8_t>(header[3]);
-        if (major < 2 || major > 4 || static_cast<uint8_t>(header[4]) == 0xFF) return false;
-        for (unsigned i = 6; i < 10; ++i) {
-            if (static_cast<uint8_t>(header[i]) & 0x80) return false;  // not a syncsafe size
-        }
-        uint32_t body = Syncsafe(header, 6);
+        TagLib::ByteVector header = file.readBlock(zan::Id3v2Header::kSize);
+        if (header.size() != zan::Id3v2Header::kSize) return false;
+        const std::optional<zan::Id3v2Header> parsed = zan::ParseId3v2Header(Bytes(header));
+        if (!parsed || !parsed->WellFormed()) return false;
+        const uint8_t major = parsed->major;
+        uint32_t body = parsed->bodySize;
         if (body == 0) return false;
         // TagLib's length is a long: on Windows files past 2 GiB read as
         // negative. Then only the fixed bound applies.
@@ -343,15 +330,15 @@ private:
 
         TagLib::ByteVector data = file.readBlock(body);
         if (data.isEmpty()) return false;
-        uint8_t flags = static_cast<uint8_t>(header[5]);
+        uint8_t flags = parsed->flags;
         // v2.2 and v2.3 unsynchronise the whole body, extended header
         // included; undo it here so the extended header can be found.
         // v2.4 unsynchronises frame by frame, which TagLib undoes itself.
-        if (major <= 3 && (flags & 0x80)) {
+        if (major <= 3 && (flags & zan::Id3v2Header::kUnsynchronised)) {
             data = Resynchronise(data);
-            flags &= static_cast<uint8_t>(~0x80);
+            flags &= static_cast<uint8_t>(~zan::Id3v2Header::kUnsynchronised);
         }
-        if (flags & 0x40) {
+        if (flags & zan::Id3v2Header::kExtendedHeader) {
             // v2.2 used this bit for a compression scheme that was never
             // defined; such a tag cannot be read.
             if (major == 2 || data.size() < 4) return false;
@@ -363,20 +350,23 @@ private:
                             (static_cast<uint64_t>(static_cast<uint8_t>(data[2])) << 8) |
                             static_cast<uint64_t>(static_cast<uint8_t>(data[3])));
             } else {
-                // Syncsafe size of the whole extended header.
-                skip = Syncsafe(data, 0);
+                // Syncsafe size of the whole extended header; one whose
+                // bytes are not syncsafe cannot be stepped over.
+                const uint8_t* size = Bytes(data);
+                if (((size[0] | size[1] | size[2] | size[3]) & 0x80) != 0) return false;
+                skip = zan::ReadSyncsafe28(size);
                 if (skip < 6) return false;
             }
             if (skip >= data.size()) return false;
             data = data.mid(static_cast<unsigned>(skip));
-            flags &= static_cast<uint8_t>(~0x40);
+            flags &= static_cast<uint8_t>(~zan::Id3v2Header::kExtendedHeader);
         }
         // The copy TagLib sees: the header with the flags left to it (the
         // v2.4 unsynchronisation bit) and the size of what was kept plus the
         // padding, no footer (it is not copied), then the frames.
-        flags &= static_cast<uint8_t>(~0x10);
+        flags &= static_cast<uint8_t>(~zan::Id3v2Header::kFooter);
         header[5] = static_cast<char>(flags);
-        PutSyncsafe(header, 6, data.size() + kPaddingBytes);
+        zan::WriteSyncsafe28(reinterpret_cast<uint8_t*>(header.data()) + 6, data.size() + kPaddingBytes);
         TagLib::ByteVector copy = header;
         copy.append(data);
         copy.append(TagLib::ByteVector(kPaddingBytes, '\0'));

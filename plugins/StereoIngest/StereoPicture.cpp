@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/JpegMarkers.h"
+#include "formats/TiffStructure.h"
 #include "io/Readers.h"
-#include "parsers/picture/JpegMarkers.h"
-#include "parsers/picture/TiffStructure.h"
 
 namespace zan::ingest {
 namespace {

@@ -18,6 +18,7 @@
 #include "common/TestSupport.h"
 #include "api/FamilyTable.h"
 #include "api/MediaInfoRequest.h"
+#include "core/ID3TagStep.h"
 #include "io/CodecIds.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
@@ -888,7 +889,7 @@ TEST_F(WithTagComponent, ComponentTextsReplaceOnlyWhenNonEmpty) {
         store.SetString(KeyTitle, u"asf");
         store.SetString(KeyRights, u"asf");
         platform::ID3TagComponent component;
-        platform::RunID3PlugInStep(component, path, store, platform::TextPolicy::NonEmptyOnly);
+        RunID3PlugInStep(component, path, store, TextPolicy::NonEmptyOnly);
         uint32_t type = 0, size = 0;
         void* data = nullptr;
         ASSERT_EQ(store.GetItem(KeyTitle, &type, &data, &size), ZAN_OK);

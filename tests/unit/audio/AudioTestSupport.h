@@ -16,10 +16,10 @@
 #include "common/Readers.h"
 #include "common/TestSupport.h"
 #include "core/MediaParser.h"
+#include "formats/MpegAudioHeader.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
 #include "io/SourceHandle.h"
-#include "parsers/audio/MpegAudioFrame.h"
 
 namespace zan::audiotest {
 

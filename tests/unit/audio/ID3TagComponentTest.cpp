@@ -12,6 +12,7 @@
 
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
+#include "core/ID3TagStep.h"
 #include "platform/ID3TagComponent.h"
 #include "platform/Platform.h"
 #include "plugins/PuxID3Parser/ID3TagReader.h"
@@ -272,7 +273,7 @@ TEST_F(ID3Component, FfmpegV24FileWithFrontCover) {
 TEST_F(ID3Component, PlugInStepFillsAttributes) {
     AttributeStore store;
     store.SetString(KeyRating, u"kept");
-    platform::RunID3PlugInStep(component_, MediaPath("id3v24_cover.mp3"), store);
+    RunID3PlugInStep(component_, MediaPath("id3v24_cover.mp3"), store);
     auto text = [&](uint32_t key) {
         const AttrValue* v = store.FindValue(key);
         if (v == nullptr || v->type != AttrString) return std::u16string(u"<none>");
@@ -296,7 +297,7 @@ TEST_F(ID3Component, PlugInStepFillsAttributes) {
 TEST_F(ID3Component, PlugInStepOnFileWithoutTagChangesNothing) {
     AttributeStore store;
     store.SetString(KeyTitle, u"from the walk");
-    platform::RunID3PlugInStep(component_, dir_.Write("plain.mp3", Bytes(64, 0xFF)), store);
+    RunID3PlugInStep(component_, dir_.Write("plain.mp3", Bytes(64, 0xFF)), store);
     const AttrValue* v = store.FindValue(KeyTitle);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(v->copy.get()), v->length), u"from the walk");
@@ -661,7 +662,7 @@ TEST(ID3ComponentMissing, LoadFailsSilentlyAndStepDoesNothing) {
     EXPECT_TRUE(component.GetPicture(&value).empty());
     EXPECT_EQ(value, 5u);
     AttributeStore store;
-    platform::RunID3PlugInStep(component, MediaPath("id3v24_cover.mp3"), store);
+    RunID3PlugInStep(component, MediaPath("id3v24_cover.mp3"), store);
     EXPECT_EQ(store.FindValue(KeyTitle), nullptr);
     EXPECT_EQ(store.FindValue(KeyPicture), nullptr);
     platform::OverrideModuleFolder(u"");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "parsers/codec/AacConfig.h"
+#include "formats/AacConfig.h"
 #include "parsers/codec/AvcConfig.h"
 
 namespace zan {

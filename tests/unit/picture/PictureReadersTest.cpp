@@ -8,12 +8,12 @@
 #include <string>
 
 #include "unit/picture/PictureTestSupport.h"
+#include "formats/JpegMarkers.h"
 #include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
 #include "io/SourceHandle.h"
 #include "parsers/picture/ExifStereoTag.h"
-#include "parsers/picture/JpegMarkers.h"
 #include "plugins/Ingest/CompoundFile.h"
 #include "plugins/PicIngest/CameraRaw.h"
 #include "plugins/PicIngest/PictureReader.h"

@@ -1,4 +1,4 @@
-#include "parsers/codec/AacConfig.h"
+#include "formats/AacConfig.h"
 
 #include "io/BitReader.h"
 

@@ -1,4 +1,4 @@
-#include "parsers/picture/JpegMarkers.h"
+#include "formats/JpegMarkers.h"
 
 namespace zan {
 namespace {

@@ -1,4 +1,4 @@
-#include "parsers/audio/MpegAudioFrame.h"
+#include "formats/MpegAudioHeader.h"
 
 #include <cstring>
 

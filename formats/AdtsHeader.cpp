@@ -1,4 +1,4 @@
-#include "parsers/audio/AdtsHeader.h"
+#include "formats/AdtsHeader.h"
 
 namespace zan {
 namespace {

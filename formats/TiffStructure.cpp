@@ -1,4 +1,4 @@
-#include "parsers/picture/TiffStructure.h"
+#include "formats/TiffStructure.h"
 
 #include <algorithm>
 
