@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "formats/AacConfig.h"
 #include "io/Saturate.h"
-#include "parsers/codec/AacConfig.h"
 #include "parsers/mkv/Ebml.h"
 #include "parsers/mkv/MkvCodecs.h"
 #include "parsers/mkv/MkvIds.h"
