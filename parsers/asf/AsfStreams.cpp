@@ -1,6 +1,7 @@
 #include "parsers/asf/AsfStreams.h"
 
 #include "core/AttributeKeys.h"
+#include "formats/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
@@ -45,17 +46,6 @@ bool Override(const CodecIdOverride (&table)[N], size_t count, uint32_t tag, uin
 }
 
 }  // namespace
-
-AudioFormat ReadWaveFormat(ByteView& view) {
-    AudioFormat audio{};
-    audio.formatTag = view.LE16();
-    audio.channels = view.LE16();
-    audio.samplesPerSec = view.LE32();
-    audio.avgBytesPerSec = view.LE32();
-    audio.blockAlign = view.LE16();
-    audio.bitsPerSample = view.LE16();
-    return audio;
-}
 
 uint32_t AudioBitRate(const AudioFormat& audio) {
     if (audio.avgBytesPerSec != 0) return audio.avgBytesPerSec * 8;

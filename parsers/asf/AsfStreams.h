@@ -96,10 +96,6 @@ private:
     std::map<int32_t, StreamExtra> extras_;
 };
 
-// The wave format at the view's position: tag, channels, rate, average
-// bytes per second, block align, bits per sample (zeros past the end).
-AudioFormat ReadWaveFormat(ByteView& view);
-
 // avgBytesPerSec x 8, or bits x channels x rate when the former is 0.
 uint32_t AudioBitRate(const AudioFormat& audio);
 

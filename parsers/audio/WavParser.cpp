@@ -1,6 +1,6 @@
 #include "parsers/audio/WavParser.h"
 
-#include "core/WaveFormat.h"
+#include "formats/WaveFormat.h"
 #include "formats/RiffChunk.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
@@ -48,7 +48,7 @@ void WavParser::ReadHeaderChunk(uint32_t id, ByteView& chunk, Chunks* found) {
     if (id == FourCC("fact") && chunk.Size() >= 4) {
         found->factSamples = chunk.LE32();
     } else if (id == FourCC("LIST") && chunk.BE32() == FourCC("INFO")) {
-        ReadRiffInfoList(chunk.Rest(), static_cast<uint32_t>(kHeaderReadLimit), attributes);
+        ReadRiffInfoTexts(chunk.Rest(), static_cast<uint32_t>(kHeaderReadLimit), attributes);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "parsers/avi/AviHeaders.h"
 
-#include "core/WaveFormat.h"
+#include "formats/WaveFormat.h"
 
 namespace zan::avi {
 

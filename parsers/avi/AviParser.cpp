@@ -6,16 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
-#include "core/WaveFormat.h"
 #include "parsers/avi/DvFormat.h"
-#include "parsers/avi/InfoTags.h"
 #include "parsers/avi/RiffChunks.h"
 #include "parsers/avi/VideoClass.h"
 #include "parsers/avi/VideoCodecs.h"
+#include "parsers/riff/RiffInfo.h"
 
 namespace zan {
 namespace {
@@ -352,24 +352,12 @@ void AviParser::ReadDvFormat(ByteView& chunk) {
 }
 
 void AviParser::ReadTextTag(uint32_t id, ByteView& chunk) {
-    switch (id) {
-        case FourCC("INAM"):
-        case FourCC("IART"):
-        case FourCC("IGNR"):
-        case FourCC("IPRD"):
-        case FourCC("ICOP"):
-        case FourCC("ICMT"):
-        case FourCC("ICRD"):
-        case FourCC("DTIM"):
-        case FourCC("ISFT"):
-        case FourCC("SRAT"):
-        case FourCC("IKEY"): break;
-        default: return;  // other tags are not reported
-    }
+    const RiffInfoTag* tag = FindRiffInfoTag(id);
+    if (tag == nullptr) return;  // other tags are not reported
     // At most kMaxInfoTagSize bytes, and no more than the file holds.
-    std::vector<uint8_t> text(static_cast<size_t>(chunk.Size()) + 1, 0);
-    const size_t got = chunk.ReadSome(text.data(), static_cast<size_t>(chunk.Size()));
-    avi::ApplyInfoTag(id, text.data(), static_cast<uint32_t>(got), attributes);
+    std::vector<uint8_t> data(static_cast<size_t>(chunk.Size()));
+    const size_t got = chunk.ReadSome(data.data(), data.size());
+    ApplyRiffInfoTag(*tag, data.data(), got, attributes);
 }
 
 // MPEG-4 Part 2 video: the first stream data chunks are read in one go and

@@ -15,6 +15,8 @@
 
 namespace zan::avi {
 
+// INFO tags larger than this end the whole chunk walk.
+inline constexpr uint64_t kMaxInfoTagSize = 0x100000;
 
 // The movie data list is scanned over at most this many bytes.
 inline constexpr uint32_t kMovieScanLimit = 0x80000;
