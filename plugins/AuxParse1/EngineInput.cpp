@@ -1,19 +1,10 @@
 #include "EngineInput.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "platform/Text.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/Platform.h"
 
 namespace zan::mxpar {
 
@@ -49,77 +40,35 @@ uint32_t MemoryInput::DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count)
 
 namespace {
 
-#ifdef _WIN32
+// Files are opened through the platform layer, as the library opens them:
+// read-only, sharing reading, writing and deletion on Windows, so that a
+// recording still being written is read as far as it goes.
 class FileInput final : public EngineInput {
 public:
-    explicit FileInput(HANDLE file, uint64_t size) : file_(file), size_(size) {}
-    ~FileInput() override { CloseHandle(file_); }
+    explicit FileInput(std::unique_ptr<platform::File> file) : file_(std::move(file)), size_(file_->Size()) {}
     uint64_t Size() const override { return size_; }
 
 protected:
     uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) override {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        if (!ReadFile(file_, buffer, count, &got, &at)) return 0;
+        uint32_t got = 0;
+        if (!file_->ReadAt(offset, buffer, count, &got)) return 0;
         return got;
     }
 
 private:
-    HANDLE file_;
+    std::unique_ptr<platform::File> file_;
     uint64_t size_;
 };
-#else
-class FileInput final : public EngineInput {
-public:
-    explicit FileInput(int fd, uint64_t size) : fd_(fd), size_(size) {}
-    ~FileInput() override { ::close(fd_); }
-    uint64_t Size() const override { return size_; }
-
-protected:
-    uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) override {
-        for (;;) {
-            const ssize_t got = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
-            if (got >= 0) return static_cast<uint32_t>(got);
-            if (errno != EINTR) return 0;
-        }
-    }
-
-private:
-    int fd_;
-    uint64_t size_;
-};
-
-// The path as UTF-8 for open(); unpaired surrogates become U+FFFD.
-std::string ToUtf8(const zan_char* path) { return Utf16ToUtf8(reinterpret_cast<const char16_t*>(path)); }
-#endif
 
 }  // namespace
 
 std::unique_ptr<EngineInput> OpenFileInput(const zan_char* path) {
     if (path == nullptr || path[0] == 0) return nullptr;
-#ifdef _WIN32
-    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        return nullptr;
-    }
-    return std::make_unique<FileInput>(file, static_cast<uint64_t>(size.QuadPart));
-#else
-    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<FileInput>(fd, static_cast<uint64_t>(st.st_size));
-#endif
+    size_t n = 0;
+    while (path[n] != 0) ++n;
+    auto file = platform::File::Open(std::u16string_view(reinterpret_cast<const char16_t*>(path), n));
+    if (!file) return nullptr;
+    return std::make_unique<FileInput>(std::move(file));
 }
 
 }  // namespace zan::mxpar

@@ -5,7 +5,8 @@
 // Only the tag itself is read: the 10-byte header first, then the body it
 // announces (bounded by the file size and by kMaxTagBytes). TagLib parses a
 // copy of those bytes held in memory, so a damaged size can never make it
-// scan the rest of a large file.
+// scan the rest of a large file. The file is read through FileReadStream,
+// which shares it with programs that are still writing it.
 //
 // OpenFile fails for a file it cannot open, one that does not start with an
 // ID3v2 tag, a tag whose header is damaged, and a tag that holds none of the
@@ -30,16 +31,12 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tfile.h>
-#include <taglib/tfilestream.h>
 #include <taglib/tstring.h>
 #include <taglib/tstringlist.h>
 #include <taglib/textidentificationframe.h>
 
+#include "FileReadStream.h"
 #include "formats/Id3v2Header.h"
-
-#if !defined(_WIN32)
-#include "platform/Text.h"
-#endif
 
 namespace {
 
@@ -224,16 +221,6 @@ TagLib::ByteVector Resynchronise(const TagLib::ByteVector& in) {
     return out;
 }
 
-#if defined(_WIN32)
-TagLib::FileName NativeName(const zan_char* path) { return TagLib::FileName(path); }
-#else
-std::string NativeName(const zan_char* path) {
-    size_t n = 0;
-    while (path[n] != 0) ++n;
-    return zan::Utf16ToUtf8(std::u16string_view(path, n));
-}
-#endif
-
 class TagReader final : public ID3TagReader {
 public:
     uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) override {
@@ -258,7 +245,10 @@ public:
         Clear();
         if (path == nullptr || path[0] == 0) return kFail;
         try {
-            return Read(path) ? kOk : kFail;
+            size_t n = 0;
+            while (path[n] != 0) ++n;
+            const auto stream = FileReadStream::Open(std::u16string(reinterpret_cast<const char16_t*>(path), n));
+            return stream && ReadTag(*stream) ? kOk : kFail;
         } catch (...) {
             // Nothing may leave through the C boundary, not even bad_alloc.
             Clear();
@@ -304,15 +294,9 @@ private:
         pictureType_ = 0;
     }
 
-    bool Read(const zan_char* path) {
+    // Reads the tag at the start of what file holds.
+    bool ReadTag(TagLib::IOStream& file) {
         InstallSilentListener();
-        const auto name = NativeName(path);
-#if defined(_WIN32)
-        TagLib::FileStream file(name, true);
-#else
-        TagLib::FileStream file(name.c_str(), true);
-#endif
-        if (!file.isOpen()) return false;
 
         TagLib::ByteVector header = file.readBlock(zan::Id3v2Header::kSize);
         if (header.size() != zan::Id3v2Header::kSize) return false;
@@ -321,8 +305,9 @@ private:
         const uint8_t major = parsed->major;
         uint32_t body = parsed->bodySize;
         if (body == 0) return false;
-        // TagLib's length is a long: on Windows files past 2 GiB read as
-        // negative. Then only the fixed bound applies.
+        // A length that does not fit TagLib's long (32 bits on Windows) is
+        // given as its largest value, or by other streams as negative; then
+        // only the fixed bound applies.
         const long length = file.length();
         if (length >= 0 && length <= 10) return false;
         if (length > 10 && static_cast<unsigned long>(length - 10) < body) body = static_cast<uint32_t>(length - 10);

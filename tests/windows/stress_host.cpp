@@ -7,6 +7,7 @@
 //   stress_host cycles DLL FILE COUNT [handles]  load the library, describe FILE, free it; COUNT times
 //                                             ("handles": no handle may stay behind either)
 //   stress_host held   DLL FILE.wav CLI.exe   describe a file another process holds open
+//   stress_host heldtags DLL FILE.mp3         the tags of an MP3 another process is writing
 //   stress_host hold   FILE SHARE READY DONE  (the second process of "held")
 //
 // Exit code 0 when every check holds; the figures go to stdout.
@@ -112,6 +113,8 @@ struct Described {
     uint32_t durationMs = 0;
     bool title = false;
     bool picture = false;
+    uint32_t pictureBytes = 0;
+    std::wstring year;
 };
 
 Described Describe(GetMediaInfoFn getMediaInfo, const std::wstring& path) {
@@ -124,6 +127,10 @@ Described Describe(GetMediaInfoFn getMediaInfo, const std::wstring& path) {
     void* data = nullptr;
     d.title = media->GetItem(ZAN_KeyTitle, &type, &data, &size) == ZAN_OK && type == ZAN_ATTR_STRING && size > 0;
     d.picture = media->GetItem(ZAN_KeyPicture, &type, &data, &size) == ZAN_OK && size > 0;
+    if (d.picture) d.pictureBytes = size;
+    if (media->GetItem(ZAN_KeyYear, &type, &data, &size) == ZAN_OK && type == ZAN_ATTR_STRING) {
+        d.year.assign(static_cast<const wchar_t*>(data), size);
+    }
     media->Release();
     return d;
 }
@@ -316,6 +323,37 @@ int Held(const std::wstring& dll, const std::wstring& wav, const std::wstring& c
     return failures == 0 ? 0 : 1;
 }
 
+// The year and the cover come from the tag component, which opens the file
+// itself: it must share the file with a program writing it, as the library
+// does.
+int HeldTags(const std::wstring& dll, const std::wstring& mp3) {
+    HMODULE library = LoadLibraryAt(dll);
+    const GetMediaInfoFn getMediaInfo = library != nullptr ? Entry(library) : nullptr;
+    Check(getMediaInfo != nullptr, "library loads");
+    if (getMediaInfo == nullptr) return 1;
+    const std::wstring folder = TempFolder(L"heldtags");
+    const std::wstring path = folder + L"download.mp3";
+    Check(::CopyFileW(mp3.c_str(), path.c_str(), FALSE) != 0, "copy of the MP3 written");
+    const Described alone = Describe(getMediaInfo, path);
+    Check(alone.code == 9 && alone.year == L"2019" && alone.picture, "the MP3 alone has its year and cover");
+
+    Holder writer;
+    Check(writer.Start(path, FILE_SHARE_READ, 3), "writer holds the MP3");
+    const Described whileWritten = Describe(getMediaInfo, path);
+    writer.Stop();
+    std::printf("heldtags: alone code %d, year %ls, cover %u bytes; held for writing (read sharing) code %d, "
+                "year %ls, cover %u bytes\n",
+                alone.code, alone.year.c_str(), alone.pictureBytes, whileWritten.code, whileWritten.year.c_str(),
+                whileWritten.pictureBytes);
+    Check(whileWritten.code == alone.code && whileWritten.year == alone.year &&
+              whileWritten.pictureBytes == alone.pictureBytes && whileWritten.title,
+          "an MP3 held open for writing is described with its year and cover");
+    ::DeleteFileW(path.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+    ::FreeLibrary(library);
+    return failures == 0 ? 0 : 1;
+}
+
 int Hold(const std::wstring& path, DWORD share, const std::wstring& readyName, const std::wstring& doneName) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
@@ -344,7 +382,8 @@ int wmain(int argc, wchar_t** argv) {
         return Cycles(arg(2), arg(3), _wtoi(argv[4]), argc == 6 && std::wstring(argv[5]) == L"handles");
     }
     if (mode == L"held" && argc == 5) return Held(arg(2), arg(3), arg(4));
+    if (mode == L"heldtags" && argc == 4) return HeldTags(arg(2), arg(3));
     if (mode == L"hold" && argc == 6) return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
-    std::printf("usage: stress_host many|cycles|held ...\n");
+    std::printf("usage: stress_host many|cycles|held|heldtags ...\n");
     return 2;
 }
