@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/AttributeKeys.h"
+
 namespace zan::flv {
 namespace {
 
@@ -48,6 +50,25 @@ bool ReadProperties(ByteView& v, int depth, Visit visit) {
 
 bool SkipProperties(ByteView& v, int depth) {
     return ReadProperties(v, depth, [&](const std::string&, uint8_t type) { return SkipAmfValue(v, type, depth); });
+}
+
+// The descriptive keys writers put into onMetaData (ffmpeg copies its
+// -metadata tags there under their own names), compared without regard to
+// case, and the attribute each goes to; 0 for any other key.
+uint32_t TextKeyOf(const std::string& key) {
+    std::string k = key;
+    for (char& c : k) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (k == "title") return KeyTitle;
+    if (k == "artist" || k == "author") return KeyArtist;
+    if (k == "genre") return KeyGenre;
+    if (k == "album") return KeyAlbum;
+    if (k == "copyright") return KeyRights;
+    if (k == "description" || k == "comment") return KeyDescription;
+    if (k == "rating") return KeyRating;
+    if (k == "year" || k == "date") return KeyYear;
+    return 0;
 }
 
 bool IsAudioKey(const std::string& key) {
@@ -103,8 +124,16 @@ Metadata ReadScriptTag(ByteView& tag) {
     }
     ReadProperties(tag, 1, [&](const std::string& key, uint8_t valueType) {
         double value = 0;
+        const uint32_t textKey = TextKeyOf(key);
         if (valueType == AmfNumber) {
             value = ToDouble(tag.BE64());
+        } else if (valueType == AmfString && textKey != 0) {
+            const uint16_t length = tag.BE16();
+            std::string text = tag.Text(length);
+            if (tag.RanOut()) return false;
+            if (text.size() > kMaxAmfText) text.resize(kMaxAmfText);
+            m.text.emplace_back(textKey, std::move(text));
+            return true;
         } else if (!SkipAmfValue(tag, valueType, 1)) {
             return false;
         }
@@ -127,6 +156,10 @@ Metadata ReadScriptTag(ByteView& tag) {
             m.announcesVideo = true;
         } else if (IsAudioKey(key)) {
             m.hasAudioKeys = true;
+            if (key == "audiodatarate") {
+                m.hasAudioDataRate = true;
+                m.audioDataRate = value;
+            }
         }
         return !tag.RanOut();
     });

@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "io/ByteView.h"
 
@@ -32,7 +35,15 @@ struct Metadata {
     double height = 0;
     double videoDataRate = 0;  // kilobits per second
     double frameRate = 0;
+    bool hasAudioDataRate = false;
+    double audioDataRate = 0;  // kilobits per second
+    // Text values (strings) of the descriptive keys, by the attribute key
+    // they go to, in file order; UTF-8 as stored, at most kMaxAmfText bytes.
+    std::vector<std::pair<uint32_t, std::string>> text;
 };
+
+// Bytes of one text value kept.
+inline constexpr size_t kMaxAmfText = 4096;
 
 // Nested values deeper than this end the reading.
 inline constexpr int kMaxAmfDepth = 64;

@@ -56,6 +56,7 @@ AudioHeader ReadAudioFlags(uint8_t flags) {
     h.samplesPerSec = fixed != 0 ? fixed : kRates[(flags >> 2) & 3u];
     h.bitsPerSample = (flags & 2u) ? 16 : 8;
     h.channels = (flags & 1u) ? 2 : 1;
+    h.pcm = format == 0 || format == 3;
     return h;
 }
 
@@ -74,6 +75,7 @@ bool ApplyMp3FrameHeader(uint8_t flags, const uint8_t* body, size_t size, AudioH
     const MpegAudioHeader frame(LoadBE32(body));
     header->samplesPerSec = frame.SampleRate();
     header->channels = static_cast<uint16_t>(frame.Channels());
+    header->frameBitRate = frame.BitRateKbps() * 1000;
     return true;
 }
 

@@ -20,6 +20,12 @@ struct AudioHeader {
     uint32_t samplesPerSec = 0;
     uint16_t channels = 0;
     uint16_t bitsPerSample = 0;
+    // Linear PCM (formats 0 and 3), whose bit rate is bits x channels x
+    // rate; for the compressed formats only the stream itself or the
+    // metadata can tell it.
+    bool pcm = false;
+    // From the MPEG audio frame header of an MP3 tag; 0 when none was read.
+    uint32_t frameBitRate = 0;
 };
 
 // What the flags byte says.
@@ -32,7 +38,8 @@ bool ApplyAacSequenceHeader(const uint8_t* body, size_t size, AudioHeader* heade
 
 // An MP3 tag (formats 2 and 14) whose body starts with an MPEG audio frame
 // header: its sample rate and channels replace those of the flags, whose
-// rate codes stop at 44100 Hz (48 kHz MP3 is stored with code 3).
+// rate codes stop at 44100 Hz (48 kHz MP3 is stored with code 3), and it
+// gives the bit rate.
 bool ApplyMp3FrameHeader(uint8_t flags, const uint8_t* body, size_t size, AudioHeader* header);
 
 // The audio fields of both stream records.

@@ -7,6 +7,7 @@
 #include "io/Saturate.h"
 #include "parsers/flash/FlvAudio.h"
 #include "parsers/flash/FlvVideo.h"
+#include "platform/Text.h"
 
 namespace zan {
 namespace {
@@ -47,9 +48,16 @@ StreamRecord& FlvParser::VideoRecord() {
     return streams.back();
 }
 
+// With the duration known, the walk ends once the streams the file
+// announces (header flags, metadata keys) are found. A file that announces
+// none (flags 0, metadata without stream keys) may hold either kind or
+// both: both are looked for until the walk ends.
 bool FlvParser::WalkDone() const {
     if (!durationFromMetadata || (!videoFound && !audioFound)) return false;
-    return (videoFound || videoGaveUp || !expectVideo) && (audioFound || !expectAudio);
+    const bool announced = expectAudio || expectVideo;
+    const bool wantVideo = !announced || expectVideo;
+    const bool wantAudio = !announced || expectAudio;
+    return (videoFound || videoGaveUp || !wantVideo) && (audioFound || !wantAudio);
 }
 
 uint32_t FlvParser::LoadFile() {
@@ -90,9 +98,11 @@ uint32_t FlvParser::LoadFile() {
         if (file.RanOut()) break;  // the tag is cut by the end of the file
     }
 
-    // An AAC stream whose sequence header never came still is a stream.
-    if (!videoFound && audioIndex == SIZE_MAX) return ZAN_E_FAIL;
+    // An AAC stream whose sequence header never came still is a stream, and
+    // so is an H.264 stream without one.
+    if (!videoFound && !videoNamed && audioIndex == SIZE_MAX) return ZAN_E_FAIL;
     ApplyTimestampFrameRate();
+    ApplyAudioBitRate();
     SetU32(KeyMediaType, MediaFlv);
     return ZAN_OK;
 }
@@ -122,6 +132,20 @@ void FlvParser::ApplyTimestampFrameRate() {
     it->InfoVideo().frameRate = it->FormatVideo().frameRate = SaneFrameRate(fps);
 }
 
+void FlvParser::ApplyAudioBitRate() {
+    if (audioIndex == SIZE_MAX) return;
+    uint32_t bitRate = 0;
+    if (audioPcm) {
+        bitRate = audioPcmBitRate;
+    } else if (audioFrameBitRate != 0) {
+        bitRate = audioFrameBitRate;
+    } else if (metadataAudioRate) {
+        bitRate = SaturateToU32Rounded(metadataAudioKbps * 1000.0);
+    }
+    streams[audioIndex].FormatAudio().bitRate = bitRate;
+    SetU32(KeyAudioBitRate, bitRate);
+}
+
 void FlvParser::OnAudioTag(ByteView& tag) {
     uint8_t head[kAudioHeadBytes] = {};
     const size_t n = tag.ReadSome(head, sizeof head);
@@ -141,9 +165,9 @@ void FlvParser::OnAudioTag(ByteView& tag) {
     s.SetCodecName(header.codecName);
     s.format.codecId = header.codecId;
     s.SetAudio(flv::AudioFormatOf(header));
-    const uint32_t bitRate = uint32_t{header.bitsPerSample} * header.channels * header.samplesPerSec;
-    s.FormatAudio().bitRate = bitRate;
-    SetU32(KeyAudioBitRate, bitRate);
+    audioPcm = header.pcm;
+    audioPcmBitRate = uint32_t{header.bitsPerSample} * header.channels * header.samplesPerSec;
+    audioFrameBitRate = header.frameBitRate;
     audioFound = complete;
 }
 
@@ -162,6 +186,12 @@ void FlvParser::OnVideoTag(ByteView& tag) {
     flv::VideoHeader header;
     if (flv::IsDecodableVideo(codec) && flv::ReadVideoHeader(codec, head.data(), head.size(), attributes, &header)) {
         videoFound = true;
+    } else if (codec == flv::kCodecAvc && !videoNamed) {
+        // H.264 by its codec ID; the sequence header, when it comes within
+        // the tries, adds the picture size.
+        videoNamed = true;
+        ++videoTries;
+        header = flv::VideoCodecOnly(codec);
     } else if (++videoTries >= kMaxHeaderTries) {
         // A stream whose picture headers cannot be read: named when the
         // codec is known, and no longer looked for.
@@ -181,12 +211,23 @@ void FlvParser::OnVideoTag(ByteView& tag) {
     }
 }
 
+// The descriptive text of the metadata; the first value of each key wins.
+void FlvParser::ApplyMetadataText(const flv::Metadata& m) {
+    for (const auto& [key, text] : m.text) {
+        if (text.empty() || attributes.FindValue(key) != nullptr) continue;
+        SetString(key, Utf8ToUtf16(text));
+    }
+}
+
 void FlvParser::OnScriptTag(ByteView& tag) {
     const flv::Metadata m = flv::ReadScriptTag(tag);
     if (!m.seen) return;
     metadataSeen = true;
     expectAudio = expectAudio || m.hasAudioKeys;
     expectVideo = expectVideo || m.announcesVideo;
+    metadataAudioRate = m.hasAudioDataRate;
+    metadataAudioKbps = m.audioDataRate;
+    ApplyMetadataText(m);
     if (m.hasDuration) {
         // NaN, negative and huge values are clamped before the conversion.
         const uint32_t ms = SaturateToU32Rounded(m.duration * 1000.0);

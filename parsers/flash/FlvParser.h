@@ -39,6 +39,8 @@ private:
     void OnScriptTag(ByteView& tag);
     void NoteVideoFrame(ByteView tag, uint32_t timestamp);
     void ApplyTimestampFrameRate();
+    void ApplyAudioBitRate();
+    void ApplyMetadataText(const flv::Metadata& m);
     // The first video record, made when there is none yet.
     StreamRecord& VideoRecord();
 
@@ -50,6 +52,17 @@ private:
     bool expectAudio = false;
     bool expectVideo = false;
     bool videoGaveUp = false;
+    // An H.264 stream is known by its codec ID from its first tag, before
+    // (or without) the sequence header that gives its picture size.
+    bool videoNamed = false;
+    // What the audio stream's bit rate comes from: linear PCM is bits x
+    // channels x rate; compressed audio takes the bit rate of its MP3
+    // frame header, else the metadata's audiodatarate, else none.
+    bool audioPcm = false;
+    uint32_t audioPcmBitRate = 0;
+    uint32_t audioFrameBitRate = 0;
+    bool metadataAudioRate = false;
+    double metadataAudioKbps = 0;
     uint32_t videoTries = 0;
     uint32_t audioTries = 0;
     size_t audioIndex = SIZE_MAX;

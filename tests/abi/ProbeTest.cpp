@@ -116,6 +116,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"flash/mp3_22k_mono_audio_only.swf", {kSwf, kSwf, true, F::Swf, kMp3}},
         {"flash/mp3_44k_stereo.flv", {kFlv, kFlv, true, F::Flv}},
         {"flash/mp3_48k_stereo.flv", {kFlv, kFlv, true, F::Flv}},
+        {"flash/mp3_22k_mono_tags.flv", {kFlv, kFlv, true, F::Flv}},
         {"id3v23_v1.mp3", {kMp3, kMp3, true, F::MpegAudio}},
         {"id3v24_cover.mp3", {kMp3, kMp3, true, F::MpegAudio}},
         {"id3v24_cover_front.jpg", {kImage, kImage, true, F::Image}},

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "io/Readers.h"
 #include "parsers/flash/Amf0.h"
@@ -18,6 +20,8 @@ namespace zan {
 namespace {
 
 using namespace flashtest;
+using audiotest::HasKey;
+using audiotest::Str;
 
 // The sequence parameter sets of ffmpeg/libx264 files: 640x360 Baseline,
 // 1920x1080 High (cropped from 1088), 720x576 interlaced High 4:2:2.
@@ -66,6 +70,9 @@ struct AudioCase {
     uint32_t rate;
     uint16_t channels;
     uint16_t bits;
+    // Linear PCM: bits x channels x rate; compressed audio without a frame
+    // header or metadata that gives its rate: none.
+    uint32_t bitRate;
 };
 
 class FlvAudioFlags : public ::testing::TestWithParam<AudioCase> {};
@@ -86,28 +93,28 @@ TEST_P(FlvAudioFlags, GiveTheStream) {
     EXPECT_EQ(format.format.audio.avgBytesPerSec, c.rate * c.channels * c.bits / 8);
     EXPECT_EQ(info->format.audio.formatTag, 0);
     EXPECT_EQ(info->format.audio.blockAlign, 0);
-    EXPECT_EQ(format.format.audio.bitRate, uint32_t{c.bits} * c.channels * c.rate);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), uint32_t{c.bits} * c.channels * c.rate);
+    EXPECT_EQ(format.format.audio.bitRate, c.bitRate);
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate);
     EXPECT_EQ(U32(*l.parser, KeyMediaType), 519u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FlvAudioFlags,
-    ::testing::Values(AudioCase{0x2F, u"MPEG Layer-3", 0x100007, 44100, 2, 16},
-                      AudioCase{0x0E, u"PCM", 0x100001, 44100, 1, 16},
-                      AudioCase{0x30, u"PCM", 0x100001, 5500, 1, 8},
-                      AudioCase{0x1B, u"ADPCM", 0x100003, 22050, 2, 16},
-                      AudioCase{0x19, u"ADPCM", 0x100003, 22050, 2, 8},
-                      AudioCase{0x26, u"MPEG Layer-3", 0x100007, 11025, 1, 16},
+    ::testing::Values(AudioCase{0x2F, u"MPEG Layer-3", 0x100007, 44100, 2, 16, 0},
+                      AudioCase{0x0E, u"PCM", 0x100001, 44100, 1, 16, 705600},
+                      AudioCase{0x30, u"PCM", 0x100001, 5500, 1, 8, 44000},
+                      AudioCase{0x1B, u"ADPCM", 0x100003, 22050, 2, 16, 0},
+                      AudioCase{0x19, u"ADPCM", 0x100003, 22050, 2, 8, 0},
+                      AudioCase{0x26, u"MPEG Layer-3", 0x100007, 11025, 1, 16, 0},
                       // Rates fixed by the format: Nellymoser 16 and 8 kHz, Speex.
-                      AudioCase{0x42, u"Nellymoser", 0x100029, 16000, 1, 16},
-                      AudioCase{0x52, u"Nellymoser", 0x100029, 8000, 1, 16},
-                      AudioCase{0x6E, u"Nellymoser", 0x100029, 44100, 1, 16},
-                      AudioCase{0xB2, u"UnKnown", 0, 16000, 1, 16},
-                      AudioCase{0x7E, u"UnKnown", 0, 44100, 1, 16},
+                      AudioCase{0x42, u"Nellymoser", 0x100029, 16000, 1, 16, 0},
+                      AudioCase{0x52, u"Nellymoser", 0x100029, 8000, 1, 16, 0},
+                      AudioCase{0x6E, u"Nellymoser", 0x100029, 44100, 1, 16, 0},
+                      AudioCase{0xB2, u"UnKnown", 0, 16000, 1, 16, 0},
+                      AudioCase{0x7E, u"UnKnown", 0, 44100, 1, 16, 0},
                       // AAC whose sequence header is not usable (object type 0):
                       // the flags' fixed values.
-                      AudioCase{0xAF, u"AAC", 0x100010, 44100, 2, 16}),
+                      AudioCase{0xAF, u"AAC", 0x100010, 44100, 2, 16, 0}),
     [](const auto& info) { return "flags" + std::to_string(info.param.flags); });
 
 TEST(FlvParser, AacSequenceHeaderGivesRateAndChannels) {
@@ -158,6 +165,46 @@ TEST(FlvParser, Mp3FrameHeaderGivesRateAndChannels) {
         ASSERT_TRUE(info);
         EXPECT_EQ(info->format.audio.samplesPerSec, c.rate) << std::hex << c.frame;
         EXPECT_EQ(info->format.audio.channels, c.channels);
+    }
+}
+
+// Where the audio bit rate comes from: linear PCM is bits x channels x
+// rate; compressed audio takes its MP3 frame header, else the metadata's
+// audiodatarate (kilobits per second, as videodatarate), else nothing. The
+// metadata may stand before or after the first audio tag.
+TEST(FlvParser, AudioBitRateFromTheFrameHeaderOrTheMetadata) {
+    struct Case {
+        const char* label;
+        Bytes audio;  // audio tag data
+        std::optional<double> dataRate;
+        bool metadataFirst;
+        uint32_t bitRate;
+    };
+    const Bytes mp3 = Bytes().U8(0x2F).BE32(0xFFFB9400).Zeros(8);  // MPEG-1 Layer III, 128 kbit/s, 48 kHz
+    const Bytes aac = Bytes().U8(0xAF).U8(0).U8(0x11).U8(0x90);
+    const Bytes pcm = Bytes().U8(0x3E).Zeros(8);                   // PCM little-endian, 44100 Hz 16-bit mono
+    const Case cases[] = {
+        {"Mp3FrameHeader", mp3, std::nullopt, true, 128000},
+        {"Mp3FrameHeaderBeforeMetadata", mp3, 125.0, true, 128000},
+        {"Mp3WithoutFrameHeader", Mp3Audio(), 64.0, true, 64000},
+        {"AacMetadata", aac, 96.0, true, 96000},
+        {"AacMetadataAfterTheTag", aac, 23.4375, false, 23437},  // truncated
+        {"AacWithoutMetadataRate", aac, std::nullopt, true, 0},
+        {"PcmKeepsTheProduct", pcm, 500.0, true, 705600},
+    };
+    for (const Case& c : cases) {
+        Bytes entries = MetaEntries(1.0);
+        if (c.dataRate) entries.Append(AmfNumberEntry("audiodatarate", *c.dataRate));
+        Bytes file = FlvHeader(0x04);
+        if (c.metadataFirst) file.Append(ScriptTag(0, OnMetaData(entries)));
+        file.Append(AudioTag(0, c.audio));
+        if (!c.metadataFirst) file.Append(ScriptTag(0, OnMetaData(entries)));
+        auto l = LoadBytes<FlvParser>(file);
+        ASSERT_TRUE(l.Ok()) << c.label;
+        ZanStreamFormat format{};
+        ASSERT_TRUE(StreamOfKind(*l.parser, ZAN_STREAM_AUDIO, &format)) << c.label;
+        EXPECT_EQ(format.format.audio.bitRate, c.bitRate) << c.label;
+        EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate) << c.label;
     }
 }
 
@@ -241,6 +288,47 @@ TEST(FlvParser, H264WithoutSequenceHeaderIsNamedAfterTheTries) {
     ASSERT_TRUE(info);
     EXPECT_EQ(Name(*info), u"H.264");
     EXPECT_EQ(info->format.video.width, 0u);
+}
+
+// H.264 is H.264 from its first tag: a video-only file with a few tags and
+// no sequence header is described, and with audio and metadata the video
+// stream is named; a sequence header that comes later still gives the size.
+TEST(FlvParser, H264IsNamedFromItsFirstTag) {
+    const Bytes nalUnits = Bytes{0x27, 1, 0, 0, 0, 0, 0, 0, 1};
+    {
+        Bytes file = FlvHeader(0x01);
+        for (uint32_t i = 0; i < 3; ++i) file.Append(VideoTag(i * 40, nalUnits));
+        auto l = LoadBytes<FlvParser>(file);
+        ASSERT_TRUE(l.Ok());
+        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(Name(*info), u"H.264");
+        EXPECT_EQ(StreamCount(*l.parser), 1u);
+    }
+    {
+        Bytes file = FlvHeader();
+        file.Append(ScriptTag(0, OnMetaData(MetaEntries(2.0, 320, 240))));
+        file.Append(VideoTag(0, nalUnits)).Append(AudioTag(0, Mp3Audio())).Append(VideoTag(40, nalUnits));
+        auto l = LoadBytes<FlvParser>(file);
+        ASSERT_TRUE(l.Ok());
+        ZanStreamFormat format{};
+        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(Name(*info), u"H.264");
+        EXPECT_EQ(format.codecId, 0x10001u);
+        EXPECT_EQ(info->format.video.width, 320u);
+        EXPECT_EQ(StreamCount(*l.parser), 2u);
+    }
+    {
+        Bytes file = FlvHeader(0x01);
+        file.Append(VideoTag(0, nalUnits)).Append(VideoTag(40, AvcSequenceHeader(kSps640x360)));
+        auto l = LoadBytes<FlvParser>(file);
+        ASSERT_TRUE(l.Ok());
+        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->format.video.width, 640u);
+        EXPECT_EQ(StreamCount(*l.parser), 1u);
+    }
 }
 
 TEST(FlvParser, OnlyUndecodableVideoFails) {
@@ -352,6 +440,61 @@ TEST(FlvParser, WithoutMetadataFrameRateTheTimestampsGiveIt) {
         EXPECT_NEAR(format.format.video.frameRate, c.fps, c.fps * 0.001) << c.label;
         EXPECT_DOUBLE_EQ(info->format.video.frameRate, format.format.video.frameRate) << c.label;
     }
+}
+
+// Header flags 0 and metadata that names no stream: the file may hold
+// either kind, so the walk looks for both. Flags that announce audio only
+// end the walk at the audio stream.
+TEST(FlvParser, FileThatAnnouncesNoStreamIsWalkedForBoth) {
+    struct Case {
+        uint8_t flags;
+        uint32_t streams;
+    };
+    for (const Case c : {Case{0x00, 2}, Case{0x04, 1}, Case{0x05, 2}}) {
+        Bytes file = FlvHeader(c.flags);
+        file.Append(ScriptTag(0, OnMetaData(MetaEntries(1.0))));
+        file.Append(AudioTag(0, Mp3Audio())).Append(AudioTag(20, Mp3Audio()));
+        file.Append(VideoTag(40, SorensonPicture(3)));
+        auto l = LoadBytes<FlvParser>(file);
+        ASSERT_TRUE(l.Ok());
+        EXPECT_EQ(StreamCount(*l.parser), c.streams) << int{c.flags};
+    }
+}
+
+// The descriptive strings of onMetaData, as ffmpeg writes its -metadata
+// tags there: keys compared without regard to case, the first of each
+// attribute wins, values that are not strings are not text.
+TEST(FlvParser, MetadataTextGoesToTheTagKeys) {
+    const auto text = [](std::string_view key, std::string_view value) { return AmfKey(key).Append(AmfString(value)); };
+    Bytes entries = MetaEntries(1.0);
+    entries.Append(text("title", "A Title")).Append(text("Artist", "An Artist")).Append(text("author", "Second"));
+    entries.Append(text("album", "An Album")).Append(text("genre", "Jazz")).Append(text("comment", "A Comment"));
+    entries.Append(text("description", "Second")).Append(text("copyright", "(c) Someone"));
+    entries.Append(text("date", "2023")).Append(text("encoder", "Lavf59")).Append(text("rating", ""));
+    entries.Append(AmfNumberEntry("year", 1999)).Append(text("title", "Second"));
+    entries.Append(AmfKey("genre").U8(2).BE16(5).Text("\xC3\xA9t\xC3\xA9"));
+    Bytes file = FlvHeader(0x04);
+    file.Append(ScriptTag(0, OnMetaData(entries))).Append(AudioTag(0, Mp3Audio()));
+    auto l = LoadBytes<FlvParser>(file);
+    ASSERT_TRUE(l.Ok());
+    MediaParser& p = *l.parser;
+    EXPECT_EQ(Str(p, KeyTitle), u"A Title");
+    EXPECT_EQ(Str(p, KeyArtist), u"An Artist");
+    EXPECT_EQ(Str(p, KeyAlbum), u"An Album");
+    EXPECT_EQ(Str(p, KeyGenre), u"Jazz");
+    EXPECT_EQ(Str(p, KeyDescription), u"A Comment");
+    EXPECT_EQ(Str(p, KeyRights), u"(c) Someone");
+    EXPECT_EQ(Str(p, KeyYear), u"2023");
+    EXPECT_FALSE(HasKey(p, KeyRating));
+    EXPECT_EQ(Duration(p), 1000u);
+
+    // UTF-8 text.
+    Bytes utf8 = FlvHeader(0x04);
+    utf8.Append(ScriptTag(0, OnMetaData(AmfKey("title").U8(2).BE16(5).Text("\xC3\xA9t\xC3\xA9"))));
+    utf8.Append(AudioTag(0, Mp3Audio()));
+    auto u = LoadBytes<FlvParser>(utf8);
+    ASSERT_TRUE(u.Ok());
+    EXPECT_EQ(Str(*u.parser, KeyTitle), u"\u00E9t\u00E9");
 }
 
 TEST(FlvParser, MetadataAloneDoesNotMakeAFile) {
@@ -594,6 +737,7 @@ struct RealFlv {
     const char16_t* audio;
     uint32_t audioId, rate;
     uint16_t channels;
+    uint32_t audioBitRate;  // the frame header's, or audiodatarate x 1000
     uint64_t maxReads = 2;  // with metadata the walk ends after the first tags
 };
 
@@ -622,30 +766,46 @@ TEST_P(FlvRealFile, MatchesFfprobe) {
     EXPECT_EQ(af.codecId, c.audioId);
     EXPECT_EQ(audio->format.audio.samplesPerSec, c.rate);
     EXPECT_EQ(audio->format.audio.channels, c.channels);
+    EXPECT_EQ(af.format.audio.bitRate, c.audioBitRate);
     EXPECT_LE(l->file.SystemReads(), c.maxReads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FlvRealFile,
     ::testing::Values(
-        RealFlv{"flv1_mp3_22k_mono.flv", 1050, u"FLV1", 0x10016, 320, 240, 25, u"MPEG Layer-3", 0x100007, 22050, 1},
-        RealFlv{"h264_aac_640x360_48k.flv", 1021, u"H.264", 0x10001, 640, 360, 25, u"AAC", 0x100010, 48000, 2},
-        RealFlv{"mp3_44k_stereo.flv", 2025, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 44100, 2},
+        RealFlv{"flv1_mp3_22k_mono.flv", 1050, u"FLV1", 0x10016, 320, 240, 25, u"MPEG Layer-3", 0x100007, 22050, 1, 32000},
+        RealFlv{"h264_aac_640x360_48k.flv", 1021, u"H.264", 0x10001, 640, 360, 25, u"AAC", 0x100010, 48000, 2, 31250},
+        RealFlv{"mp3_44k_stereo.flv", 2025, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 44100, 2, 32000},
         // 48 kHz MP3: the flags say 44100, the frame header 48000.
-        RealFlv{"mp3_48k_stereo.flv", 1023, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 48000, 2},
-        RealFlv{"aac_16k_mono.flv", 2064, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1},
-        RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1},
+        RealFlv{"mp3_48k_stereo.flv", 1023, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 48000, 2, 32000},
+        RealFlv{"aac_16k_mono.flv", 2064, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 23437},
+        RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1, 125000},
         // No metadata: every tag header is read, the last timestamp is the duration.
-        RealFlv{"aac_16k_mono_nometa.flv", 10048, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 8},
+        RealFlv{"aac_16k_mono_nometa.flv", 10048, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 0, 8},
         // No metadata and 30000/1001 fps: the rate is averaged over the
         // timestamps of the 60 pictures, 0 to 1969 ms.
         RealFlv{"h264_aac_64x48_2997_nometa.flv", 2033, u"H.264", 0x10001, 64, 48, 59000.0 / 1969, u"AAC", 0x100010,
-                16000, 1, 8}),
+                16000, 1, 0, 8},
+        RealFlv{"mp3_22k_mono_tags.flv", 350, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 22050, 1, 32000}),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& ch : name) if (ch == '.') ch = '_';
         return name;
     });
+
+// ffmpeg's -metadata tags, as ffprobe lists them for the file.
+TEST(FlvRealFiles, TagsOfTheMetadata) {
+    auto l = LoadPath<FlvParser>(MediaPath("flash/mp3_22k_mono_tags.flv"));
+    ASSERT_TRUE(l->Ok());
+    MediaParser& p = *l->parser;
+    EXPECT_EQ(Str(p, KeyTitle), u"Flv Title");
+    EXPECT_EQ(Str(p, KeyArtist), u"Flv Artist");
+    EXPECT_EQ(Str(p, KeyAlbum), u"Flv Album");
+    EXPECT_EQ(Str(p, KeyGenre), u"Jazz");
+    EXPECT_EQ(Str(p, KeyDescription), u"Flv Comment");
+    EXPECT_EQ(Str(p, KeyRights), u"Flv Copyright");
+    EXPECT_EQ(Str(p, KeyYear), u"2023");
+}
 
 }  // namespace
 }  // namespace zan
