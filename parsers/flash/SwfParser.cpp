@@ -2,7 +2,9 @@
 
 #include "io/BitReader.h"
 #include "io/CodecIds.h"
+#include "io/Readers.h"
 #include "io/Saturate.h"
+#include "parsers/audio/MpegAudioFrame.h"
 #include "parsers/flash/SwfBody.h"
 
 namespace zan {
@@ -144,18 +146,38 @@ void SwfParser::ReadMovieHeader(ByteView& body) {
     AddStream(video);
 }
 
+// Up to the first sound stream head; for MP3 on to its first block.
 void SwfParser::WalkTags(ByteView& body) {
+    uint32_t afterHead = 0;
     // Each header takes at least 2 bytes, so the walk always advances.
-    for (uint32_t tags = 0; tags < kMaxTags && !soundFound && !body.AtEnd(); ++tags) {
+    for (uint32_t tags = 0; tags < kMaxTags && !body.AtEnd(); ++tags) {
+        if (soundFound && (!mp3Sound || afterHead++ >= kMaxTagsToFirstBlock)) break;
         const uint16_t codeAndLength = body.LE16();
         const uint32_t code = codeAndLength >> 6;
         uint32_t length = codeAndLength & kLongTagLength;
         if (length == kLongTagLength) length = body.LE32();
         if (body.RanOut()) break;
         ByteView tag = body.Take(length);
-        if (code == kTagSoundStreamHead || code == kTagSoundStreamHead2) OnSoundStreamHead(code, tag);
+        if (!soundFound && (code == kTagSoundStreamHead || code == kTagSoundStreamHead2)) {
+            OnSoundStreamHead(code, tag);
+        } else if (soundFound && code == kTagSoundStreamBlock) {
+            OnFirstSoundBlock(tag);
+            break;
+        }
         if (body.RanOut()) break;
     }
+}
+
+// An MP3 sound stream block: sample count (2), seek samples (2), then MP3
+// frames; the first frame header gives the stream's bit rate.
+void SwfParser::OnFirstSoundBlock(ByteView& tag) {
+    tag.LE16();
+    tag.LE16();
+    uint8_t header[4];
+    if (!tag.Read(header, sizeof header) || !IsMpegAudioCandidate(header)) return;
+    const uint32_t bitRate = MpegAudioHeader(LoadBE32(header)).BitRateKbps() * 1000;
+    streams[soundIndex].FormatAudio().bitRate = bitRate;
+    SetU32(KeyAudioBitRate, bitRate);
 }
 
 // The movie as far as its tags go, up to the End tag or the end of the
@@ -209,12 +231,17 @@ void SwfParser::OnSoundStreamHead(uint32_t code, ByteView& tag) {
     audio.SetAudio(a);
     if (codec.name != nullptr) audio.SetCodecName(codec.name);
     audio.format.codecId = codec.id;
-    const uint32_t bitRate = a.avgBytesPerSec * 8;
+    // Linear PCM is bits x channels x rate; MP3 takes the bit rate of its
+    // first frame (OnFirstSoundBlock); ADPCM, Nellymoser and the rest give
+    // none in the head.
+    const bool pcm = code == kTagSoundStreamHead2 && (compression == 0 || compression == 3);
+    const uint32_t bitRate = pcm ? a.avgBytesPerSec * 8 : 0;
     audio.FormatAudio().bitRate = bitRate;
     SetU32(KeyAudioBitRate, bitRate);
     AddStream(audio);
     soundFound = true;
-    mp3Sound = compression == kCompressionMp3;
+    soundIndex = streams.size() - 1;
+    mp3Sound = codec.id == kCodecMpegLayer3;
     soundRate = a.samplesPerSec;
 }
 

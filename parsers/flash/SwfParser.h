@@ -28,6 +28,10 @@ public:
     // stands in the first frame: a body of a million two-byte tags ends
     // the search instead of a walk through millions more.
     static constexpr uint32_t kMaxTags = 1024 * 1024;
+    // Tags after an MP3 sound stream head looked through for its first
+    // block, whose frame header gives the bit rate; writers put the block
+    // into the same frame.
+    static constexpr uint32_t kMaxTagsToFirstBlock = 64;
 
 protected:
     uint32_t LoadFile() override;
@@ -36,6 +40,7 @@ private:
     void ReadMovieHeader(ByteView& body);
     void WalkTags(ByteView& body);
     void OnSoundStreamHead(uint32_t code, ByteView& tag);
+    void OnFirstSoundBlock(ByteView& tag);
     void CountShownFrames(ByteView& body);
 
     double frameRate = 0;
@@ -43,6 +48,7 @@ private:
     bool mp3Sound = false;
     uint32_t soundRate = 0;
     bool soundFound = false;
+    size_t soundIndex = 0;
     bool compressed = false;
 };
 

@@ -161,6 +161,9 @@ struct SoundCase {
     uint32_t codecId;
     uint32_t rate;
     uint16_t channels;
+    // Linear PCM: bits x channels x rate; compressed sound: none in the
+    // head (MP3 takes it from its first block).
+    uint32_t bitRate;
 };
 
 class SwfSoundHead : public ::testing::TestWithParam<SoundCase> {};
@@ -185,22 +188,55 @@ TEST_P(SwfSoundHead, GivesTheAudioStream) {
     EXPECT_EQ(info->format.audio.blockAlign, align);
     EXPECT_EQ(info->format.audio.avgBytesPerSec, align * c.rate);
     EXPECT_EQ(format.format.audio.avgBytesPerSec, align * c.rate);
-    EXPECT_EQ(format.format.audio.bitRate, align * c.rate * 8);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), align * c.rate * 8);
+    EXPECT_EQ(format.format.audio.bitRate, c.bitRate);
+    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Heads, SwfSoundHead,
-    ::testing::Values(SoundCase{"Head2Mp3Stereo44k", 45, 0x2F, u"MPEG-Layer 3", 0x100007, 44100, 2},
+    ::testing::Values(SoundCase{"Head2Mp3Stereo44k", 45, 0x2F, u"MPEG-Layer 3", 0x100007, 44100, 2, 0},
                       // Rate codes 1 and 2 are 11025 and 22050 Hz.
-                      SoundCase{"HeadAdpcmMono11k", 18, 0x16, u"ADPCM", 0x100003, 11025, 1},
-                      SoundCase{"HeadMp3Mono22k", 18, 0x2A, u"MPEG-Layer 3", 0x100007, 22050, 1},
-                      SoundCase{"HeadOtherIsMp3", 18, 0x02, u"MPEG-Layer 3", 0x100007, 5500, 1},
-                      SoundCase{"Head2Pcm", 45, 0x03, u"PCM", 0x100001, 5500, 2},
-                      SoundCase{"Head2PcmLittleEndian", 45, 0x3E, u"PCM", 0x100001, 44100, 1},
-                      SoundCase{"Head2Nellymoser", 45, 0x6A, u"Nellymoser", 0x100029, 22050, 1},
-                      SoundCase{"Head2Speex", 45, 0xB2, nullptr, 0, 5500, 1}),
+                      SoundCase{"HeadAdpcmMono11k", 18, 0x16, u"ADPCM", 0x100003, 11025, 1, 0},
+                      SoundCase{"HeadMp3Mono22k", 18, 0x2A, u"MPEG-Layer 3", 0x100007, 22050, 1, 0},
+                      SoundCase{"HeadOtherIsMp3", 18, 0x02, u"MPEG-Layer 3", 0x100007, 5500, 1, 0},
+                      SoundCase{"Head2Pcm", 45, 0x03, u"PCM", 0x100001, 5500, 2, 176000},
+                      SoundCase{"Head2PcmLittleEndian", 45, 0x3E, u"PCM", 0x100001, 44100, 1, 705600},
+                      SoundCase{"Head2Nellymoser", 45, 0x6A, u"Nellymoser", 0x100029, 22050, 1, 0},
+                      SoundCase{"Head2Speex", 45, 0xB2, nullptr, 0, 5500, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// MP3 sound takes the bit rate of the first frame of its first block
+// (sample count, seek samples, frames), when that block follows the head
+// within the tags looked at.
+TEST(SwfParser, Mp3BitRateFromTheFirstSoundBlock) {
+    const Bytes frame = Bytes().BE32(0xFFF38000).Zeros(20);  // MPEG-2 Layer III, 64 kbit/s, 22050 Hz
+    struct Case {
+        const char* label;
+        uint16_t head;
+        uint32_t tagsBetween;
+        Bytes block;
+        uint32_t bitRate;
+    };
+    const Case cases[] = {
+        {"Head", 18, 0, Bytes().LE16(576).LE16(0).Append(frame), 64000},
+        {"Head2AfterOtherTags", 45, 10, Bytes().LE16(576).LE16(0).Append(frame), 64000},
+        {"NoFrameHeader", 45, 0, Bytes().LE16(576).LE16(0).Zeros(24), 0},
+        {"BlockCutShort", 45, 0, Bytes().LE16(576).LE16(0).U8(0xFF), 0},
+        {"BlockTooFarAway", 45, SwfParser::kMaxTagsToFirstBlock, Bytes().LE16(576).LE16(0).Append(frame), 0},
+    };
+    for (const Case& c : cases) {
+        Bytes body = MovieHeader({}, 0, 12, 12);
+        body.Append(SoundHead(c.head, 0x2A));
+        for (uint32_t i = 0; i < c.tagsBetween; ++i) body.Append(SwfTag(9, Bytes{0, 0, 0}));
+        body.Append(SwfTag(19, c.block)).Append(SwfTag(1, {})).Append(SwfTag(0, {}));
+        auto l = LoadBytes<SwfParser>(Fws(body));
+        ASSERT_TRUE(l.Ok()) << c.label;
+        ZanStreamFormat format{};
+        ASSERT_TRUE(StreamOfKind(*l.parser, ZAN_STREAM_AUDIO, &format)) << c.label;
+        EXPECT_EQ(format.format.audio.bitRate, c.bitRate) << c.label;
+        EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate) << c.label;
+    }
+}
 
 TEST(SwfParser, LongTagHeaderBeforeTheSoundHeadIsSkippedByItsLength) {
     Bytes body = MovieHeader({}, 0, 12, 12);
@@ -432,6 +468,8 @@ TEST_P(SwfRealFile, MatchesFfprobe) {
     EXPECT_EQ(af.codecId, 0x100007u);
     EXPECT_EQ(audio->format.audio.samplesPerSec, 22050u);
     EXPECT_EQ(audio->format.audio.channels, 1);
+    // The first block's frame header, as ffprobe: 32 kbit/s.
+    EXPECT_EQ(af.format.audio.bitRate, 32000u);
     // The header and the first 16 KB of compressed bytes.
     EXPECT_LE(l->file.SystemReads(), 4u);
 }
@@ -454,8 +492,10 @@ TEST(SwfRealFile, AudioOnlyMovieLastsAsLongAsItsSound) {
     ASSERT_TRUE(l->Ok());
     MediaParser& p = *l->parser;
     EXPECT_EQ(Duration(p), 1071u);
-    const auto audio = StreamOfKind(p, ZAN_STREAM_AUDIO);
+    ZanStreamFormat af{};
+    const auto audio = StreamOfKind(p, ZAN_STREAM_AUDIO, &af);
     ASSERT_TRUE(audio);
+    EXPECT_EQ(af.format.audio.bitRate, 32000u);
     EXPECT_EQ(Name(*audio), u"MPEG-Layer 3");
     EXPECT_EQ(audio->format.audio.samplesPerSec, 22050u);
     EXPECT_EQ(audio->format.audio.channels, 1);
