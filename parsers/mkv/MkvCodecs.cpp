@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
@@ -21,6 +22,7 @@ const CodecRow kCodecs[] = {
     {{"V_UNCOMPRESSED"}, u"Uncompressed", kCodecNone},
     {{"V_MPEG4/ISO/SP", "V_MPEG4/ISO/ASP", "V_MPEG4/ISO/AP", "V_MPEG4/MS/V3"}, u"MPEG-4", kCodecMpeg4},
     {{"V_MPEG4/ISO/AVC"}, u"H.264", kCodecH264},
+    {{"V_MJPEG"}, u"Motion JPEG", kCodecMotionJpeg},
     {{"V_MPEG1"}, u"MPEG-1", kCodecMpeg1},
     {{"V_MPEG2"}, u"MPEG-2", kCodecMpeg2},
     {{"V_REAL/RV10", "V_REAL/RV20", "V_REAL/RV30", "V_REAL/RV40"}, u"Real", kCodecRealVideo},
@@ -31,7 +33,7 @@ const CodecRow kCodecs[] = {
     {{"A_PCM/INT/BIG", "A_PCM/INT/LIT", "A_PCM/FLOAT/IEEE"}, u"PCM", kCodecPcm},
     {{"A_MPC"}, u"MPC", kCodecMpc},
     {{"A_AC3", "A_AC3/BSID9", "A_AC3/BSID10"}, u"AC3", kCodecAc3},
-    {{"A_DTS"}, u"DTS", kCodecDts},
+    {{"A_DTS", "A_DTS/EXPRESS", "A_DTS/LOSSLESS"}, u"DTS", kCodecDts},
     {{"A_VORBIS"}, u"Vorbis", kCodecVorbis},
     {{"A_FLAC"}, u"Free Lossless", kCodecFreeLossless},
     {{"A_REAL", "A_REAL/14_4", "A_REAL/28_8", "A_REAL/COOK", "A_REAL/SIPR", "A_REAL/RALF", "A_REAL/ATRC"},
@@ -45,14 +47,22 @@ const CodecRow kCodecs[] = {
     {{"A_QUICKTIME/QDMC", "A_QUICKTIME/QDM2"}, u"QDesign Music", kCodecQdesignMusic},
     {{"A_TTA1"}, u"TTA", kCodecTta},
     {{"A_WAVPACK4"}, u"WavPack Lossless", kCodecWavpackLossless},
-    // Codecs of WebM and of later Matroska files; the codec id table has no
-    // id for them.
+    // Codecs of WebM and of later Matroska files, as ffmpeg and mkvmerge
+    // write them; the codec id table has no id for them.
     {{"V_MPEGH/ISO/HEVC"}, u"HEVC", kCodecNone},
+    {{"V_MPEGI/ISO/VVC"}, u"VVC", kCodecNone},
     {{"V_VP8"}, u"VP8", kCodecNone},
     {{"V_VP9"}, u"VP9", kCodecNone},
     {{"V_AV1"}, u"AV1", kCodecNone},
-    {{"A_OPUS"}, u"Opus", kCodecNone},
+    {{"V_PRORES"}, u"ProRes", kCodecNone},
+    {{"V_FFV1"}, u"FFV1", kCodecNone},
+    {{"V_DIRAC"}, u"Dirac", kCodecNone},
+    {{"A_OPUS", "A_OPUS/EXPERIMENTAL"}, u"Opus", kCodecNone},
     {{"A_EAC3"}, u"E-AC3", kCodecNone},
+    {{"A_ALAC"}, u"ALAC", kCodecNone},
+    {{"A_TRUEHD"}, u"TrueHD", kCodecNone},
+    {{"A_MLP"}, u"MLP", kCodecNone},
+    {{"A_ATRAC/AT1"}, u"ATRAC", kCodecNone},
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -93,7 +103,13 @@ MkvCodec MkvCodecFromId(std::string_view codecId) {
 
 bool IsMkvVideoForWindows(std::string_view codecId) { return EqualsNoCase(codecId, "V_MS/VFW/FOURCC"); }
 bool IsMkvAudioCompression(std::string_view codecId) { return EqualsNoCase(codecId, "A_MS/ACM"); }
-bool IsMkvOpus(std::string_view codecId) { return EqualsNoCase(codecId, "A_OPUS"); }
+bool IsMkvOpus(std::string_view codecId) {
+    return EqualsNoCase(codecId, "A_OPUS") || EqualsNoCase(codecId, "A_OPUS/EXPERIMENTAL");
+}
+bool IsMkvPcm(std::string_view codecId) {
+    return EqualsNoCase(codecId.substr(0, 6), "A_PCM/");
+}
+bool IsMkvVorbis(std::string_view codecId) { return EqualsNoCase(codecId, "A_VORBIS"); }
 bool IsMkvAac(std::string_view codecId) {
     return EqualsNoCase(codecId.substr(0, 5), "A_AAC") && (codecId.size() == 5 || codecId[5] == '/');
 }
@@ -106,6 +122,33 @@ MkvCodec MkvCodecFromBitmapHeader(std::string_view privateData) {
 MkvCodec MkvCodecFromWaveFormat(std::string_view privateData) {
     const uint16_t tag = static_cast<uint16_t>(FieldAt(privateData, 0, 2));
     return {WaveTagName(tag), WaveTagCodecId(tag)};
+}
+
+uint32_t MkvWaveFormatBitRate(std::string_view privateData, uint32_t pcmBitRate) {
+    const uint32_t avgBytes = FieldAt(privateData, 8, 4);
+    if (avgBytes != 0) return avgBytes > UINT32_MAX / 8 ? UINT32_MAX : avgBytes * 8;
+    return FieldAt(privateData, 0, 2) == kWaveFormatPcm ? pcmBitRate : 0;
+}
+
+uint32_t MkvVorbisNominalBitRate(ByteView privateData) {
+    // Packets - 1, then the sizes of all packets but the last, each a run
+    // of 255s ended by a smaller byte.
+    const uint8_t more = privateData.U8();
+    if (privateData.RanOut() || more == 0) return 0;
+    size_t lacing = 0;
+    for (uint32_t packet = 0; packet < more; ++packet) {
+        uint8_t b = 255;
+        while (b == 255) {
+            b = privateData.U8();
+            if (privateData.RanOut() || ++lacing > kMaxVorbisLacing) return 0;
+        }
+    }
+    // Identification header: type 1, "vorbis", version (4), channels (1),
+    // rate (4), maximum, nominal and minimum bit rates (signed, 4 each).
+    uint8_t id[24];
+    if (!privateData.Read(id, sizeof id) || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) return 0;
+    const int32_t nominal = static_cast<int32_t>(LoadLE32(id + 20));
+    return nominal > 0 ? static_cast<uint32_t>(nominal) : 0;
 }
 
 }  // namespace zan

@@ -28,23 +28,34 @@ std::u16string Utf8Text(std::string text) {
 }
 
 // A Tag applies to the whole file when its Targets name no track, edition,
-// chapter or attachment.
-bool TargetsWholeFile(ByteView targets) {
+// chapter or attachment; to one track when they name that track only.
+struct TagTargets {
+    bool wholeFile = true;
+    uint64_t trackUid = 0;  // the first track named
+    bool onlyTracks = true;
+};
+
+void ReadTargets(ByteView targets, TagTargets* out) {
     EbmlWalk walk(targets);
     EbmlHeader child;
     ByteView value = targets;
     while (walk.Next(&child, &value)) {
         switch (child.id) {
-            case mkv::kTagTrackUid:
+            case mkv::kTagTrackUid: {
+                const uint64_t uid = ReadEbmlUInt(value).value_or(0);
+                if (uid == 0) break;
+                out->wholeFile = false;
+                if (out->trackUid == 0) out->trackUid = uid;
+                break;
+            }
             case mkv::kTagEditionUid:
             case mkv::kTagChapterUid:
             case mkv::kTagAttachmentUid:
-                if (ReadEbmlUInt(value).value_or(0) != 0) return false;
+                if (ReadEbmlUInt(value).value_or(0) != 0) out->wholeFile = out->onlyTracks = false;
                 break;
             default: break;
         }
     }
-    return true;
 }
 
 struct SimpleTag {
@@ -76,6 +87,17 @@ bool HasMatroskaDocType(ByteView ebmlHeader) {
 
 bool NameIs(const std::string& name, std::u16string_view wanted) {
     return EqualsNoCase(Utf8ToUtf16(name), wanted);
+}
+
+// A decimal number of bits per second, as the statistics tags write it.
+std::optional<uint32_t> ParseBitsPerSecond(const std::string& text) {
+    uint64_t v = 0;
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return SaturateToU32(v);
 }
 
 }  // namespace
@@ -145,38 +167,70 @@ void MkvParser::ReadTracks(ByteView tracks) {
     ByteView entry = tracks;
     while (streams.size() < kMaxTracks && walk.Next(&child, &entry)) {
         if (child.id != mkv::kTrackEntry) continue;
-        std::optional<StreamRecord> record = MkvTrackEntry::Read(entry);
-        if (!record) continue;
-        if (record->info.kind == StreamVideo) {
-            SetU16(KeyWidth, static_cast<uint16_t>(std::min<uint32_t>(record->InfoVideo().width, UINT16_MAX)));
-            SetU16(KeyHeight, static_cast<uint16_t>(std::min<uint32_t>(record->InfoVideo().height, UINT16_MAX)));
+        std::optional<MkvTrackEntry::Track> track = MkvTrackEntry::Read(entry);
+        if (!track) continue;
+        StreamRecord& record = track->record;
+        if (record.info.kind == StreamVideo) {
+            SetU16(KeyWidth, static_cast<uint16_t>(std::min<uint32_t>(record.InfoVideo().width, UINT16_MAX)));
+            SetU16(KeyHeight, static_cast<uint16_t>(std::min<uint32_t>(record.InfoVideo().height, UINT16_MAX)));
         } else {
-            SetU32(KeyAudioBitRate, record->FormatAudio().bitRate);
+            SetU32(KeyAudioBitRate, record.FormatAudio().bitRate);
+            if (track->bitRateUnknown && track->uid != 0) bitRateWanted.emplace_back(track->uid, streams.size());
         }
-        AddStream(*record);
+        AddStream(record);
+    }
+}
+
+// The statistics of a track ("BPS", bits per second), for a compressed
+// audio track whose entry gave no bit rate.
+void MkvParser::ApplyTrackBitRate(uint64_t trackUid, const std::string& bps) {
+    const std::optional<uint32_t> bitRate = ParseBitsPerSecond(bps);
+    if (!bitRate) return;
+    for (auto it = bitRateWanted.begin(); it != bitRateWanted.end(); ++it) {
+        if (it->first != trackUid) continue;
+        StreamRecord& record = streams[it->second];
+        record.InfoAudio().bitRate = record.FormatAudio().bitRate = *bitRate;
+        bitRateWanted.erase(it);
+        return;
+    }
+}
+
+// Attribute 18 is the bit rate of the last audio track.
+void MkvParser::SetLastAudioBitRate() {
+    for (auto it = streams.rbegin(); it != streams.rend(); ++it) {
+        if (it->info.kind != StreamAudio) continue;
+        SetU32(KeyAudioBitRate, it->FormatAudio().bitRate);
+        return;
     }
 }
 
 // TITLE (when Info has no title) and ARTIST of the Tags that apply to the
-// whole file; the first of each wins.
+// whole file, the first of each winning, and BPS of the Tags of one track.
 void MkvParser::ReadTags(ByteView tags) {
     const bool haveTitle = attributes.FindValue(KeyTitle) != nullptr;
+    const bool wantBitRates = !bitRateWanted.empty();
     std::optional<std::string> title, artist;
     EbmlWalk walk(tags);
     EbmlHeader tagHeader;
     ByteView tag = tags;
-    while (walk.Next(&tagHeader, &tag) && !(title && artist)) {
+    while (walk.Next(&tagHeader, &tag) && !(title && artist && bitRateWanted.empty())) {
         if (tagHeader.id != mkv::kTag) continue;
-        bool wholeFile = true;
+        TagTargets targets;
         std::vector<SimpleTag> simple;
         EbmlWalk parts(tag);
         EbmlHeader part;
         ByteView data = tag;
         while (parts.Next(&part, &data)) {
-            if (part.id == mkv::kTargets) wholeFile = wholeFile && TargetsWholeFile(data);
+            if (part.id == mkv::kTargets) ReadTargets(data, &targets);
             if (part.id == mkv::kSimpleTag && simple.size() < 256) simple.push_back(ReadSimpleTag(data));
         }
-        if (!wholeFile) continue;
+        if (!targets.wholeFile) {
+            if (!targets.onlyTracks || targets.trackUid == 0) continue;
+            for (const SimpleTag& s : simple) {
+                if (s.text && NameIs(s.name, u"BPS")) ApplyTrackBitRate(targets.trackUid, *s.text);
+            }
+            continue;
+        }
         for (const SimpleTag& s : simple) {
             if (!s.text || s.text->empty()) continue;
             if (!title && NameIs(s.name, u"TITLE")) title = s.text;
@@ -185,6 +239,7 @@ void MkvParser::ReadTags(ByteView tags) {
     }
     if (title && !haveTitle) SetString(KeyTitle, Utf8Text(*title));
     if (artist) SetString(KeyArtist, Utf8Text(*artist));
+    if (wantBitRates) SetLastAudioBitRate();
 }
 
 }  // namespace zan

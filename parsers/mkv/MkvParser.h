@@ -1,9 +1,15 @@
 // Matroska and WebM files (media type 520). Load reads the EBML header, the
 // head of the Segment and the elements its SeekHead points to: Info for the
 // duration and title, Tracks for one record pair per video or audio track,
-// Tags for the global TITLE and ARTIST. Clusters (the media data) are never
-// read. See MkvSegment.h for the layout.
+// Tags for the global TITLE and ARTIST and for the bit rate (BPS) of audio
+// tracks whose entry gives none, as mkvmerge's statistics tags hold it.
+// Clusters (the media data) are never read. See MkvSegment.h for the
+// layout.
 #pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/MediaParser.h"
 #include "io/ByteView.h"
@@ -26,6 +32,12 @@ private:
     void ReadInfo(ByteView info);
     void ReadTracks(ByteView tracks);
     void ReadTags(ByteView tags);
+    void ApplyTrackBitRate(uint64_t trackUid, const std::string& bps);
+    void SetLastAudioBitRate();
+
+    // Track UID and stream index of the compressed audio tracks whose entry
+    // gives no bit rate.
+    std::vector<std::pair<uint64_t, size_t>> bitRateWanted;
 };
 
 }  // namespace zan

@@ -26,8 +26,10 @@ struct AudioFields {
 
 struct EntryFields {
     std::optional<uint64_t> type;
+    std::optional<uint64_t> uid;
     std::optional<std::string> codecId;
     std::optional<std::string> codecPrivate;
+    std::optional<ByteView> codecPrivateData;
     std::optional<uint64_t> defaultDuration;
     std::optional<VideoFields> video;
     std::optional<AudioFields> audio;
@@ -81,11 +83,15 @@ EntryFields ReadFields(ByteView entry) {
     while (walk.Next(&child, &value)) {
         switch (child.id) {
             case mkv::kTrackType: First(&f.type, ReadEbmlUInt(value)); break;
+            case mkv::kTrackUid: First(&f.uid, ReadEbmlUInt(value)); break;
             case mkv::kCodecId:
                 if (!f.codecId) f.codecId = ReadEbmlString(value, MkvTrackEntry::kMaxCodecId);
                 break;
             case mkv::kCodecPrivate:
-                if (!f.codecPrivate) f.codecPrivate = value.Text(MkvTrackEntry::kMaxFormatBlock);
+                if (!f.codecPrivate) {
+                    f.codecPrivateData = value;
+                    f.codecPrivate = value.Text(MkvTrackEntry::kMaxFormatBlock);
+                }
                 break;
             case mkv::kDefaultDuration: First(&f.defaultDuration, ReadEbmlUInt(value)); break;
             case mkv::kVideo:
@@ -133,7 +139,20 @@ StreamRecord VideoRecord(const EntryFields& f) {
     return record;
 }
 
-StreamRecord AudioRecord(const EntryFields& f) {
+// See MkvTrackEntry.h; nullopt when only the track's statistics could
+// tell the bit rate.
+std::optional<uint32_t> AudioBitRate(const EntryFields& f, const AudioFormat& audio) {
+    const std::string id = f.codecId.value_or("");
+    const uint32_t pcm = SaturateToU32(uint64_t{audio.bitsPerSample} * audio.channels * audio.samplesPerSec);
+    if (IsMkvPcm(id)) return pcm;
+    uint32_t bitRate = 0;
+    if (IsMkvAudioCompression(id) && f.codecPrivate) bitRate = MkvWaveFormatBitRate(*f.codecPrivate, pcm);
+    if (IsMkvVorbis(id) && f.codecPrivateData) bitRate = MkvVorbisNominalBitRate(*f.codecPrivateData);
+    if (bitRate == 0) return std::nullopt;
+    return bitRate;
+}
+
+StreamRecord AudioRecord(const EntryFields& f, bool* bitRateUnknown) {
     StreamRecord record(StreamAudio);
     const AudioFields& a = *f.audio;
     AudioFormat audio{};
@@ -157,7 +176,9 @@ StreamRecord AudioRecord(const EntryFields& f) {
     }
     audio.channels = U16(a.channels.value_or(kDefaultChannels));
     audio.bitsPerSample = U16(a.bitDepth.value_or(0));
-    audio.bitRate = SaturateToU32(uint64_t{audio.bitsPerSample} * audio.channels * audio.samplesPerSec);
+    const std::optional<uint32_t> bitRate = AudioBitRate(f, audio);
+    audio.bitRate = bitRate.value_or(0);
+    *bitRateUnknown = !bitRate.has_value();
     record.SetAudio(audio);
     NameCodec(f, &record);
     return record;
@@ -165,10 +186,14 @@ StreamRecord AudioRecord(const EntryFields& f) {
 
 }  // namespace
 
-std::optional<StreamRecord> MkvTrackEntry::Read(ByteView entry) {
+std::optional<MkvTrackEntry::Track> MkvTrackEntry::Read(ByteView entry) {
     const EntryFields f = ReadFields(entry);
-    if (f.type == mkv::kTrackVideo && f.video) return VideoRecord(f);
-    if (f.type == mkv::kTrackAudio && f.audio) return AudioRecord(f);
+    if (f.type == mkv::kTrackVideo && f.video) return Track{VideoRecord(f), f.uid.value_or(0), false};
+    if (f.type == mkv::kTrackAudio && f.audio) {
+        bool unknown = false;
+        StreamRecord record = AudioRecord(f, &unknown);
+        return Track{record, f.uid.value_or(0), unknown};
+    }
     return std::nullopt;
 }
 

@@ -123,6 +123,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"mkv/h264_aac.mkv", {kMatroska, kMatroska, true, F::Matroska}},
         {"mkv/h264_aac_srt_23976.mkv", {kMatroska, kMatroska, true, F::Matroska}},
         {"mkv/hevc_opus.mkv", {kMatroska, kMatroska, true, F::Matroska}},
+        {"mkv/mjpeg_prores_alac_truehd.mkv", {kMatroska, kMatroska, true, F::Matroska}},
         {"mkv/mkvmerge_h264_aac.mkv", {kMatroska, kMatroska, true, F::Matroska}},
         {"mkv/mkvmerge_mp3_only.mka", {kMatroska, kMatroska, true, F::Matroska}},
         {"mkv/mkvmerge_scale100000.mkv", {kMatroska, kMatroska, true, F::Matroska, 0, kStreamScanHit}},

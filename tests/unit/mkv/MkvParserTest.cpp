@@ -316,7 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CodecCase{"A_MPC", "MPC", kCodecMpc}, CodecCase{"A_MS/ACM", "ACM", kCodecAcm},
                       CodecCase{"V_MPEGH/ISO/HEVC", "HEVC", 0}, CodecCase{"V_VP8", "VP8", 0}, CodecCase{"V_VP9", "VP9", 0},
                       CodecCase{"V_AV1", "AV1", 0}, CodecCase{"A_OPUS", "Opus", 0}, CodecCase{"A_EAC3", "E-AC3", 0},
-                      CodecCase{"V_FFV1", "V_FFV1", 0}, CodecCase{"A_TRUEHD", "A_TRUEHD", 0}),
+                      // What ffmpeg and mkvmerge write beyond the original table.
+                      CodecCase{"V_MJPEG", "Motion JPEG", kCodecMotionJpeg}, CodecCase{"V_PRORES", "ProRes", 0},
+                      CodecCase{"V_FFV1", "FFV1", 0}, CodecCase{"V_DIRAC", "Dirac", 0},
+                      CodecCase{"V_MPEGI/ISO/VVC", "VVC", 0}, CodecCase{"A_ALAC", "ALAC", 0},
+                      CodecCase{"A_TRUEHD", "TrueHD", 0}, CodecCase{"A_MLP", "MLP", 0},
+                      CodecCase{"A_DTS/EXPRESS", "DTS", kCodecDts}, CodecCase{"A_DTS/LOSSLESS", "DTS", kCodecDts},
+                      CodecCase{"A_OPUS/EXPERIMENTAL", "Opus", 0}, CodecCase{"A_ATRAC/AT1", "ATRAC", 0},
+                      // Not in the table: the identifier names itself.
+                      CodecCase{"V_SOMETHING/NEW", "V_SOMETHING/NEW", 0}, CodecCase{"A_SOMETHING", "A_SOMETHING", 0}),
     [](const auto& info) {
         std::string name = info.param.codecId;
         for (char& c : name) {
@@ -535,6 +543,86 @@ TEST(MkvTags, GlobalTitleAndArtist) {
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.Text(KeyTitle), "Song");
     EXPECT_EQ(p.Text(KeyArtist), "Band \xC3\xA9");
+}
+
+// Xiph-laced Vorbis headers: the identification header with the given
+// nominal bit rate, then a comment header of commentBytes and a setup
+// header of 4 bytes.
+Bytes VorbisPrivate(int32_t nominal, size_t commentBytes) {
+    Bytes b = Bytes().U8(2).U8(30);
+    size_t left = commentBytes;
+    while (left >= 255) {
+        b.U8(255);
+        left -= 255;
+    }
+    b.U8(static_cast<uint8_t>(left));
+    b.U8(1).Text("vorbis").LE32(0).U8(2).LE32(44100).LE32(0).LE32(static_cast<uint32_t>(nominal)).LE32(0).U8(0xB8).U8(1);
+    return b.U8(3).Text("vorbis").Zeros(commentBytes - 7).U8(5).Text("vor");
+}
+
+// Audio bit rates: linear PCM is bits x channels x rate; compressed audio
+// has what its codec private data gives (a WAVEFORMATEX's bytes per
+// second, the Vorbis nominal bit rate), else none.
+TEST(MkvTrackEntry, AudioBitRateOfCompressedAudioComesFromTheFile) {
+    const Bytes audio = Bytes().Append(Float8(mkv::kSamplingFrequency, 44100.0)).Append(UInt(mkv::kChannels, 2));
+    const Bytes withDepth = Bytes(audio).Append(UInt(mkv::kBitDepth, 16));
+    const auto wave = [](uint16_t tag, uint32_t avgBytes) {
+        return Bytes().LE16(tag).LE16(2).LE32(44100).LE32(avgBytes).LE16(4).LE16(16).LE16(0);
+    };
+    const struct {
+        const char* label;
+        const char* codecId;
+        Bytes audio;
+        Bytes codecPrivate;
+        uint32_t bitRate;
+    } cases[] = {
+        {"pcm", "A_PCM/INT/LIT", withDepth, {}, 1411200},
+        {"mp3WithDepth", "A_MPEG/L3", withDepth, {}, 0},
+        {"opusWithDepth", "A_OPUS", withDepth, {}, 0},
+        {"aac", "A_AAC", audio, Bytes{0x12, 0x10}, 0},
+        {"acmMp3", "A_MS/ACM", withDepth, wave(0x55, 16000), 128000},
+        {"acmPcmWithoutRate", "A_MS/ACM", withDepth, wave(1, 0), 1411200},
+        {"acmOtherWithoutRate", "A_MS/ACM", withDepth, wave(0x161, 0), 0},
+        {"vorbis", "A_VORBIS", audio, VorbisPrivate(112000, 40), 112000},
+        {"vorbisLongComment", "A_VORBIS", audio, VorbisPrivate(96000, 700), 96000},
+        {"vorbisNoNominal", "A_VORBIS", audio, VorbisPrivate(-1, 40), 0},
+        {"vorbisNotLaced", "A_VORBIS", audio, Bytes{0, 1, 'v'}, 0},
+    };
+    for (const auto& c : cases) {
+        const Bytes extra = c.codecPrivate.empty() ? Bytes() : Element(mkv::kCodecPrivate, c.codecPrivate);
+        const Loaded p = Load(SimpleFile(Tracks(AudioEntry(c.codecId, c.audio, extra))));
+        ASSERT_EQ(p.Streams(), 1u) << c.label;
+        EXPECT_EQ(p.Format(0).format.audio.bitRate, c.bitRate) << c.label;
+        EXPECT_EQ(p.U32(KeyAudioBitRate), c.bitRate) << c.label;
+    }
+}
+
+// mkvmerge's statistics tags give each track's bit rate (BPS): they fill
+// the bit rate of compressed audio that nothing else gave; attribute 18
+// stays the last audio track's.
+TEST(MkvTags, StatisticsGiveTheBitRateOfCompressedAudio) {
+    const Bytes audio = Bytes().Append(Float4(mkv::kSamplingFrequency, 48000.0f)).Append(UInt(mkv::kChannels, 2)).Append(UInt(mkv::kBitDepth, 16));
+    const auto entry = [&](const char* codecId, uint64_t uid, const Bytes& more = {}) {
+        return AudioEntry(codecId, audio, Bytes(UInt(mkv::kTrackUid, uid)).Append(more));
+    };
+    const auto stats = [](uint64_t uid, std::string_view bps) {
+        return Tag(UInt(mkv::kTagTrackUid, uid), Bytes(SimpleTag("BPS", bps)).Append(SimpleTag("NUMBER_OF_FRAMES", "22")));
+    };
+    const Bytes tracks = Tracks(entry("A_MPEG/L3", 11), entry("A_PCM/INT/LIT", 22),
+                                entry("A_VORBIS", 33, Element(mkv::kCodecPrivate, VorbisPrivate(64000, 40))),
+                                entry("A_AC3", 44), entry("A_OPUS", 55));
+    const Bytes tags = Master(mkv::kTags, stats(11, "33500"), stats(22, "999"), stats(33, "70000"), stats(44, "oops"),
+                              stats(55, "24000"), stats(66, "1"));
+    const Loaded p = Load(File(Info().Append(tracks).Append(tags)));
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.Streams(), 5u);
+    EXPECT_EQ(p.Format(0).format.audio.bitRate, 33500u);
+    EXPECT_EQ(p.Format(1).format.audio.bitRate, 1536000u);  // PCM keeps its own
+    EXPECT_EQ(p.Format(2).format.audio.bitRate, 64000u);    // the codec private data first
+    EXPECT_EQ(p.Format(3).format.audio.bitRate, 0u);        // not a number
+    EXPECT_EQ(p.Format(4).format.audio.bitRate, 24000u);
+    EXPECT_EQ(p.Info(4).format.audio.bitRate, 24000u);
+    EXPECT_EQ(p.U32(KeyAudioBitRate), 24000u);
 }
 
 TEST(MkvTags, SegmentTitleWinsOverTheTitleTag) {

@@ -120,6 +120,48 @@ TEST_P(MkvRealFile, MatchesFfprobe) {
     EXPECT_EQ(p.Text(KeyArtist), f.artist ? f.artist : "<none>");
 }
 
+// Audio bit rates as the files give them: mkvmerge's statistics tags
+// (BPS), a wave format's bytes per second, the Vorbis nominal bit rate,
+// bits x channels x rate for PCM; none for compressed audio without them.
+TEST(MkvRealFiles, AudioBitRatesAsTheFilesGiveThem) {
+    const struct {
+        const char* file;
+        uint32_t bitRate;
+    } cases[] = {
+        {"mkvmerge_h264_aac.mkv", 29213}, {"mkvmerge_mp3_only.mka", 33500}, {"mkvmerge_opus_44k_input.mka", 38956},
+        {"mkvmerge_scale100000.mkv", 64000}, {"mkvmerge_theora_flac.mkv", 46528}, {"mkvmerge_xvid_pcm.mkv", 128000},
+        {"vfw_acm.mkv", 128000}, {"vp8_vorbis.webm", 48000}, {"h264_aac.mkv", 0}, {"mpeg4_mp3.mkv", 0},
+        {"hevc_opus.mkv", 0},
+    };
+    for (const auto& c : cases) {
+        const Loaded p = LoadFile(kMedia / c.file);
+        ASSERT_TRUE(p.ok()) << c.file;
+        const uint32_t audio = p.Streams() - 1;
+        EXPECT_EQ(p.Format(audio).format.audio.bitRate, c.bitRate) << c.file;
+        EXPECT_EQ(p.U32(KeyAudioBitRate), c.bitRate) << c.file;
+    }
+}
+
+// Codec identifiers of ffmpeg's Matroska muxer beyond the original table.
+TEST(MkvRealFiles, MotionJpegProResAlacAndTrueHd) {
+    const Loaded p = LoadFile(kMedia / "mjpeg_prores_alac_truehd.mkv");
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.Streams(), 4u);
+    const struct {
+        const char* name;
+        uint32_t codecId;
+    } expected[] = {{"Motion JPEG", kCodecMotionJpeg}, {"ProRes", 0}, {"ALAC", 0}, {"TrueHD", 0}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.CodecName(i), expected[i].name) << i;
+        EXPECT_EQ(p.Format(i).codecId, expected[i].codecId) << i;
+    }
+    EXPECT_EQ(p.Format(0).format.video.width, 64u);
+    EXPECT_NEAR(p.Format(1).format.video.frameRate, 25.0, 1e-6);
+    EXPECT_EQ(p.Format(2).format.audio.samplesPerSec, 48000u);
+    EXPECT_EQ(p.Format(3).format.audio.channels, 2u);
+    EXPECT_EQ(p.Format(3).format.audio.bitRate, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(FfmpegAndMkvmerge, MkvRealFile, ::testing::ValuesIn(kFiles), [](const auto& info) {
     std::string name = info.param.file;
     for (char& c : name) {
