@@ -20,7 +20,6 @@ constexpr uint32_t kTagSoundStreamHead = 18;
 constexpr uint32_t kTagSoundStreamBlock = 19;
 constexpr uint32_t kTagSoundStreamHead2 = 45;
 constexpr uint32_t kLongTagLength = 0x3F;
-constexpr uint32_t kCompressionMp3 = 2;
 // The file length ffmpeg's SWF muxer writes before it knows the real one.
 constexpr uint32_t kPlaceholderFileLength = 100 * 1024 * 1024;
 
