@@ -1,10 +1,10 @@
 #include "parsers/flash/SwfParser.h"
 
+#include "formats/MpegAudioHeader.h"
 #include "io/BitReader.h"
 #include "io/CodecIds.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
-#include "parsers/audio/MpegAudioFrame.h"
 #include "parsers/flash/SwfBody.h"
 
 namespace zan {
