@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/WaveFormat.h"
+#include "formats/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
