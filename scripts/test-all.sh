@@ -117,7 +117,7 @@ fuzz_one() {
 media_seeds() {
   rm -rf build/fuzz/media-seeds
   mkdir -p build/fuzz/media-seeds
-  find tests/media -type f -size -"$((SEED_MAX_BYTES + 1))"c ! -name '*.md' ! -name '*.py' \
+  find tests/media -type f -size -"$((SEED_MAX_BYTES + 1))"c ! -name '*.md' ! -name '*.py' ! -name '*.json' \
     -exec cp {} build/fuzz/media-seeds/ \;
 }
 

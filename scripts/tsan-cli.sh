@@ -75,7 +75,7 @@ run -j 32 -r "$work/media" "$work/media"
 # 16 threads over every test file at once, three rounds, and one object
 # shared between threads for its reference count.
 if [[ -d tests/media ]]; then
-    mapfile -t media < <(find tests/media -type f ! -name '*.md' ! -name '*.py' | sort)
+    mapfile -t media < <(find tests/media -type f ! -name '*.md' ! -name '*.py' ! -name '*.json' | sort)
     log=$work/concurrency.log
     if "$root/build/tsan/tests/zan_tsan_concurrency" 3 "${media[@]}" > "$log" 2>&1 && ! grep -q ThreadSanitizer "$log"; then
         echo "ok   $(tail -n 1 "$log")"

@@ -332,7 +332,7 @@ std::vector<fs::path> MediaFiles() {
         if (!entry.is_regular_file()) continue;
         const fs::path rel = fs::relative(entry.path(), root);
         const std::string ext = rel.extension().string();
-        if (*rel.begin() == "tools" || ext == ".md" || ext == ".py" || ext == ".sh") continue;
+        if (*rel.begin() == "tools" || ext == ".md" || ext == ".py" || ext == ".sh" || ext == ".json") continue;
         files.push_back(rel);
     }
     std::sort(files.begin(), files.end());

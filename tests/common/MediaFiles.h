@@ -12,15 +12,15 @@
 
 namespace zantest {
 
-// Every media file under tests/media (the README and tool scripts left
-// out), in path order.
+// Every media file under tests/media (the README, the oracle and the tool
+// scripts left out), in path order.
 inline std::vector<std::filesystem::path> MediaFiles(const std::filesystem::path& root) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         const auto& p = entry.path();
         const std::string ext = p.extension().string();
-        if (ext == ".md" || ext == ".py" || ext == ".sh" || ext == ".txt") continue;
+        if (ext == ".md" || ext == ".py" || ext == ".sh" || ext == ".txt" || ext == ".json") continue;
         files.push_back(p);
     }
     std::sort(files.begin(), files.end());

@@ -1,0 +1,350 @@
+// Every real file of tests/media against tests/media/expected.json, the
+// oracle made from what ffprobe and exiftool say about each file (see
+// tests/media/tools/make_expected.py), through the exports as a host sees
+// it. Where the library is meant to answer otherwise, the oracle gives the
+// library's value and the reason; facts only this library reports are in
+// each file's "library" block.
+//
+// A failure names the file and the oracle field, e.g.
+//     mp4/opus.mp4: audio[0].rate: library 48000, expected 44100
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "abi/AbiSupport.h"
+#include "common/MediaFiles.h"
+#include "common/Readers.h"
+
+namespace zantest {
+namespace {
+
+using json = nlohmann::json;
+
+const json& Oracle() {
+    static const json oracle = [] {
+        std::ifstream in(MediaFile("expected.json"));
+        return json::parse(in, nullptr, /*allow_exceptions=*/false);
+    }();
+    return oracle;
+}
+
+const json& Files() {
+    static const json none = json::object();
+    const json& o = Oracle();
+    return o.is_object() && o.contains("files") ? o["files"] : none;
+}
+
+std::string Relative(const fs::path& p) { return fs::relative(p, MediaDir()).generic_string(); }
+
+// Name, key and value type of every attribute key of the header.
+struct KeyInfo {
+    uint32_t key;
+    uint32_t type;
+};
+const std::map<std::string, KeyInfo>& Keys() {
+#define ZAN_KEY_ROW(name, key, type) {#name, {key, type}},
+    static const std::map<std::string, KeyInfo> keys = {ZAN_ATTRIBUTE_KEYS(ZAN_KEY_ROW)};
+#undef ZAN_KEY_ROW
+    return keys;
+}
+
+// Seconds the library adds to a UTC time to report it as local time.
+int64_t LocalShiftSeconds() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc = *std::gmtime(&now);
+    utc.tm_isdst = -1;
+    return static_cast<int64_t>(now - std::mktime(&utc));
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// One file's expectations: a tool's value unless a difference replaces it.
+class Expectations {
+public:
+    explicit Expectations(const json& entry) : entry_(entry) {}
+
+    // The value of a field: the difference's "library" value when there is
+    // one (null: the library reports nothing), else the tool's.
+    std::optional<json> Value(const std::string& field, const json& toolValue) const {
+        const json& d = Differences();
+        if (d.contains(field)) {
+            used_.insert(field);
+            return d[field].at("library");
+        }
+        if (toolValue.is_null()) return std::nullopt;
+        return toolValue;
+    }
+    bool Differs(const std::string& field) const { return Differences().contains(field); }
+    const json& Differences() const {
+        static const json none = json::object();
+        return entry_.contains("differences") ? entry_["differences"] : none;
+    }
+    // Differences no check asked for: a field name that is misspelt or no
+    // longer compared.
+    std::vector<std::string> Unused() const {
+        std::vector<std::string> out;
+        for (const auto& [field, value] : Differences().items()) {
+            if (!used_.count(field)) out.push_back(field);
+        }
+        return out;
+    }
+    const json& entry() const { return entry_; }
+
+private:
+    const json& entry_;
+    mutable std::set<std::string> used_;
+};
+
+json Get(const json& object, const char* name) { return object.is_object() && object.contains(name) ? object[name] : json(); }
+
+// Text for a failure line.
+std::string Show(const std::optional<json>& v) { return v ? v->dump() : "nothing"; }
+
+class Checker {
+public:
+    Checker(std::string file, const Expectations& e) : file_(std::move(file)), e_(e) {}
+
+    // A number the library reports against the expectation, within tolerance.
+    void Number(const std::string& field, std::optional<double> reported, const json& tool, double tolerance = 0) {
+        const std::optional<json> expected = e_.Value(field, tool);
+        if (!expected) return;
+        if (expected->is_null()) {
+            if (reported) Fail(field, std::to_string(*reported), "nothing");
+            return;
+        }
+        if (!reported) {
+            Fail(field, "nothing", expected->dump());
+            return;
+        }
+        const double want = expected->get<double>();
+        const double slack = e_.Differs(field) ? 1e-6 : tolerance;
+        if (std::fabs(*reported - want) > slack) {
+            std::ostringstream got, within;
+            got << *reported;
+            if (slack > 1e-6) within << " +- " << slack;
+            Fail(field, got.str(), expected->dump() + within.str());
+        }
+    }
+    void Text(const std::string& field, const std::optional<std::string>& reported, const json& tool) {
+        const std::optional<json> expected = e_.Value(field, tool);
+        const std::optional<std::string> want =
+            expected && expected->is_string() ? std::optional<std::string>(expected->get<std::string>()) : std::nullopt;
+        if (reported != want) Fail(field, reported ? "\"" + *reported + "\"" : "nothing", Show(expected));
+    }
+    void Fail(const std::string& field, const std::string& got, const std::string& want) {
+        ADD_FAILURE() << file_ << ": " << field << ": library " << got << ", expected " << want;
+    }
+
+private:
+    std::string file_;
+    const Expectations& e_;
+};
+
+// The library's records of one kind, in its order.
+struct Record {
+    ZanStreamInfo info;
+    ZanStreamFormat format;
+};
+std::vector<Record> RecordsOfKind(const Described& d, uint32_t kind) {
+    std::vector<Record> out;
+    const uint32_t count = d.StreamCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const ZanStreamInfo info = d.Stream(i);
+        if (info.kind == kind) out.push_back({info, d.Format(i)});
+    }
+    return out;
+}
+
+// The StreamInfo and StreamFormat records of a stream tell the same,
+// except the bit rate, which StreamInfo leaves 0 in most families.
+bool SameRecords(const Record& r, uint32_t kind) {
+    if (r.info.kind != r.format.kind) return false;
+    if (kind == ZAN_STREAM_VIDEO) {
+        const ZanVideoFormat& a = r.info.format.video;
+        const ZanVideoFormat& b = r.format.format.video;
+        return a.blockSize == b.blockSize && a.width == b.width && a.height == b.height && a.aspectX == b.aspectX &&
+               a.aspectY == b.aspectY && a.frameRate == b.frameRate;
+    }
+    const ZanAudioFormat& a = r.info.format.audio;
+    const ZanAudioFormat& b = r.format.format.audio;
+    return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
+           a.avgBytesPerSec == b.avgBytesPerSec && a.blockAlign == b.blockAlign && a.bitsPerSample == b.bitsPerSample;
+}
+
+void CheckStreams(Checker& check, const Expectations& e, const Described& d, const char* kindName, uint32_t kind) {
+    std::vector<json> tool;
+    for (const json& s : e.entry()["streams"]) {
+        if (s["kind"] == kindName) tool.push_back(s);
+    }
+    const std::vector<Record> records = RecordsOfKind(d, kind);
+    const std::string kindField = kindName;
+    check.Number(kindField + ".count", static_cast<double>(records.size()), static_cast<double>(tool.size()));
+    const json library = Get(Get(e.entry(), "library"), "streams");
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string at = kindField + "[" + std::to_string(i) + "]";
+        const json t = i < tool.size() ? tool[i] : json::object();
+        const Record& r = records[i];
+        check.Number(at + ".codec_id", r.format.codecId, Get(t, "codec_id"));
+        if (!SameRecords(r, kind)) check.Fail(at, "stream info and stream format records that differ", "the same fields");
+        if (kind == ZAN_STREAM_VIDEO) {
+            check.Number(at + ".width", r.format.format.video.width, Get(t, "width"));
+            check.Number(at + ".height", r.format.format.video.height, Get(t, "height"));
+            const double fps = r.format.format.video.frameRate;
+            check.Number(at + ".frame_rate", fps > 0 ? std::optional<double>(fps) : std::nullopt, Get(t, "frame_rate"), 1e-3);
+        } else {
+            check.Number(at + ".channels", r.format.format.audio.channels, Get(t, "channels"));
+            check.Number(at + ".rate", r.format.format.audio.samplesPerSec, Get(t, "rate"));
+        }
+        // Facts only this library reports, as they stand.
+        const json mine = Get(library, at.c_str());
+        if (!mine.is_object()) continue;
+        const auto& v = r.format.format.video;
+        const auto& a = r.format.format.audio;
+        const std::map<std::string, double> fields =
+            kind == ZAN_STREAM_VIDEO
+                ? std::map<std::string, double>{{"bit_rate", v.bitRate}, {"aspect_x", v.aspectX}, {"aspect_y", v.aspectY},
+                                                {"block_size", v.blockSize}, {"info_frame_rate", r.info.format.video.frameRate},
+                                                {"info_bit_rate", r.info.format.video.bitRate}}
+                : std::map<std::string, double>{{"bit_rate", a.bitRate}, {"format_tag", a.formatTag},
+                                                {"avg_bytes_per_sec", a.avgBytesPerSec}, {"block_align", a.blockAlign},
+                                                {"bits_per_sample", a.bitsPerSample}, {"info_bit_rate", r.info.format.audio.bitRate}};
+        for (const auto& [name, value] : mine.items()) {
+            if (name == "codec_name") {
+                check.Text(at + ".codec_name", CodecName(r.info), value);
+            } else if (fields.count(name)) {
+                check.Number(at + "." + name, fields.at(name), value, 1e-3);
+            } else {
+                check.Fail(at + "." + name, "-", "a stream field the test knows");
+            }
+        }
+    }
+}
+
+void CheckAttributes(Checker& check, const json& attributes, const Described& d) {
+    if (!attributes.is_object()) return;
+    for (const auto& [name, want] : attributes.items()) {
+        const auto k = Keys().find(name);
+        if (k == Keys().end()) {
+            check.Fail(name, "-", "a key of the header");
+            continue;
+        }
+        const uint32_t key = k->second.key;
+        if (want.is_null()) {
+            if (d.Has(key)) check.Fail(name, "a value", "nothing");
+            continue;
+        }
+        const auto type = d.Type(key);
+        if (!type) {
+            check.Fail(name, "nothing", want.dump());
+            continue;
+        }
+        switch (*type) {
+            case ZAN_ATTR_STRING: check.Text(name, d.Text(key), want); break;
+            case ZAN_ATTR_U16: check.Number(name, d.U16(key), want); break;
+            case ZAN_ATTR_BOOL:
+            case ZAN_ATTR_U32: check.Number(name, d.U32(key), want); break;
+            case ZAN_ATTR_U64: check.Number(name, static_cast<double>(d.U64(key).value_or(0)), want); break;
+            case ZAN_ATTR_DOUBLE: check.Number(name, d.Double(key), want, 1e-6); break;
+            case ZAN_ATTR_BLOB: {
+                // Bytes as hex, or a text for bytes that spell one.
+                const std::vector<uint8_t> bytes = d.Blob(key).value_or(std::vector<uint8_t>{});
+                const std::vector<uint8_t> expected =
+                    want.is_object() ? FromHex(want.at("hex").get<std::string>())
+                                     : std::vector<uint8_t>(want.get<std::string>().begin(), want.get<std::string>().end());
+                if (bytes != expected) check.Fail(name, std::to_string(bytes.size()) + " other bytes", want.dump());
+                break;
+            }
+            default: check.Fail(name, "type " + std::to_string(*type), want.dump());
+        }
+    }
+}
+
+class MediaOracle : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MediaOracle, AgreesWithTheTools) {
+    const std::string& rel = GetParam();
+    const json& entry = Files()[rel];
+    const Expectations e(entry);
+    Checker check(rel, e);
+    const Described d = Describe(MediaFile(rel));
+
+    check.Number("code", d.code, entry["code"]);
+    // The type check alone (extension and content) names the same code.
+    check.Number("check", zan_CheckMediaType(Utf16Path(MediaFile(rel)).z()), e.Value("code", entry["code"]).value_or(json()));
+    const bool object = e.Value("object", entry["code"] != 0).value_or(json(false)).get<bool>();
+    if (d.ok() != object) check.Fail("object", d.ok() ? "an object" : "no object", object ? "an object" : "none");
+    if (!d.ok()) {
+        for (const std::string& field : e.Unused()) check.Fail(field, "-", "a field this file's check compares");
+        return;
+    }
+
+    const json duration = Get(entry, "duration_ms");
+    const uint32_t ms = d.Duration();
+    check.Number("duration_ms", ms, duration.is_null() ? json(0) : duration,
+                 Get(entry, "duration_tolerance_ms").is_null() ? 0 : entry["duration_tolerance_ms"].get<double>());
+    if (d.attributes()->GetDurationMs() != ms) check.Fail("GetDurationMs", std::to_string(d.attributes()->GetDurationMs()), std::to_string(ms));
+    if (d.attributes()->GetFormatCount() != d.StreamCount()) check.Fail("GetFormatCount", std::to_string(d.attributes()->GetFormatCount()), std::to_string(d.StreamCount()));
+    const json library = Get(entry, "library");
+    // A duration checked exactly, where a tool's tolerance would be loose.
+    if (!Get(library, "duration_ms").is_null()) check.Number("library.duration_ms", ms, library["duration_ms"]);
+    CheckStreams(check, e, d, "video", ZAN_STREAM_VIDEO);
+    CheckStreams(check, e, d, "audio", ZAN_STREAM_AUDIO);
+
+    for (const auto& [tag, key] : {std::pair{"title", ZAN_KeyTitle}, std::pair{"artist", ZAN_KeyArtist},
+                                   std::pair{"album", ZAN_KeyAlbum}, std::pair{"genre", ZAN_KeyGenre}}) {
+        check.Text(std::string("tags.") + tag, d.Text(key), Get(entry["tags"], tag));
+    }
+    const std::optional<uint32_t> created = d.U32(ZAN_KeyCreationTime);
+    if (!Get(entry, "creation_time").is_null() || e.Differs("creation_time")) {
+        check.Number("creation_time",
+                     created ? std::optional<double>(static_cast<double>(*created - LocalShiftSeconds())) : std::nullopt,
+                     Get(entry, "creation_time"));
+    }
+    CheckAttributes(check, Get(library, "attributes"), d);
+    for (const std::string& field : e.Unused()) check.Fail(field, "-", "a field this file's check compares");
+}
+
+std::vector<std::string> OracleFiles() {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : Files().items()) names.push_back(name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MediaOracle, ::testing::ValuesIn(OracleFiles()), [](const auto& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+});
+
+// Adding a file is: the file, its command in tests/media/README.md, and
+// make_expected.py run again.
+TEST(MediaOracleFile, HoldsEveryMediaFileAndNoOther) {
+    ASSERT_TRUE(Oracle().is_object()) << "tests/media/expected.json is missing or not JSON";
+    std::set<std::string> listed;
+    for (const auto& [name, entry] : Files().items()) listed.insert(name);
+    for (const fs::path& file : MediaFiles(MediaDir())) {
+        const std::string rel = Relative(file);
+        EXPECT_EQ(listed.erase(rel), 1u) << rel << " has no entry: run tests/media/tools/make_expected.py";
+    }
+    for (const std::string& gone : listed) ADD_FAILURE() << gone << " is in the oracle but not in tests/media";
+}
+
+}  // namespace
+}  // namespace zantest
