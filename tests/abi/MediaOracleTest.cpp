@@ -205,7 +205,7 @@ void CheckStreams(Checker& check, const Expectations& e, const Described& d, con
             check.Number(at + ".width", r.format.format.video.width, Get(t, "width"));
             check.Number(at + ".height", r.format.format.video.height, Get(t, "height"));
             const double fps = r.format.format.video.frameRate;
-            check.Number(at + ".frame_rate", fps > 0 ? std::optional<double>(fps) : std::nullopt, Get(t, "frame_rate"), 1e-3);
+            check.Number(at + ".frame_rate", fps > 0 ? std::optional<double>(fps) : std::nullopt, Get(t, "frame_rate"), 1e-6);
         } else {
             check.Number(at + ".channels", r.format.format.audio.channels, Get(t, "channels"));
             check.Number(at + ".rate", r.format.format.audio.samplesPerSec, Get(t, "rate"));
@@ -257,7 +257,14 @@ void CheckAttributes(Checker& check, const json& attributes, const Described& d)
             case ZAN_ATTR_STRING: check.Text(name, d.Text(key), want); break;
             case ZAN_ATTR_U16: check.Number(name, d.U16(key), want); break;
             case ZAN_ATTR_BOOL:
-            case ZAN_ATTR_U32: check.Number(name, d.U32(key), want); break;
+            case ZAN_ATTR_U32:
+                if (key == ZAN_KeyCreationTime || key == ZAN_KeyModificationTime) {
+                    // Written in the oracle in UTC; the library reports local time.
+                    check.Number(name, static_cast<double>(*d.U32(key)) - LocalShiftSeconds(), want);
+                } else {
+                    check.Number(name, d.U32(key), want);
+                }
+                break;
             case ZAN_ATTR_U64: check.Number(name, static_cast<double>(d.U64(key).value_or(0)), want); break;
             case ZAN_ATTR_DOUBLE: check.Number(name, d.Double(key), want, 1e-6); break;
             case ZAN_ATTR_BLOB: {
@@ -302,6 +309,12 @@ TEST_P(MediaOracle, AgreesWithTheTools) {
     const json library = Get(entry, "library");
     // A duration checked exactly, where a tool's tolerance would be loose.
     if (!Get(library, "duration_ms").is_null()) check.Number("library.duration_ms", ms, library["duration_ms"]);
+    // The records' kinds in order ("video,audio"), against the tool's.
+    std::string order, toolOrder;
+    for (uint32_t i = 0; i < d.StreamCount(); ++i) order += (i ? "," : "") + std::string(d.Stream(i).kind == ZAN_STREAM_VIDEO ? "video" : "audio");
+    for (const json& s : entry["streams"]) toolOrder += (toolOrder.empty() ? "" : ",") + s["kind"].get<std::string>();
+    check.Text("order", order, toolOrder);
+    check.Number("KeyMediaType", d.U32(ZAN_KeyMediaType), e.Value("code", entry["code"]).value_or(json()));
     CheckStreams(check, e, d, "video", ZAN_STREAM_VIDEO);
     CheckStreams(check, e, d, "audio", ZAN_STREAM_AUDIO);
 

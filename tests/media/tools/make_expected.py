@@ -12,9 +12,13 @@ Each file's entry holds
   code              the media type code the library should return, from the
                     extension and the tool's container name (EXTENSION_CODES)
   duration_ms       the tool's duration, rounded; duration_tolerance_ms beside
-                    it (1 %, at least 1 ms)
+                    it (1 %, at least 1 ms). For MP4 and QuickTime the longest
+                    of the movie and its tracks without edit lists; for bare
+                    MPEG audio, ADTS and AMR the packets counted times their
+                    length (ffprobe's own figure there is a bit-rate estimate)
   creation_time     the tool's creation_time tag, seconds since 1970 (UTC)
-  streams           the audio and video streams in the tool's order (cover
+  streams           the audio and video streams in the tool's order (the
+                    order is checked too) (cover
                     pictures, subtitles and data left out): kind, the tool's
                     codec name and tag (for the reader), the library's codec
                     id for that codec (CODEC_IDS), and width, height and frame
@@ -106,6 +110,15 @@ MPEG_AUDIO_VERSIONS = {
 TAGS = {"title": ("title",), "artist": ("artist", "author"), "album": ("album", "product"), "genre": ("genre",)}
 
 ISO_FORMAT = "mov,mp4,m4a,3gp,3g2,mj2"
+
+# Samples per packet of the bare audio streams, by ffprobe format name:
+# MPEG audio (layer I 384, layer II 1152, layer III 1152 in MPEG-1 and 576
+# in MPEG-2 and 2.5), ADTS AAC 1024, AMR 160 (20 ms at 8 kHz, 320 at 16 kHz).
+ELEMENTARY_AUDIO = {
+    "mp3": lambda codec, rate: {"mp1": 384, "mp2": 1152}.get(codec, 1152 if rate >= 32000 else 576),
+    "aac": lambda codec, rate: 1024,
+    "amr": lambda codec, rate: rate // 50,
+}
 # The sample entries of the MP4 family's own code: a file whose tracks all
 # use these is MP4 (517), or MPEG-4 audio (4) without video; any other entry
 # makes it a QuickTime movie (515).
@@ -151,7 +164,7 @@ def rate(text):
     if not text or text in ("0/0", "N/A"):
         return None
     value = float(Fraction(text))
-    return round(value, 6) if value > 0 else None
+    return round(value, 9) if value > 0 else None
 
 
 def extension(rel):
@@ -212,6 +225,16 @@ def from_ffprobe(rel, probe, types, ids):
             code = "QuickTime"
     entry["code"] = types[code]
     duration = fmt.get("duration")
+    if container in ELEMENTARY_AUDIO and streams:
+        # ffprobe's format duration of a bare audio stream is its estimate
+        # from the bit rate; the packets it counts are exact.
+        counted = run_json(["ffprobe", "-v", "error", "-count_packets", "-select_streams", "a:0", "-show_entries",
+                            "stream=nb_read_packets,sample_rate,codec_name", "-of", "json", rel]) or {}
+        st = (counted.get("streams") or [{}])[0]
+        packets, sample_rate = int(st.get("nb_read_packets", 0)), int(st.get("sample_rate", 0))
+        per_packet = ELEMENTARY_AUDIO[container](st.get("codec_name", ""), sample_rate)
+        if packets and sample_rate:
+            duration = str(packets * per_packet / sample_rate)
     if container == ISO_FORMAT:
         # The longest of the movie and track durations, edit lists not
         # applied: the samples an edit list cuts (AAC priming) still count.
