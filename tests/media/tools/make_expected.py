@@ -199,6 +199,9 @@ def from_ffprobe(rel, probe, types, ids):
         cid = codec_id(s, container, ids)
         if cid is not None:
             out["codec_id"] = cid
+        else:
+            print("make_expected: %s: no codec id for ffprobe's %r (add it to CODEC_IDS to check it)"
+                  % (rel, s.get("codec_name")), file=sys.stderr)
         if kind == "video":
             out["width"] = s.get("width", 0)
             out["height"] = s.get("height", 0)
