@@ -326,7 +326,16 @@ def dump(oracle):
         lines.append("  %s: {" % one_line(name))
         fields = []
         for key, value in entry.items():
-            if isinstance(value, list) and value:
+            if key == "library" and value:
+                parts = []
+                for k, v in value.items():
+                    if isinstance(v, dict) and v:
+                        inner = ",\n".join("      %s: %s" % (one_line(a), one_line(b)) for a, b in v.items())
+                        parts.append("    %s: {\n%s\n    }" % (one_line(k), inner))
+                    else:
+                        parts.append("    %s: %s" % (one_line(k), one_line(v)))
+                fields.append("   %s: {\n%s\n   }" % (one_line(key), ",\n".join(parts)))
+            elif isinstance(value, list) and value:
                 inner = ",\n".join("    " + one_line(v) for v in value)
                 fields.append("   %s: [\n%s\n   ]" % (one_line(key), inner))
             elif isinstance(value, dict) and value:
