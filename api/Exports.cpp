@@ -29,7 +29,7 @@ extern "C" {
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out) {
     if (out != nullptr) *out = nullptr;
     try {
-        return zan::GetMediaInfo(Text(path), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out), true);
+        return zan::GetMediaInfo(Text(path), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out));
     } catch (...) {
         return 0;
     }
@@ -41,7 +41,7 @@ ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* i
     if (out != nullptr) *out = nullptr;
     if (iid == nullptr) return 0;
     try {
-        return zan::GetMediaInfo(Text(path), iid, out, true);
+        return zan::GetMediaInfo(Text(path), iid, out);
     } catch (...) {
         return 0;
     }

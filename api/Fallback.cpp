@@ -1,8 +1,8 @@
 #include "api/Fallback.h"
 
+#include "api/FamilyTable.h"
 #include "api/Handover.h"
 #include "api/OpenedFile.h"
-#include "api/FamilyTable.h"
 
 namespace zan {
 
@@ -10,10 +10,11 @@ uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const Z
     // The caller's own source is still open; this is a second shared open.
     auto opened = OpenedFile::Open(path);
     if (!opened) return 0;
-    for (const FamilyRow* candidate : FallbackOrder()) {
-        if (InCodeSet(candidate->codes, extensionCode)) continue;
+    for (const OrderStep& step : FallbackOrder()) {
+        // The extension's own parser has already failed on the file.
+        if (step.family->Serves(extensionCode)) continue;
         opened->handle.Seek(0, SeekBegin);
-        MediaParser* parser = candidate->make(&opened->handle, path);
+        MediaParser* parser = step.family->make(&opened->handle, path);
         if (parser == nullptr) continue;
         if (static_cast<int32_t>(parser->Load()) < 0) {
             DestroyParser(parser);

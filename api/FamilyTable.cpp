@@ -1,7 +1,5 @@
 #include "api/FamilyTable.h"
 
-#include <algorithm>
-
 #include "parsers/asf/AsfParser.h"
 #include "parsers/asf/DvrMsParser.h"
 #include "parsers/audio/AacParser.h"
@@ -9,111 +7,160 @@
 #include "parsers/audio/Mp3Parser.h"
 #include "parsers/audio/WavParser.h"
 #include "parsers/avi/AviParser.h"
-#include "parsers/mkv/MkvParser.h"
 #include "parsers/flash/FlvParser.h"
 #include "parsers/flash/SwfParser.h"
+#include "parsers/mkv/MkvParser.h"
 #include "parsers/mp4/Mp4Parser.h"
+#include "parsers/mpegstream/MpegStreamParser.h"
 #include "parsers/ogg/OggParser.h"
 #include "parsers/picture/ImageParser.h"
-#include "parsers/mpegstream/MpegStreamParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
 #include "parsers/slides/PresentationParser.h"
+#include "platform/FileName.h"
+#include "platform/Text.h"
 
 namespace zan {
 namespace {
 
-// One row per parser class. Probe ranks (zan_CheckMediaType, when the
-// extension's own detector says no) and fallback ranks (zan_GetMediaInfo,
-// when the extension's parser fails) are given in each row; the reasons for
-// the orders are these:
-//  - Probing: cheap signature tests run before the parser-based detectors
-//    and the MPEG stream scan; ASF before DVR-MS, because every ASF file also
-//    has the header GUID that DetectDvrMs looks for; MP4 late, because it
-//    builds a whole parser; AMR last, its magic lines are text. The image
-//    and picture-tag detectors are never probed (any file could pass).
-//  - Fallback: ASF first (a GUID check that fails at once), AVI before WAV
-//    because the AVI parser also reads RIFF WAVE files (and reports 1);
-//    MPEG streams late, their engine scans; AAC last, its test is the
-//    weakest (two ADTS sync words). MPEG audio, AMR, SWF, DVR-MS, pictures
-//    and presentations are never tried: their tests pass on too much, or
-//    their codes come only from the extension.
+// One row per family. The extension lookup walks the rows in this order
+// and each row's extensions in theirs; no extension is listed twice, so
+// the order never changes which code a name gives.
 constexpr FamilyRow kFamilies[] = {
-    // name        codes                                  reports
-    {"WAV", {MediaWav}, {MediaWav}, &MakeParser<WavParser>, &DetectWav,
-     /*probe*/ 9, MediaWav, /*fallback*/ 3},
-    {"MPEG audio", {MediaMpegAudio, MediaMp3}, {MediaMpegAudio, MediaMp3}, &MakeParser<Mp3Parser>,
-     &DetectMpegAudio, 5, MediaMp3, kNotRanked},
-    {"ASF", {MediaWmaAudio, MediaAsf}, {MediaWmaAudio, MediaAsf, MediaStereoAsf}, &MakeParser<AsfParser>,
-     &DetectAsf,
-     10, MediaAsf, 1},
-    {"MP4", {MediaM4a, MediaQuickTime, MediaMp4}, {MediaM4a, MediaQuickTime, MediaMp4, MediaStereoMp4},
-     &MakeParser<Mp4Parser>, &DetectMp4, 13, MediaMp4, 4},
-    {"RealMedia", {MediaRealAudio, MediaRealMedia}, {MediaRealAudio, MediaRealMedia},
-     &MakeParser<RealMediaParser>, &DetectRealMedia,
-     7, MediaRealMedia, 5},
-    {"Ogg", {MediaOggAudio, MediaOggVideo}, {MediaOggAudio, MediaOggVideo, MediaOggTheora},
-     &MakeParser<OggParser>, &DetectOgg, 6, MediaOggVideo, 6},
-    {"ADTS AAC", {MediaAac}, {MediaAac}, &MakeParser<AacParser>, &DetectAac, 1, MediaAac, 10},
-    {"AMR", {MediaAmr}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr, 14, MediaAmr, kNotRanked},
-    {"image", {MediaImage, MediaStereoImage}, {MediaImage, MediaStereoImage}, &MakeParser<ImageParser>,
-     &DetectImage,
-     kNotRanked, 0, kNotRanked},
-    {"attached picture", {MediaAttachedPicture}, {MediaAttachedPicture}, &MakeParser<PictureTagParser>,
-     &DetectPictureTag, kNotRanked, 0, kNotRanked},
-    {"AVI", {MediaAvi}, {MediaAvi, MediaWav, MediaStereoAvi}, &MakeParser<AviParser>, &DetectAviOrWav,
-     2, MediaAvi, 2},
-    {"MPEG stream", {MediaMpegStream}, {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream},
-     &MakeParser<MpegStreamParser>, &DetectMpegStream, 12, MediaMpegStream, 9},
-    {"FLV", {MediaFlv}, {MediaFlv}, &MakeParser<FlvParser>, &DetectFlv, 3, MediaFlv, 8},
-    {"Matroska", {MediaMatroska}, {MediaMatroska}, &MakeParser<MkvParser>, &DetectMatroska, 4, MediaMatroska,
-     7},
-    {"SWF", {MediaSwf}, {MediaSwf}, &MakeParser<SwfParser>, &DetectSwf, 8, MediaSwf, kNotRanked},
-    {"DVR-MS", {MediaDvrMs}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs, 11, MediaDvrMs, kNotRanked},
-    {"presentation", {MediaPresentation}, {MediaPresentation}, &MakeParser<PresentationParser>, nullptr,
-     kNotRanked, 0,
-     kNotRanked},
-    // WTV is recognised by name alone: no parser, no detector, not opened.
+    {"AVI", {{MediaAvi, {u"AVI", u"AV", u"DIVX"}}}, {MediaAvi, MediaWav, MediaStereoAvi},
+     &MakeParser<AviParser>, &DetectAviOrWav},
+    {"Matroska", {{MediaMatroska, {u"MKV", u"MKS", u"WEBM", u"MKA"}}}, {MediaMatroska},
+     &MakeParser<MkvParser>, &DetectMatroska},
+    {"MP4",
+     {{MediaQuickTime, {u"MOV", u"QT"}},
+      {MediaMp4, {u"mp4", u"3GP", u"m4v", u"f4v", u"3G2"}},
+      {MediaM4a, {u"m4a"}}},
+     {MediaM4a, MediaQuickTime, MediaMp4, MediaStereoMp4},
+     // Told apart (517, 4, 515, 2053) only by loading the whole header.
+     &MakeParser<Mp4Parser>, &DetectByLoading<Mp4Parser>},
+    {"ASF", {{MediaAsf, {u"WMV", u"ASF", u"ASX"}}, {MediaWmaAudio, {u"WMA"}}},
+     {MediaWmaAudio, MediaAsf, MediaStereoAsf}, &MakeParser<AsfParser>, &DetectAsf},
+    {"WAV", {{MediaWav, {u"WAV"}}}, {MediaWav}, &MakeParser<WavParser>, &DetectWav},
+    {"ADTS AAC", {{MediaAac, {u"AAC"}}}, {MediaAac}, &MakeParser<AacParser>, &DetectAac},
+    {"AMR", {{MediaAmr, {u"AMR"}}}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr},
+    {"RealMedia", {{MediaRealAudio, {u"RA", u"RMA"}}, {MediaRealMedia, {u"RM", u"RAM", u"RMF", u"RMVB"}}},
+     {MediaRealAudio, MediaRealMedia}, &MakeParser<RealMediaParser>, &DetectRealMedia},
+    {"MPEG audio", {{MediaMp3, {u"MP3"}}, {MediaMpegAudio, {u"MPA", u"MP2", u"MP1"}}},
+     {MediaMpegAudio, MediaMp3}, &MakeParser<Mp3Parser>, &DetectMpegAudio},
+    {"Ogg", {{MediaOggAudio, {u"OGG", u"OGA", u"OPUS", u"SPX"}}, {MediaOggVideo, {u"OGM", u"OGV"}}},
+     {MediaOggAudio, MediaOggVideo, MediaOggTheora}, &MakeParser<OggParser>, &DetectOgg},
+    {"image",
+     {{MediaImage,
+       {u"BMP", u"JPG", u"JPEG", u"WMF", u"EMF", u"FPX", u"GIF", u"PCD", u"PCX", u"PNG", u"PSD",
+        u"TGA", u"ARW", u"CR2", u"CRW", u"DCR", u"DNG", u"ERF", u"KDC", u"MEF", u"NEF", u"ORF",
+        u"PEF", u"PSF", u"SR2", u"X3F", u"RAW", u"MRW", u"RAF", u"TIF", u"SRF", u"RW2", u"TIFF"}},
+      {MediaStereoImage, {u"JPS", u"MPO"}}},
+     {MediaImage, MediaStereoImage},
+     // Confirmed by the import plug-in: 256, or 1792 for a stereo picture.
+     &MakeParser<ImageParser>, &DetectByLoading<ImageParser>},
+    {"attached picture", {{MediaAttachedPicture, {u"APIC"}}}, {MediaAttachedPicture},
+     &MakeParser<PictureTagParser>, &DetectPictureTag},
+    {"MPEG stream",
+     {{MediaMpegStream,
+       {u"MPG", u"MPEG", u"DAT", u"VOB", u"M1V", u"M2V", u"M2P", u"tp", u"MPE", u"MPV", u"trp", u"ts",
+        u"evo", u"m2ts", u"mts", u"mod", u"tod"}}},
+     {MediaMpegStream, MediaMpegAudio, MediaStereoMpegStream}, &MakeParser<MpegStreamParser>, &DetectMpegStream},
+    {"SWF", {{MediaSwf, {u"SWF", u"AAF"}}}, {MediaSwf}, &MakeParser<SwfParser>, &DetectSwf},
+    {"FLV", {{MediaFlv, {u"FLV"}}}, {MediaFlv}, &MakeParser<FlvParser>, &DetectFlv},
+    {"DVR-MS", {{MediaDvrMs, {u"dvr-ms"}}}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs},
+    {"presentation",
+     {{MediaPresentation, {u"PPT", u"PPTM", u"PPTX", u"PPS", u"PPSM", u"POT", u"POTX", u"PPSX"}}},
+     {MediaPresentation}, &MakeParser<PresentationParser>, nullptr},
+    // Recognised by name alone: no parser, no detector, not opened by the
+    // type check.
+    {"WTV", {{MediaWtv, {u"WTV"}}}, {MediaWtv}, nullptr, nullptr, /*byNameOnly*/ true},
 };
 
-constexpr size_t kFamilyCount = std::size(kFamilies);
-
-template <class Has, class RankOf>
-constexpr auto Ordered(Has has, RankOf rankOf) {
-    std::array<const FamilyRow*, kFamilyCount> rows{};
-    size_t n = 0;
+// The row of that name; a name without a row does not compile.
+consteval const FamilyRow* Family(std::string_view name) {
     for (const FamilyRow& row : kFamilies) {
-        if (rankOf(row) != kNotRanked && has(row)) rows[n++] = &row;
+        if (name == row.name) return &row;
     }
-    std::sort(rows.begin(), rows.begin() + n,
-              [&](const FamilyRow* a, const FamilyRow* b) { return rankOf(*a) < rankOf(*b); });
-    return std::pair{rows, n};
+    throw "no family of that name";
 }
 
-const auto kProbe = Ordered([](const FamilyRow& r) { return r.detect != nullptr; },
-                            [](const FamilyRow& r) { return r.probeRank; });
-const auto kFallback = Ordered([](const FamilyRow& r) { return r.make != nullptr; },
-                               [](const FamilyRow& r) { return r.fallbackRank; });
+// zan_CheckMediaType, when the extension's own detector says no, probes
+// these in turn; the first code that is not 0 wins. The image detector is
+// never probed (a picture import accepts too much), and presentations have
+// no detector.
+constexpr OrderStep kProbeOrder[] = {
+    {Family("ADTS AAC"), "\"ADIF\" or two ADTS headers a frame apart, whose layer bits 00 no MPEG audio frame has"},
+    {Family("AVI"), "the RIFF form type; it answers WAVE files too (1), so it comes before WAV"},
+    {Family("FLV"), "three signature bytes"},
+    {Family("Matroska"), "an EBML header followed by a Segment"},
+    {Family("MPEG audio"), "three chained frame headers past leading zeros and ID3v2 tags, which no "
+                           "signature at offset 0 could catch; compressed data may hold such a chain"},
+    {Family("Ogg"), "\"OggS\", then the parser tells audio, video and Theora apart"},
+    {Family("RealMedia"), "four signature bytes"},
+    {Family("SWF"), "three signature bytes"},
+    {Family("WAV"), "the RIFF WAVE form, for the files the AVI test let through"},
+    {Family("ASF"), "the Header Object and its stream types; before DVR-MS, whose test every ASF file passes"},
+    {Family("DVR-MS"), "any ASF Header Object the ASF test did not classify"},
+    {Family("MPEG stream"), "late: it scans up to 100 KiB for packet syncs, pack and sequence headers"},
+    {Family("MP4"), "late: it builds and loads the whole MP4 parser"},
+    {Family("AMR"), "last: its magic lines are text that other files may begin with"},
+};
+
+// zan_GetMediaInfo, when the extension's parser fails, tries these parsers
+// in turn; the first one that loads answers. MPEG audio, AMR, SWF, DVR-MS,
+// pictures and presentations are never tried: their tests pass on too
+// much, or their codes come only from the extension.
+constexpr OrderStep kFallbackOrder[] = {
+    {Family("ASF"), "first: its header GUID fails at once on anything else"},
+    {Family("AVI"), "before WAV: the AVI parser reads RIFF WAVE files too (and reports 1)"},
+    {Family("WAV"), "RIFF WAVE files"},
+    {Family("MP4"), "a box structure from offset 0"},
+    {Family("RealMedia"), "a signature at offset 0"},
+    {Family("Ogg"), "a page at offset 0"},
+    {Family("Matroska"), "an EBML header at offset 0"},
+    {Family("FLV"), "a signature at offset 0"},
+    {Family("MPEG stream"), "late: its engine scans the head and tail of the file"},
+    {Family("ADTS AAC"), "last: its test is the weakest (two ADTS sync words)"},
+};
+
+// The extension buffer of the path splitter holds 255 characters.
+constexpr size_t kMaxExtension = 255;
 
 }  // namespace
 
 std::span<const FamilyRow> Families() { return kFamilies; }
 
-ParserFactory FindParserFactory(MediaTypeCode code) {
+const FamilyRow* FindFamily(MediaTypeCode code) {
     for (const FamilyRow& row : kFamilies) {
-        if (InCodeSet(row.codes, code)) return row.make;
+        if (row.Serves(code)) return &row;
     }
     return nullptr;
+}
+
+ParserFactory FindParserFactory(MediaTypeCode code) {
+    const FamilyRow* row = FindFamily(code);
+    return row != nullptr ? row->make : nullptr;
 }
 
 Detector FindDetector(MediaTypeCode code) {
-    for (const FamilyRow& row : kFamilies) {
-        if (InCodeSet(row.codes, code)) return row.detect;
-    }
-    return nullptr;
+    const FamilyRow* row = FindFamily(code);
+    return row != nullptr ? row->detect : nullptr;
 }
 
-std::span<const FamilyRow* const> ProbeOrder() { return {kProbe.first.data(), kProbe.second}; }
-std::span<const FamilyRow* const> FallbackOrder() { return {kFallback.first.data(), kFallback.second}; }
+std::span<const OrderStep> ProbeOrder() { return kProbeOrder; }
+std::span<const OrderStep> FallbackOrder() { return kFallbackOrder; }
+
+MediaTypeCode MediaTypeFromExtension(std::u16string_view path) {
+    const std::u16string_view ext = GetExtension(path);
+    if (ext.empty() || ext.size() > kMaxExtension) return MediaUnknown;
+    for (const FamilyRow& row : kFamilies) {
+        for (const ExtensionCode& named : row.extensions) {
+            for (const char16_t* candidate : named.extensions) {
+                if (EqualsNoCase(ext, candidate)) return named.code;
+            }
+        }
+    }
+    return MediaUnknown;
+}
 
 }  // namespace zan

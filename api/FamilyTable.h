@@ -1,45 +1,27 @@
-// The one table of parser families: for each parser class, the media type
-// codes it serves, its factory, the detector that confirms those codes, and
-// its places in the probe order of zan_CheckMediaType and in the fallback
-// order of zan_GetMediaInfo. The factory, the fallback and the type check
-// read nothing else.
+// The one table of parser families. A row holds everything that names a
+// family outside its own folder: the extensions it claims and the media
+// type code each gives, every code its parser may report, its factory and
+// its detector. Next to the rows, two ordered lists say which detectors
+// zan_CheckMediaType probes and which parsers the fallback of
+// zan_GetMediaInfo tries, each place with its reason. The extension
+// lookup, the factory, the type check and the fallback read nothing else.
 //
-// Adding a family: its folder under parsers/, its detector in sniff/, its
-// row in api/FamilyTable.cpp, its tests and its fuzz target.
+// Adding a family: its folder under parsers/ (parser and detector), its row
+// and its places in the two orders (api/FamilyTable.cpp), its code in the
+// public header, its tests and its fuzz target.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <span>
-#include <type_traits>
+#include <string_view>
 
-#include "core/MediaParser.h"
+#include "core/Detector.h"
 #include "core/MediaTypes.h"
-#include "io/SourceHandle.h"
-#include "sniff/Detectors.h"
+#include "core/ParserFactory.h"
 
 namespace zan {
-
-// Builds a parser on the handle and/or path; null when it cannot be
-// allocated.
-using ParserFactory = MediaParser* (*)(SourceHandle* source, const char16_t* path);
-
-template <class Parser>
-MediaParser* MakeParser(SourceHandle* source, const char16_t* path) noexcept {
-    try {
-        if constexpr (std::is_constructible_v<Parser, SourceHandle*, const char16_t*>) {
-            return new Parser(source, path);
-        } else if constexpr (std::is_constructible_v<Parser, SourceHandle*>) {
-            (void)path;
-            return new Parser(source);
-        } else {
-            (void)source;
-            return new Parser(path);
-        }
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 // A small set of codes; unused entries are 0 (code 0 has no parser).
 inline constexpr size_t kCodeSetSize = 6;
@@ -52,33 +34,58 @@ constexpr bool InCodeSet(const CodeSet& set, MediaTypeCode code) {
     return false;
 }
 
-// Rank 0: not in that order at all.
-inline constexpr int kNotRanked = 0;
+// File-name extensions, compared without regard to case, and the code
+// they give.
+struct ExtensionCode {
+    MediaTypeCode code;
+    std::initializer_list<const char16_t*> extensions;
+};
 
 struct FamilyRow {
     const char* name;
-    // Extension codes the factory serves with this class and the detector
-    // confirms. A fallback candidate is skipped for these codes: its parser
-    // already failed on the file, or would run again.
-    CodeSet codes;
-    // Every code the parser may report (key 1), for tests and documentation.
+    // The extensions the family claims. Their codes are the ones the
+    // factory serves with this class and the detector confirms; a fallback
+    // candidate is skipped for them (its parser already failed on the
+    // file), and so is a probed detector (it already said no).
+    std::initializer_list<ExtensionCode> extensions;
+    // Every code the family may answer with (key 1 of its parser), for tests
+    // and documentation.
     CodeSet reports;
-    ParserFactory make;   // null while the family has no parser
-    Detector detect;      // null when no detector confirms the codes
-    int probeRank;        // place in ProbeAll, 1 first
-    MediaTypeCode probeSkip;  // ProbeAll skips the detector for this code
-    int fallbackRank;     // place in the fallback, 1 first
+    ParserFactory make = nullptr;  // null while the family has no parser
+    Detector detect = nullptr;     // null when no detector confirms the codes
+    // The extension alone decides zan_CheckMediaType; the file is not
+    // opened.
+    bool byNameOnly = false;
+
+    // Whether one of the family's extensions gives this code.
+    constexpr bool Serves(MediaTypeCode code) const {
+        for (const ExtensionCode& e : extensions) {
+            if (code != 0 && e.code == code) return true;
+        }
+        return false;
+    }
+};
+
+// One place in an order, with the reason for it.
+struct OrderStep {
+    const FamilyRow* family;
+    const char* reason;
 };
 
 std::span<const FamilyRow> Families();
 
+// The row whose extensions give the code, null when none does.
+const FamilyRow* FindFamily(MediaTypeCode code);
 // The factory for a code, null when no class serves it.
 ParserFactory FindParserFactory(MediaTypeCode code);
 // The detector that confirms an extension's code, null when none does.
 Detector FindDetector(MediaTypeCode code);
-// The rows in probe order and in fallback order (ranked rows with a
-// detector, resp. a factory, only).
-std::span<const FamilyRow* const> ProbeOrder();
-std::span<const FamilyRow* const> FallbackOrder();
+// The detectors of zan_CheckMediaType in the order they are probed, and
+// the parsers of the fallback in the order they are tried.
+std::span<const OrderStep> ProbeOrder();
+std::span<const OrderStep> FallbackOrder();
+
+// Code of the path's extension, 0 when it has none or no row lists it.
+MediaTypeCode MediaTypeFromExtension(std::u16string_view path);
 
 }  // namespace zan

@@ -1,16 +1,15 @@
 #include "api/MediaInfoRequest.h"
 
-#include "api/Extension.h"
 #include "api/Fallback.h"
+#include "api/FamilyTable.h"
 #include "api/Handover.h"
 #include "api/OpenedFile.h"
-#include "api/FamilyTable.h"
 
 namespace zan {
 
-int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out, bool clearOut) {
+int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out) {
     if (path == nullptr || out == nullptr) return 0;
-    if (clearOut) *out = nullptr;
+    *out = nullptr;
     const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
     if (extensionCode == MediaUnknown) return 0;
     auto opened = OpenedFile::Open(path);

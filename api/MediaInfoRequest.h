@@ -6,10 +6,9 @@
 
 namespace zan {
 
-// The road of one request: extension, open, factory, Load, fallback.
-// clearOut: set *out to null first (zan_GetMediaInfo does, the second
-// export does not).
-int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out, bool clearOut);
+// The road of one request: extension, open, factory, Load, fallback. *out
+// is null whenever no interface comes back.
+int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out);
 
 // Extension code confirmed or replaced by the content detectors.
 int CheckMediaType(const char16_t* path);

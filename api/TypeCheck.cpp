@@ -1,6 +1,5 @@
 #include "api/TypeCheck.h"
 
-#include "api/Extension.h"
 #include "api/FamilyTable.h"
 #include "api/MediaInfoRequest.h"
 #include "api/OpenedFile.h"
@@ -8,10 +7,11 @@
 namespace zan {
 
 MediaTypeCode ProbeAll(SourceHandle& src, MediaTypeCode extensionCode, const char16_t* path) {
-    for (const FamilyRow* row : ProbeOrder()) {
-        if (row->probeSkip == extensionCode) continue;
+    for (const OrderStep& step : ProbeOrder()) {
+        // The extension's own detector has already said no.
+        if (step.family->Serves(extensionCode)) continue;
         src.Seek(0, SeekBegin);
-        const MediaTypeCode code = row->detect(src, path);
+        const MediaTypeCode code = step.family->detect(src, path);
         if (code != 0) return code;
     }
     return 0;
@@ -30,8 +30,8 @@ MediaTypeCode DetectContent(SourceHandle& src, MediaTypeCode extensionCode, cons
 int CheckMediaType(const char16_t* path) {
     if (path == nullptr) return 0;
     const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
-    // WTV is recognised by name alone; the file is not opened.
-    if (extensionCode == MediaWtv) return static_cast<int>(MediaWtv);
+    const FamilyRow* family = FindFamily(extensionCode);
+    if (family != nullptr && family->byNameOnly) return static_cast<int>(extensionCode);
     auto opened = OpenedFile::Open(path);
     if (!opened) return 0;
     return static_cast<int>(DetectContent(opened->handle, extensionCode, path));

@@ -19,7 +19,6 @@
 #include "io/SourceHandle.h"
 #include "parsers/audio/AacParser.h"
 #include "parsers/audio/Mp3Parser.h"
-#include "sniff/Detectors.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 #include "parsers/audio/AacParser.h"
-#include "sniff/Detectors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zan::fuzz::RunParser(&zan::MakeParser<zan::AacParser>, data, size, u"/fuzz/input.aac");

@@ -1,7 +1,6 @@
 #include "FuzzSupport.h"
 #include "parsers/asf/AsfParser.h"
 #include "parsers/asf/DvrMsParser.h"
-#include "sniff/Detectors.h"
 
 // Both ASF-family parsers and both detectors over the same bytes. The path
 // names no file, so the tag component step reads nothing.

@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 #include "parsers/avi/AviParser.h"
-#include "sniff/Detectors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zan::fuzz::RunParser(&zan::MakeParser<zan::AviParser>, data, size);

@@ -6,7 +6,6 @@
 
 #include "FuzzSupport.h"
 #include "api/TypeCheck.h"
-#include "sniff/Detectors.h"
 #include "zanMediaInfo.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "FuzzSupport.h"
 #include "parsers/flash/FlvParser.h"
-#include "sniff/Detectors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zan::fuzz::RunParser(&zan::MakeParser<zan::FlvParser>, data, size);

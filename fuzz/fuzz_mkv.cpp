@@ -1,7 +1,6 @@
 // Matroska parser and detector over arbitrary bytes.
 #include "FuzzSupport.h"
 #include "parsers/mkv/MkvParser.h"
-#include "sniff/Detectors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zan::fuzz::RunParser(&zan::MakeParser<zan::MkvParser>, data, size);

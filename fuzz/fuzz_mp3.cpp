@@ -5,7 +5,6 @@
 #include "core/AttributeStore.h"
 #include "parsers/audio/Id3Tags.h"
 #include "parsers/audio/Mp3Parser.h"
-#include "sniff/Detectors.h"
 
 // The MPEG audio parser and detector over the input, then the ID3 readers
 // on their own: the input as one ID3v2 tag (its frame walk), as a text

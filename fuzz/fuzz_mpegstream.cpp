@@ -10,7 +10,6 @@
 #include "FuzzSupport.h"
 #include "parsers/mpegstream/MpegStreamParser.h"
 #include "platform/Text.h"
-#include "sniff/Detectors.h"
 
 namespace {
 

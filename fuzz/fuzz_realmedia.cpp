@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 #include "parsers/realmedia/RealMediaParser.h"
-#include "sniff/Detectors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zan::fuzz::RunParser(&zan::MakeParser<zan::RealMediaParser>, data, size, u"/fuzz/input.rm");

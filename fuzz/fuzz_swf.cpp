@@ -9,7 +9,6 @@
 
 #include "FuzzSupport.h"
 #include "parsers/flash/SwfParser.h"
-#include "sniff/Detectors.h"
 
 namespace {
 

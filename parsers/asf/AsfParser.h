@@ -42,4 +42,7 @@ private:
     platform::ID3TagComponent tagComponent_;
 };
 
+// Content detector (AsfDetector.cpp): 514, 3 or 2050 by the header's streams.
+MediaTypeCode DetectAsf(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -24,4 +24,7 @@ private:
     asf::AsfStreams streams_;
 };
 
+// Content detector (DvrMsDetector.cpp): 523 for any ASF header.
+MediaTypeCode DetectDvrMs(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

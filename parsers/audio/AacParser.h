@@ -21,4 +21,7 @@ private:
     uint64_t blocks = 0;
 };
 
+// Content detector (AacDetector.cpp): 10 for ADIF or chained ADTS frames.
+MediaTypeCode DetectAac(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

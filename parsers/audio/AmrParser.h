@@ -32,4 +32,7 @@ protected:
 // none does.
 int AmrMagicIndex(const uint8_t* bytes, size_t size);
 
+// Content detector (AmrDetector.cpp): 11 for a magic line at the start.
+MediaTypeCode DetectAmr(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

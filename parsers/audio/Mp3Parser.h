@@ -50,4 +50,8 @@ private:
     platform::ID3TagComponent tagComponent;
 };
 
+// Content detector (MpegAudioDetector.cpp): 9 for Layer III frames, 2 for
+// Layers I and II.
+MediaTypeCode DetectMpegAudio(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -39,4 +39,7 @@ private:
     void ReadHeaderChunk(uint32_t id, ByteView& chunk, Chunks* found);
 };
 
+// Content detector (WavDetector.cpp): 1 for a RIFF WAVE file.
+MediaTypeCode DetectWav(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

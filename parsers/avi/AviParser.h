@@ -70,4 +70,8 @@ private:
     uint32_t chunksLeft = kMaxChunks;
 };
 
+// Content detector (AviDetector.cpp): 512 or 2048 for AVI, 1 for a RIFF
+// WAVE file.
+MediaTypeCode DetectAviOrWav(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -72,4 +72,7 @@ private:
     uint32_t lastFrameMs = 0;
 };
 
+// Content detector (FlvDetector.cpp): 519 for the FLV signature.
+MediaTypeCode DetectFlv(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

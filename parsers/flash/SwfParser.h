@@ -52,4 +52,7 @@ private:
     bool compressed = false;
 };
 
+// Content detector (SwfDetector.cpp): 522 for the three SWF signatures.
+MediaTypeCode DetectSwf(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -40,4 +40,7 @@ private:
     std::vector<std::pair<uint64_t, size_t>> bitRateWanted;
 };
 
+// Content detector (MkvDetector.cpp): 520 for an EBML header and a Segment.
+MediaTypeCode DetectMatroska(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "api/Extension.h"
 #include "io/FileSource.h"
 #include "io/Readers.h"
 #include "parsers/mpegstream/MpegSubtypes.h"
 #include "parsers/mpegstream/SplitterWalk.h"
+#include "platform/FileName.h"
 #include "platform/MpegEngineComponent.h"
 #include "platform/StreamSplitterComponent.h"
 #include "platform/Text.h"

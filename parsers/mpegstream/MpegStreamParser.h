@@ -64,4 +64,8 @@ private:
     uint32_t audioTotal = 0;
 };
 
+// Content detector (MpegStreamDetector.cpp): 513, or 2049 for stereoscopic
+// video with the stereo switch on.
+MediaTypeCode DetectMpegStream(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -59,4 +59,7 @@ private:
     bool xiphAudioFound_ = false;
 };
 
+// Content detector (OggDetector.cpp): 8, 521 or 526 as the parser decides.
+MediaTypeCode DetectOgg(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

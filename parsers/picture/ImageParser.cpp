@@ -1,8 +1,8 @@
 #include "parsers/picture/ImageParser.h"
 
-#include "api/Extension.h"
 #include "io/ByteView.h"
 #include "parsers/picture/ExifStereoTag.h"
+#include "platform/FileName.h"
 #include "platform/Text.h"
 #include "plugins/Ingest/ImportClip.h"
 

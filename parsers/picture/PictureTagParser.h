@@ -19,4 +19,7 @@ private:
     MediaTypeCode mediaType = 0;
 };
 
+// Content detector (PictureTagDetector.cpp): 257 for the picture header.
+MediaTypeCode DetectPictureTag(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -50,4 +50,7 @@ private:
     uint32_t avgBitRate = 0;
 };
 
+// Content detector (RealMediaDetector.cpp): 5 or 516 by the signature.
+MediaTypeCode DetectRealMedia(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "api/Extension.h"
+#include "platform/FileName.h"
+#include "platform/Text.h"
 #include "plugins/PicIngest/CameraRaw.h"
 #include "plugins/PicIngest/FlashPix.h"
 #include "plugins/PicIngest/PictureHeaders.h"
-#include "platform/Text.h"
 
 namespace zan::ingest {
 namespace {

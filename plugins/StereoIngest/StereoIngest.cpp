@@ -1,7 +1,7 @@
 // StereoIngest: the stereo picture import plug-in. Opens a JPS or MPO file
 // as a clip that reports the picture size and, as items 400 and 401, the
 // size of one view (402: the number of views).
-#include "api/Extension.h"
+#include "platform/FileName.h"
 #include "platform/Text.h"
 #include "plugins/Ingest/ImportClip.h"
 #include "plugins/Ingest/IngestClip.h"

@@ -29,7 +29,6 @@
 #include "parsers/asf/DvrMsParser.h"
 #include "platform/ID3TagComponent.h"
 #include "platform/Platform.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {
@@ -650,7 +649,7 @@ TEST_P(AsfRequest, TypeCheckAndInformation) {
     const std::u16string path = zantest::U16(dir.Write(c.name, bytes));
     EXPECT_EQ(CheckMediaType(path.c_str()), c.type);
     void* info = nullptr;
-    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &info, true), c.type);
+    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &info), c.type);
     if (info != nullptr) static_cast<IMediaInfo*>(info)->Release();
 }
 

@@ -3,7 +3,9 @@
 #include "unit/audio/AudioTestSupport.h"
 #include "api/MediaInfoRequest.h"
 #include "core/AttributeKeys.h"
-#include "sniff/Detectors.h"
+#include "parsers/audio/AacParser.h"
+#include "parsers/audio/AmrParser.h"
+#include "parsers/audio/Mp3Parser.h"
 
 namespace zan::audiotest {
 namespace {
@@ -26,7 +28,7 @@ Request Get(const std::string& path) {
     Request r;
     const std::u16string wide = Widen(path);
     void* out = nullptr;
-    r.code = GetMediaInfo(wide.c_str(), &ZAN_IID_IMediaInfo, &out, true);
+    r.code = GetMediaInfo(wide.c_str(), &ZAN_IID_IMediaInfo, &out);
     if (out != nullptr) {
         auto* info = static_cast<IMediaInfo*>(out);
         r.object = true;

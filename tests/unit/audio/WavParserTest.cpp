@@ -12,7 +12,6 @@
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
 #include "parsers/audio/WavParser.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {

@@ -24,7 +24,6 @@
 #include "parsers/avi/AviParser.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {
@@ -926,7 +925,7 @@ std::u16string MediaPath(const char* name) {
 TEST(AviRequest, WavNamedAviLoadsThroughTheAviParser) {
     const std::u16string path = MediaPath("wav_named.avi");
     IMediaInfo* info = nullptr;
-    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true), 1);
+    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info)), 1);
     ASSERT_NE(info, nullptr);
     uint32_t ms = 0;
     info->GetDuration(&ms);
@@ -945,7 +944,7 @@ TEST(AviRequest, AviNamedWavIsFoundByTheFallback) {
     fs::copy_file(std::string(ZAN_TEST_MEDIA_DIR) + "/avi/xvid_pcm.avi", path);
     const std::u16string wide = Utf8ToUtf16(path.string());
     IMediaInfo* info = nullptr;
-    EXPECT_EQ(GetMediaInfo(wide.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true), 512);
+    EXPECT_EQ(GetMediaInfo(wide.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info)), 512);
     ASSERT_NE(info, nullptr);
     uint32_t count = 0;
     info->GetStreamCount(&count);

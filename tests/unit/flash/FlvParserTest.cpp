@@ -13,7 +13,6 @@
 #include "io/Readers.h"
 #include "parsers/flash/Amf0.h"
 #include "parsers/flash/FlvParser.h"
-#include "sniff/Detectors.h"
 #include "unit/flash/FlashTestSupport.h"
 
 namespace zan {

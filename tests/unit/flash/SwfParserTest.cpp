@@ -9,7 +9,6 @@
 
 #include "parsers/flash/SwfBody.h"
 #include "parsers/flash/SwfParser.h"
-#include "sniff/Detectors.h"
 #include "unit/flash/FlashTestSupport.h"
 
 namespace zan {

@@ -6,14 +6,13 @@
 #include <limits>
 
 #include "unit/mkv/MkvTestSupport.h"
-#include "api/Extension.h"
 #include "api/FamilyTable.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "parsers/mkv/Ebml.h"
+#include "parsers/mkv/MkvParser.h"
 #include "parsers/mkv/MkvSegment.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {

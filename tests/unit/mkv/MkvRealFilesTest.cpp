@@ -209,7 +209,7 @@ TEST(MkvDispatch, ExtensionsFallbackAndContentCheck) {
                           Case{"mkvmerge_h264_aac.mkv", "e.mp4", 2}, Case{"vp8_vorbis.webm", "f.wav", 2}}) {
         const std::u16string path = copy(c.file, c.as);
         IMediaInfo* info = nullptr;
-        EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true),
+        EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info)),
                   int{MediaMatroska})
             << c.as;
         ASSERT_NE(info, nullptr) << c.as;
@@ -225,7 +225,7 @@ TEST(MkvDispatch, ExtensionsFallbackAndContentCheck) {
     const fs::path noise = dir / "noise.mkv";
     zantest::WriteFile(noise, std::vector<uint8_t>(4096, 0x41));
     IMediaInfo* info = nullptr;
-    EXPECT_EQ(GetMediaInfo(Utf8ToUtf16(noise.string()).c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info), true),
+    EXPECT_EQ(GetMediaInfo(Utf8ToUtf16(noise.string()).c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info)),
               int{MediaMatroska});
     EXPECT_EQ(info, nullptr);
 }

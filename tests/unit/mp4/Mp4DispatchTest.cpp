@@ -1,6 +1,6 @@
 // The MP4 parser through the request road: the factory for .mp4 / .m4a /
 // .mov, the fallback for an MP4 file under another extension, and the
-// content check with DetectMp4.
+// content check with the family's detector.
 #include <gtest/gtest.h>
 
 #include "unit/mp4/Mp4TestSupport.h"
@@ -9,7 +9,6 @@
 #include "api/FamilyTable.h"
 #include "core/AttributeKeys.h"
 #include "api/TypeCheck.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {
@@ -27,7 +26,7 @@ protected:
         return Utf8ToUtf16(to.string());
     }
     static int Get(const std::u16string& path, IMediaInfo** out) {
-        return GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out), true);
+        return GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out));
     }
     TempFolder folder_;
 };
@@ -116,10 +115,12 @@ TEST_F(Mp4Dispatch, DetectorOnAMemorySource) {
     const Bytes movie = AvcAacMovie();
     MemorySource memory(movie);
     SourceHandle handle(&memory);
-    EXPECT_EQ(DetectMp4(handle, u""), MediaMp4);
+    const Detector detectMp4 = FindDetector(MediaMp4);
+    ASSERT_NE(detectMp4, nullptr);
+    EXPECT_EQ(detectMp4(handle, u""), MediaMp4);
     MemorySource empty(Bytes{});
     SourceHandle none(&empty);
-    EXPECT_EQ(DetectMp4(none, u""), 0u);
+    EXPECT_EQ(detectMp4(none, u""), 0u);
     EXPECT_EQ(ProbeAll(handle, MediaWav, u""), MediaMp4);
     EXPECT_EQ(ProbeAll(handle, MediaMp4, u""), 0u);  // its own detector is skipped
 }

@@ -14,8 +14,8 @@
 #include "io/FileSource.h"
 #include "io/Readers.h"
 #include "parsers/ogg/OggHeaders.h"
+#include "parsers/ogg/OggParser.h"
 #include "parsers/ogg/OggTime.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {

@@ -10,7 +10,7 @@
 #include "unit/ogg/OggTestSupport.h"
 #include "io/CodecIds.h"
 #include "io/FileSource.h"
-#include "sniff/Detectors.h"
+#include "parsers/ogg/OggParser.h"
 
 namespace zan {
 namespace {

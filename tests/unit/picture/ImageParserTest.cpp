@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Detector.h"
 #include "unit/picture/PictureTestSupport.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
@@ -18,7 +19,6 @@
 #include "platform/Platform.h"
 #include "plugins/Ingest/ImportClip.h"
 #include "platform/Text.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {
@@ -264,7 +264,7 @@ MediaTypeCode Detect(const fs::path& p) {
     FileSource file;
     EXPECT_TRUE(file.Open(p.u16string()));
     SourceHandle handle(&file);
-    return DetectImage(handle, p.u16string().c_str());
+    return DetectByLoading<ImageParser>(handle, p.u16string().c_str());
 }
 
 TEST(ImageDetector, CodeOfTheLoadedParser) {

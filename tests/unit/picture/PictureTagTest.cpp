@@ -10,7 +10,6 @@
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
 #include "parsers/picture/PictureTagParser.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {

@@ -11,7 +11,6 @@
 #include "core/AttributeKeys.h"
 #include "io/CodecIds.h"
 #include "parsers/realmedia/RealMediaParser.h"
-#include "sniff/Detectors.h"
 
 namespace zan::audiotest {
 namespace {

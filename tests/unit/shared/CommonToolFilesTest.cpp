@@ -121,7 +121,7 @@ TEST_P(ToolFiles, AnswerAsFfprobe) {
     const ToolFile& f = GetParam();
     const std::u16string path = (std::filesystem::path(ZAN_TEST_MEDIA_DIR) / f.file).u16string();
     void* out = nullptr;
-    ASSERT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &out, true), f.code);
+    ASSERT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &out), f.code);
     ASSERT_NE(out, nullptr);
     auto* info = static_cast<IMediaInfo*>(out);
     void* attrsOut = nullptr;

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
+#include <utility>
 
-#include "api/Extension.h"
+#include "api/FamilyTable.h"
 #include "common/TestSupport.h"
+#include "platform/FileName.h"
 
 namespace zan {
 namespace {
@@ -60,6 +61,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"recording.wtv", 525}, ExtensionCase{"project.aaf", 522},
                       ExtensionCase{"clip.m2t", 0}, ExtensionCase{"", 0}, ExtensionCase{".wav", 1},
                       ExtensionCase{"clip.wav ", 0}, ExtensionCase{"clip.wavx", 0}));
+
+// Every name of the extension table as it has always read, in its order
+// and spelling, with its code: the table is built from the family rows now,
+// and must give each of these the same code.
+constexpr std::pair<const char*, MediaTypeCode> kEveryListedExtension[] = {
+    {"AVI", MediaAvi}, {"AV", MediaAvi}, {"DIVX", MediaAvi}, {"MKV", MediaMatroska}, {"MKS", MediaMatroska},
+    {"WEBM", MediaMatroska}, {"MKA", MediaMatroska}, {"MOV", MediaQuickTime}, {"QT", MediaQuickTime},
+    {"WMV", MediaAsf}, {"ASF", MediaAsf}, {"ASX", MediaAsf}, {"WMA", MediaWmaAudio}, {"WAV", MediaWav},
+    {"AAC", MediaAac}, {"AMR", MediaAmr}, {"RA", MediaRealAudio}, {"RMA", MediaRealAudio},
+    {"RM", MediaRealMedia}, {"RAM", MediaRealMedia}, {"RMF", MediaRealMedia}, {"RMVB", MediaRealMedia},
+    {"MP3", MediaMp3}, {"MPA", MediaMpegAudio}, {"MP2", MediaMpegAudio}, {"MP1", MediaMpegAudio},
+    {"OGG", MediaOggAudio}, {"OGA", MediaOggAudio}, {"OPUS", MediaOggAudio}, {"SPX", MediaOggAudio},
+    {"OGM", MediaOggVideo}, {"OGV", MediaOggVideo}, {"BMP", MediaImage}, {"JPG", MediaImage},
+    {"JPEG", MediaImage}, {"WMF", MediaImage}, {"EMF", MediaImage}, {"FPX", MediaImage}, {"GIF", MediaImage},
+    {"PCD", MediaImage}, {"PCX", MediaImage}, {"PNG", MediaImage}, {"PSD", MediaImage}, {"TGA", MediaImage},
+    {"ARW", MediaImage}, {"CR2", MediaImage}, {"CRW", MediaImage}, {"DCR", MediaImage}, {"DNG", MediaImage},
+    {"ERF", MediaImage}, {"KDC", MediaImage}, {"MEF", MediaImage}, {"NEF", MediaImage}, {"ORF", MediaImage},
+    {"PEF", MediaImage}, {"PSF", MediaImage}, {"SR2", MediaImage}, {"X3F", MediaImage}, {"RAW", MediaImage},
+    {"MRW", MediaImage}, {"RAF", MediaImage}, {"TIF", MediaImage}, {"SRF", MediaImage}, {"RW2", MediaImage},
+    {"TIFF", MediaImage}, {"APIC", MediaAttachedPicture}, {"mp4", MediaMp4}, {"3GP", MediaMp4},
+    {"m4v", MediaMp4}, {"f4v", MediaMp4}, {"3G2", MediaMp4}, {"m4a", MediaM4a}, {"MPG", MediaMpegStream},
+    {"MPEG", MediaMpegStream}, {"DAT", MediaMpegStream}, {"VOB", MediaMpegStream}, {"M1V", MediaMpegStream},
+    {"M2V", MediaMpegStream}, {"M2P", MediaMpegStream}, {"tp", MediaMpegStream}, {"MPE", MediaMpegStream},
+    {"MPV", MediaMpegStream}, {"trp", MediaMpegStream}, {"ts", MediaMpegStream}, {"evo", MediaMpegStream},
+    {"m2ts", MediaMpegStream}, {"mts", MediaMpegStream}, {"mod", MediaMpegStream}, {"tod", MediaMpegStream},
+    {"SWF", MediaSwf}, {"AAF", MediaSwf}, {"FLV", MediaFlv}, {"dvr-ms", MediaDvrMs}, {"PPT", MediaPresentation},
+    {"PPTM", MediaPresentation}, {"PPTX", MediaPresentation}, {"PPS", MediaPresentation},
+    {"PPSM", MediaPresentation}, {"POT", MediaPresentation}, {"POTX", MediaPresentation},
+    {"PPSX", MediaPresentation}, {"WTV", MediaWtv}, {"JPS", MediaStereoImage}, {"MPO", MediaStereoImage},
+};
+
+TEST(Extension, EveryListedNameGivesItsCode) {
+    for (const auto& [name, code] : kEveryListedExtension) {
+        EXPECT_EQ(MediaTypeFromExtension(zantest::Ascii16(std::string("clip.") + name)), code) << name;
+    }
+}
 
 TEST(Extension, TextAfterTheLastDotOfTheName) {
     EXPECT_EQ(GetExtension(u"/a.b/c.tar.gz"), u"gz");

@@ -9,7 +9,6 @@
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
 #include "api/TypeCheck.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {

@@ -1,12 +1,12 @@
 #include "io/ByteView.h"
 #include "parsers/mkv/Ebml.h"
 #include "parsers/mkv/MkvIds.h"
-#include "sniff/Detectors.h"
+#include "parsers/mkv/MkvParser.h"
 
 namespace zan {
 
 // An EBML header followed at once by a Segment.
-MediaTypeCode DetectMatroska(SourceHandle& src, const char16_t* path) {
+MediaTypeCode DetectMatroska(SourceHandle& src, const char16_t*) {
     ByteView file(src);
     if (file.BE32() != mkv::kEbmlHeader) return 0;
     uint64_t headerSize = 0;

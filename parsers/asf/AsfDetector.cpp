@@ -1,11 +1,8 @@
-#include <memory>
-
-#include "api/FamilyTable.h"
+#include "core/Detector.h"
 #include "io/ByteView.h"
 #include "parsers/asf/AsfGuids.h"
 #include "parsers/asf/AsfObjects.h"
 #include "parsers/asf/AsfParser.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {
@@ -47,20 +44,8 @@ MediaTypeCode ClassifyHeader(SourceHandle& src) {
 // With the stereo switch on, the parser tells a stereoscopic file (2050);
 // otherwise the header's stream types decide between 514 and 3.
 MediaTypeCode DetectAsf(SourceHandle& src, const char16_t* path) {
-    src.Seek(0, SeekBegin);
-    if (MediaParser* parser = MakeParser<AsfParser>(&src, path)) {
-        MediaTypeCode code = 0;
-        if (parser->StereoEnabled() == 1 && static_cast<int32_t>(parser->Load()) >= 0) code = parser->ReportedType();
-        delete parser;
-        if (code != 0) return code;
-    }
+    if (const MediaTypeCode code = DetectByLoading<AsfParser, LoadWhen::StereoSwitchOn>(src, path)) return code;
     return ClassifyHeader(src);
-}
-
-// Any file with an ASF Header Object.
-MediaTypeCode DetectDvrMs(SourceHandle& src, const char16_t*) {
-    ByteView file(src);
-    return file.GuidLE() == asf::kHeaderObject ? MediaDvrMs : 0;
 }
 
 }  // namespace zan
