@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "api/FamilyTable.h"
+#include "core/ParserFactory.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
 #include "parsers/audio/AacParser.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "api/FamilyTable.h"
+#include "core/ParserFactory.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
 #include "parsers/flash/FlvParser.h"

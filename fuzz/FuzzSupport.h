@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/FamilyTable.h"
+#include "core/ParserFactory.h"
 #include "io/MemorySource.h"
 #include "io/SourceHandle.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "api/FamilyTable.h"
 #include "api/TypeCheck.h"
 #include "zanMediaInfo.h"
 

@@ -18,8 +18,12 @@ python=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$python" -m venv --system-site-packages "$work/venv"
-# A copy of the package folder, so that pip's build files stay out of the tree.
-cp -r "$ROOT/python" "$work/src"
-"$work/venv/bin/pip" install -q --no-build-isolation --no-index --disable-pip-version-check "$work/src"
+# A copy of the package folder and of the public header beside it, as in the
+# tree (the package is built with the header's media type list), so that
+# pip's build files stay out of the tree.
+mkdir -p "$work/src/include"
+cp -r "$ROOT/python" "$work/src/python"
+cp "$ROOT/include/zanMediaInfo.h" "$work/src/include/"
+"$work/venv/bin/pip" install -q --no-build-isolation --no-index --disable-pip-version-check "$work/src/python"
 cd "$work"
 ZANMEDIAINFO_LIBRARY=$library "$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$ROOT/python/tests"

@@ -1,39 +1,31 @@
 """The media type codes and attribute keys of the public header, with the
-value type each key holds (kept equal to include/zanMediaInfo.h by the tests)."""
+value type each key holds. The media type codes and names are read from
+the header itself: the copy installed beside this module, or the one of the
+source tree when the package runs from there. The keys are kept equal to
+the header by the tests."""
+import os
+import re
 
-MEDIA_TYPES = {
-    0: ("Unknown", "not recognised"),
-    1: ("Wav", "WAV"),
-    2: ("MpegAudio", "MPEG audio"),
-    3: ("WmaAudio", "Windows Media audio"),
-    4: ("M4a", "MPEG-4 audio"),
-    5: ("RealAudio", "RealAudio"),
-    8: ("OggAudio", "Ogg audio"),
-    9: ("Mp3", "MP3"),
-    10: ("Aac", "ADTS AAC"),
-    11: ("Amr", "AMR"),
-    256: ("Image", "still image"),
-    257: ("AttachedPicture", "attached picture"),
-    512: ("Avi", "AVI"),
-    513: ("MpegStream", "MPEG program or transport stream"),
-    514: ("Asf", "ASF"),
-    515: ("QuickTime", "QuickTime movie"),
-    516: ("RealMedia", "RealMedia"),
-    517: ("Mp4", "MP4"),
-    519: ("Flv", "FLV"),
-    520: ("Matroska", "Matroska"),
-    521: ("OggVideo", "Ogg video"),
-    522: ("Swf", "SWF"),
-    523: ("DvrMs", "DVR-MS"),
-    524: ("Presentation", "presentation"),
-    525: ("Wtv", "WTV"),
-    526: ("OggTheora", "Ogg Theora"),
-    1792: ("StereoImage", "stereoscopic still image"),
-    2048: ("StereoAvi", "stereoscopic AVI"),
-    2049: ("StereoMpegStream", "stereoscopic MPEG transport"),
-    2050: ("StereoAsf", "stereoscopic ASF"),
-    2053: ("StereoMp4", "stereoscopic MP4"),
-}
+
+def _header_text():
+    here = os.path.dirname(os.path.abspath(__file__))
+    candidates = (os.path.join(here, "zanMediaInfo.h"),
+                  os.path.join(here, os.pardir, os.pardir, "include", "zanMediaInfo.h"))
+    for candidate in candidates:
+        if os.path.isfile(candidate):
+            with open(candidate, encoding="utf-8") as header:
+                return header.read()
+    raise ImportError("zanMediaInfo.h not found beside the package (" + ", ".join(candidates) + ")")
+
+
+def _media_types(header):
+    """{code: (name, display name)} from the header's ZAN_MEDIA_TYPES list."""
+    start = header.index("#define ZAN_MEDIA_TYPES")
+    block = header[start:header.index("#define ZAN_DECLARE_MEDIA_TYPE", start)]
+    return {int(value): (name, text) for name, value, text in re.findall(r'X\((\w+), (\d+), "([^"]*)"\)', block)}
+
+
+MEDIA_TYPES = _media_types(_header_text())
 
 KEYS = {
     1: ("KeyMediaType", "u32"),
