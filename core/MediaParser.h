@@ -100,8 +100,8 @@ private:
     bool loadable_ = true;
 };
 
-// Picture slots: one video stream of width x height, duration 0, writing
-// only kind, width and height into the caller's record.
+// Picture slots: one video stream of width x height, duration 0. The
+// caller's whole record is written: zeros but for kind, width and height.
 class PictureParserBase : public MediaParser {
 public:
     uint32_t ZAN_STDCALL GetStreamCount(uint32_t* count) override;

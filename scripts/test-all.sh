@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and tests everything, stopping at the first failure:
-#   1. dev    Linux build, unit, ABI and run tests
+#   1. dev    the include layering (scripts/check-includes.sh), the Linux
+#             build, unit, ABI and run tests
 #   2. python the Python package (pip into a virtual environment, pytest)
 #   3. asan   the same under AddressSanitizer + UndefinedBehaviorSanitizer
 #   4. mingw  the 32-bit Windows build, its tests under Wine, the image checks
@@ -123,6 +124,8 @@ media_seeds() {
 
 if wanted dev; then
   section dev
+  # The layering of the tree, by its include lines.
+  bash scripts/check-includes.sh || fail
   build_preset dev
   run_ctest --preset dev
   section_done
