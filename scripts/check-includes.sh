@@ -39,20 +39,10 @@ declare -A ALLOWED=(
   [examples]="include"
 )
 
-# Includes that cross the rules for now, each "file included": the shared
-# readers still compiled from parsers/ and the tag component's mapping into
-# core attributes, until they move to formats/ and out of platform/. A line
+# Includes allowed to cross the rules for a while, each "file included",
+# with the reason beside it; empty when the tree follows the rules. A line
 # here that no longer occurs is an error too, so the list only shrinks.
 KNOWN=(
-  "plugins/AuxParse1/AudioHeaders.cpp parsers/audio/AdtsHeader.h"
-  "plugins/AuxParse1/AudioHeaders.cpp parsers/audio/MpegAudioFrame.h"
-  "plugins/AuxParse1/MpegEngine.cpp parsers/audio/MpegAudioFrame.h"
-  "plugins/PicIngest/PictureHeaders.cpp parsers/picture/JpegMarkers.h"
-  "plugins/PicIngest/PictureHeaders.cpp parsers/picture/TiffStructure.h"
-  "plugins/StereoIngest/StereoPicture.cpp parsers/picture/JpegMarkers.h"
-  "plugins/StereoIngest/StereoPicture.cpp parsers/picture/TiffStructure.h"
-  "platform/ID3TagComponent.cpp core/AttributeKeys.h"
-  "platform/ID3TagComponent.cpp core/AttributeStore.h"
 )
 
 declare -A known_seen=()
