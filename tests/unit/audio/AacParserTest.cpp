@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "core/AttributeKeys.h"
 #include "parsers/audio/AacParser.h"
@@ -17,15 +18,14 @@ TEST(AacParser, CountsBlocksAfterTheFirstFrame) {
     // 432 frames of one block at 44100 Hz stereo: 431 blocks counted.
     AdtsLayout layout;
     layout.length = 300;
-    auto l = LoadBytes<AacParser>(Frames(layout, 432));
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    EXPECT_EQ(static_cast<AacParser&>(p).BlockCount(), 431u);
-    EXPECT_EQ(Duration(p), 10007u);
-    EXPECT_EQ(U32(p, KeyMediaType), 10u);
-    const ZanStreamInfo info = Info(p);
-    const ZanStreamFormat format = Format(p);
-    EXPECT_EQ(CodecName(info), u"ADTS AAC");
+    auto l = zantest::Load<AacParser>(Frames(layout, 432));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 431u);
+    EXPECT_EQ(l.Duration(), 10007u);
+    EXPECT_EQ(l.U32(KeyMediaType), 10u);
+    const ZanStreamInfo info = l.Stream(0);
+    const ZanStreamFormat format = l.Format(0);
+    EXPECT_EQ(zantest::CodecName(info), "ADTS AAC");
     EXPECT_EQ(format.codecId, 0x100012u);
     EXPECT_EQ(info.format.audio.formatTag, 0);
     EXPECT_EQ(info.format.audio.channels, 2);
@@ -38,7 +38,7 @@ TEST(AacParser, CountsBlocksAfterTheFirstFrame) {
     // The coded rate: 431 frames of 300 bytes over 431 x 1024 samples, not
     // the 1411200 bit/s of the PCM it decodes to.
     const uint32_t coded = static_cast<uint32_t>(300.0 * 8 * 44100 / 1024);
-    EXPECT_EQ(U32(p, KeyAudioBitRate), coded);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), coded);
     EXPECT_EQ(format.format.audio.bitRate, coded);
 }
 
@@ -46,18 +46,18 @@ TEST(AacParser, BlocksPerFrameAreAdded) {
     AdtsLayout layout;
     layout.blocks = 4;
     layout.sampleRateIndex = 3;  // 48000
-    auto l = LoadBytes<AacParser>(Frames(layout, 11));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 40u);
-    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(1.024e10 / 48000 * 40 * 0.0001));
+    auto l = zantest::Load<AacParser>(Frames(layout, 11));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 40u);
+    EXPECT_EQ(l.Duration(), static_cast<uint32_t>(1.024e10 / 48000 * 40 * 0.0001));
 }
 
 TEST(AacParser, ConstructorAttributes) {
     MemorySource memory(ByteVec{});
     SourceHandle handle(&memory);
     AacParser parser(&handle);
-    EXPECT_EQ(U32(parser, KeySeekable), 1u);
-    EXPECT_EQ(U32(parser, KeyMediaType), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySeekable), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyMediaType), 0u);
     EXPECT_EQ(parser.GetFormatCount(), 0u);
 }
 
@@ -67,18 +67,18 @@ TEST(AacParser, CutMidHeaderStopsTheWalk) {
     file.Append(Frames(layout, 20));
     const ByteVec next = AdtsFrame(layout);
     file.Append(ByteVec(next.begin(), next.begin() + 4));
-    auto l = LoadBytes<AacParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 19u);
+    auto l = zantest::Load<AacParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 19u);
 }
 
 TEST(AacParser, GarbageAfterTheLastFrameStopsCounting) {
     AdtsLayout layout;
     Bytes file;
     file.Append(Frames(layout, 20)).Text("garbage that is not a header").Append(Frames(layout, 20));
-    auto l = LoadBytes<AacParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 19u);
+    auto l = zantest::Load<AacParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 19u);
 }
 
 TEST(AacParser, LastFrameCutShortCountsItsBytesThatExist) {
@@ -87,23 +87,23 @@ TEST(AacParser, LastFrameCutShortCountsItsBytesThatExist) {
     file.Append(Frames(layout, 10));
     const ByteVec next = AdtsFrame(layout);
     file.Append(ByteVec(next.begin(), next.begin() + 50));
-    auto l = LoadBytes<AacParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 10u);
+    auto l = zantest::Load<AacParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 10u);
     const double seconds = 10.0 * 1024 / 44100;
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), static_cast<uint32_t>((9 * 100 + 50) * 8 / seconds));
+    EXPECT_EQ(l.U32(KeyAudioBitRate), static_cast<uint32_t>((9 * 100 + 50) * 8 / seconds));
 }
 
 TEST(AacParser, ChannelConfigurationZero) {
     AdtsLayout layout;
     layout.channels = 0;
-    auto l = LoadBytes<AacParser>(Frames(layout, 10));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Info(*l.parser).format.audio.channels, 0);
-    EXPECT_EQ(Info(*l.parser).format.audio.blockAlign, 0);
-    EXPECT_EQ(Info(*l.parser).format.audio.avgBytesPerSec, 0u);
+    auto l = zantest::Load<AacParser>(Frames(layout, 10));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Stream(0).format.audio.channels, 0);
+    EXPECT_EQ(l.Stream(0).format.audio.blockAlign, 0);
+    EXPECT_EQ(l.Stream(0).format.audio.avgBytesPerSec, 0u);
     // The coded rate does not depend on the channel count.
-    EXPECT_GT(U32(*l.parser, KeyAudioBitRate), 0u);
+    EXPECT_GT(l.U32(KeyAudioBitRate), 0u);
 }
 
 TEST(AacParser, LayerAndProfileAreCheckedOnlyInTheFirstTwoHeaders) {
@@ -113,9 +113,9 @@ TEST(AacParser, LayerAndProfileAreCheckedOnlyInTheFirstTwoHeaders) {
     odd.layer = 1;
     Bytes file;
     file.Append(Frames(layout, 2)).Append(Frames(odd, 3));
-    auto l = LoadBytes<AacParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 4u);
+    auto l = zantest::Load<AacParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 4u);
 }
 
 struct BadAac {
@@ -126,9 +126,9 @@ struct BadAac {
 class AacBadInput : public ::testing::TestWithParam<BadAac> {};
 
 TEST_P(AacBadInput, Fails) {
-    auto l = LoadBytes<AacParser>(GetParam().bytes);
+    auto l = zantest::Load<AacParser>(GetParam().bytes);
     EXPECT_EQ(l.result, ZAN_E_FAIL);
-    EXPECT_EQ(l.parser->GetFormatCount(), 0u);
+    EXPECT_EQ(l->GetFormatCount(), 0u);
 }
 
 ByteVec WithLayout(void (*change)(AdtsLayout&), size_t count = 5) {
@@ -186,18 +186,18 @@ TEST(AacParser, ZeroLengthFrameInTheWalkEndsIt) {
     Bytes file;
     file.Append(Frames(layout, 3));
     file.Append(WithLengthField(AdtsFrame(empty), 0)).Append(Frames(layout, 3));
-    auto l = LoadBytes<AacParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l.parser)->BlockCount(), 2u);
+    auto l = zantest::Load<AacParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 2u);
 }
 
 // The frames of ffmpeg's ADTS files (ffprobe -count_packets: 131 and 142);
 // the first frame's block is not counted.
 TEST(AacParser, BlocksOfRealFilesAreCountedAfterTheFirst) {
     for (const auto& [file, packets] : {std::pair{"adts_aac_lc_44k_mono.aac", 131u}, std::pair{"adts_aac_lc_48k_mono.aac", 142u}}) {
-        auto l = LoadPath<AacParser>(MediaPath(file));
-        ASSERT_TRUE(l->Ok()) << file;
-        EXPECT_EQ(static_cast<AacParser*>(l->parser)->BlockCount(), packets - 1) << file;
+        auto l = zantest::LoadFile<AacParser>(zantest::MediaFile(file));
+        ASSERT_TRUE(l.ok()) << file;
+        EXPECT_EQ(l->BlockCount(), packets - 1) << file;
     }
 }
 
@@ -206,10 +206,10 @@ TEST(AacParser, WalkReadsOneSmallReadPerFrameAtMost) {
     layout.length = 400;
     TempDir dir;
     const std::string path = dir.Write("walk.aac", Frames(layout, 5000));  // 2 MB
-    auto l = LoadPath<AacParser>(path);
-    ASSERT_TRUE(l->Ok());
-    EXPECT_EQ(static_cast<AacParser*>(l->parser)->BlockCount(), 4999u);
-    EXPECT_LE(l->file.SystemReads(), 5000u);
+    auto l = zantest::LoadFile<AacParser>(path);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->BlockCount(), 4999u);
+    EXPECT_LE(l.SystemReads(), 5000u);
 }
 
 }  // namespace

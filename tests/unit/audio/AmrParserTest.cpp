@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "core/AttributeKeys.h"
 #include "parsers/audio/AmrParser.h"
@@ -34,24 +35,23 @@ TEST(AmrParser, DurationTruncatesTheDoubleResultOnEveryBuild) {
     // AMR-WB 6.60 kbit/s, 18-byte frames: 9 + 100 * 18 = 1809 bytes, and
     // 1809 / 900 * 1000 is 2010 exactly but 2009.99... in double.
     for (const Case c : {Case{100, 2009}, Case{101, 2029}, Case{150, 3010}}) {
-        auto l = LoadBytes<AmrParser>(AmrFile("#!AMR-WB\n", 0, 18, c.frames));
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(Duration(*l.parser), c.durationMs) << c.frames << " frames";
-        EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 6600u);
+        auto l = zantest::Load<AmrParser>(AmrFile("#!AMR-WB\n", 0, 18, c.frames));
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(l.Duration(), c.durationMs) << c.frames << " frames";
+        EXPECT_EQ(l.U32(KeyAudioBitRate), 6600u);
     }
 }
 
 TEST(AmrParser, NarrowBandDurationFromFileSize) {
     // 6-byte magic + 1000 frames of 32 bytes = 32006 bytes at 12.2 kbit/s.
-    auto l = LoadBytes<AmrParser>(AmrFile("#!AMR\n", 7, 32, 1000));
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    EXPECT_EQ(Duration(p), 20003u);
-    EXPECT_EQ(U32(p, KeyAudioBitRate), 12200u);
-    EXPECT_EQ(U32(p, KeyMediaType), 11u);
-    const ZanStreamInfo info = Info(p);
-    const ZanStreamFormat format = Format(p);
-    EXPECT_EQ(CodecName(info), u"AMR");
+    auto l = zantest::Load<AmrParser>(AmrFile("#!AMR\n", 7, 32, 1000));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 20003u);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 12200u);
+    EXPECT_EQ(l.U32(KeyMediaType), 11u);
+    const ZanStreamInfo info = l.Stream(0);
+    const ZanStreamFormat format = l.Format(0);
+    EXPECT_EQ(zantest::CodecName(info), "AMR");
     EXPECT_EQ(info.format.audio.samplesPerSec, 8000u);
     EXPECT_EQ(info.format.audio.channels, 1);
     EXPECT_EQ(info.format.audio.avgBytesPerSec, 1525u);
@@ -75,17 +75,16 @@ TEST_P(AmrModes, EveryModeOfBothBands) {
     const uint32_t frameBytes = c.wideBand ? kWideFrameBytes[c.frameType] : kNarrowFrameBytes[c.frameType];
     const std::string_view magic = c.wideBand ? "#!AMR-WB\n" : "#!AMR\n";
     const ByteVec file = AmrFile(magic, c.frameType, frameBytes, 150);  // 3 s
-    auto l = LoadBytes<AmrParser>(file);
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    EXPECT_EQ(U32(p, KeyAudioBitRate), c.bitRate);
-    EXPECT_EQ(CodecName(Info(p)), c.wideBand ? u"AMR-WB" : u"AMR");
-    EXPECT_EQ(Format(p).codecId, 0x10001Cu);
-    EXPECT_EQ(Info(p).format.audio.samplesPerSec, c.wideBand ? 16000u : 8000u);
-    EXPECT_EQ(Info(p).format.audio.avgBytesPerSec, c.bitRate / 8);
-    EXPECT_EQ(Duration(p), static_cast<uint32_t>(file.size() / (frameBytes * 50.0) * 1000.0));
+    auto l = zantest::Load<AmrParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyAudioBitRate), c.bitRate);
+    EXPECT_EQ(zantest::CodecName(l.Stream(0)), c.wideBand ? "AMR-WB" : "AMR");
+    EXPECT_EQ(l.Format(0).codecId, 0x10001Cu);
+    EXPECT_EQ(l.Stream(0).format.audio.samplesPerSec, c.wideBand ? 16000u : 8000u);
+    EXPECT_EQ(l.Stream(0).format.audio.avgBytesPerSec, c.bitRate / 8);
+    EXPECT_EQ(l.Duration(), static_cast<uint32_t>(file.size() / (frameBytes * 50.0) * 1000.0));
     // The magic line is counted, so the estimate is a little long.
-    EXPECT_NEAR(Duration(p), 3000.0, 3000.0 * 0.01);
+    EXPECT_NEAR(l.Duration(), 3000.0, 3000.0 * 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,66 +100,64 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(AmrParser, WideBandIsNotTakenForNarrowBand) {
-    auto l = LoadBytes<AmrParser>(AmrFile("#!AMR-WB\n", 2, 33, 50));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Info(*l.parser).format.audio.samplesPerSec, 16000u);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 12650u);
-    EXPECT_EQ(CodecName(Info(*l.parser)), u"AMR-WB");
+    auto l = zantest::Load<AmrParser>(AmrFile("#!AMR-WB\n", 2, 33, 50));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Stream(0).format.audio.samplesPerSec, 16000u);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 12650u);
+    EXPECT_EQ(zantest::CodecName(l.Stream(0)), "AMR-WB");
 }
 
 TEST(AmrParser, MultichannelDescriptionGivesChannels) {
-    auto l = LoadBytes<AmrParser>(AmrFile("#!AMR_MC1.0\n", 7, 32, 50, 0x00000002));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Info(*l.parser).format.audio.channels, 2);
-    EXPECT_EQ(Info(*l.parser).format.audio.blockAlign, 0);  // 1 bit x 2 channels / 8
+    auto l = zantest::Load<AmrParser>(AmrFile("#!AMR_MC1.0\n", 7, 32, 50, 0x00000002));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Stream(0).format.audio.channels, 2);
+    EXPECT_EQ(l.Stream(0).format.audio.blockAlign, 0);  // 1 bit x 2 channels / 8
 
-    auto wide = LoadBytes<AmrParser>(AmrFile("#!AMR-WB_MC1.0\n", 8, 61, 50, 0xFFFFFFF6));
-    ASSERT_TRUE(wide.Ok());
-    EXPECT_EQ(Info(*wide.parser).format.audio.channels, 6);
-    EXPECT_EQ(Info(*wide.parser).format.audio.bitsPerSample, 1);
-    EXPECT_EQ(CodecName(Info(*wide.parser)), u"AMR-WB");
+    auto wide = zantest::Load<AmrParser>(AmrFile("#!AMR-WB_MC1.0\n", 8, 61, 50, 0xFFFFFFF6));
+    ASSERT_TRUE(wide.ok());
+    EXPECT_EQ(wide.Stream(0).format.audio.channels, 6);
+    EXPECT_EQ(wide.Stream(0).format.audio.bitsPerSample, 1);
+    EXPECT_EQ(zantest::CodecName(wide.Stream(0)), "AMR-WB");
 }
 
 TEST(AmrParser, NoDataFirstFrameLoadsWithoutAStream) {
     for (const auto& [magic, frameType] : {std::pair{"#!AMR\n", 15u}, std::pair{"#!AMR\n", 8u},
                                            std::pair{"#!AMR-WB\n", 9u}}) {
-        auto l = LoadBytes<AmrParser>(AmrFile(magic, frameType, 1, 40));
-        ASSERT_TRUE(l.Ok()) << magic << frameType;
-        MediaParser& p = *l.parser;
+        auto l = zantest::Load<AmrParser>(AmrFile(magic, frameType, 1, 40));
+        ASSERT_TRUE(l.ok()) << magic << frameType;
         uint32_t count = 9;
-        p.GetStreamCount(&count);
+        l->GetStreamCount(&count);
         EXPECT_EQ(count, 0u);
-        EXPECT_EQ(p.GetFormatCount(), 0u);
+        EXPECT_EQ(l->GetFormatCount(), 0u);
         ZanStreamInfo info{};
         ZanStreamFormat format{};
-        EXPECT_EQ(p.GetStreamInfo(0, &info), ZAN_E_POINTER);
-        EXPECT_EQ(p.GetStreamFormat(0, &format), ZAN_E_POINTER);
-        EXPECT_EQ(p.GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
-        EXPECT_EQ(U32(p, KeyMediaType), 0u);
-        EXPECT_FALSE(HasKey(p, KeyAudioBitRate));
+        EXPECT_EQ(l->GetStreamInfo(0, &info), ZAN_E_POINTER);
+        EXPECT_EQ(l->GetStreamFormat(0, &format), ZAN_E_POINTER);
+        EXPECT_EQ(l->GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
+        EXPECT_EQ(l.U32(KeyMediaType), 0u);
+        EXPECT_FALSE(l.Has(KeyAudioBitRate));
     }
 }
 
 TEST(AmrParser, SingleRecordSlots) {
-    auto l = LoadBytes<AmrParser>(AmrFile("#!AMR\n", 0, 13, 10));
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
+    auto l = zantest::Load<AmrParser>(AmrFile("#!AMR\n", 0, 13, 10));
+    ASSERT_TRUE(l.ok());
     uint32_t count = 0;
-    p.GetStreamCount(&count);
+    l->GetStreamCount(&count);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(p.GetFormatCount(), 1u);
+    EXPECT_EQ(l->GetFormatCount(), 1u);
     ZanStreamInfo info{};
-    EXPECT_EQ(p.GetStreamInfo(0, &info), ZAN_OK);
-    EXPECT_EQ(p.GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
-    EXPECT_EQ(p.GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l->GetStreamInfo(0, &info), ZAN_OK);
+    EXPECT_EQ(l->GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l->GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
 }
 
 TEST(AmrParser, ConstructorAttributes) {
     MemorySource memory(ByteVec{});
     SourceHandle handle(&memory);
     AmrParser parser(&handle);
-    EXPECT_EQ(U32(parser, KeySeekable), 1u);
-    EXPECT_EQ(U32(parser, KeyMediaType), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySeekable), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyMediaType), 0u);
     ZanStreamInfo info{};
     EXPECT_EQ(parser.GetStreamInfo(0, &info), ZAN_E_POINTER);
 }
@@ -174,23 +171,22 @@ TEST(AmrParser, BadInput) {
         ByteVec{},
     };
     for (const ByteVec& bytes : cases) {
-        auto l = LoadBytes<AmrParser>(bytes);
+        auto l = zantest::Load<AmrParser>(bytes);
         EXPECT_EQ(l.result, ZAN_E_FAIL) << bytes.size();
-        EXPECT_EQ(l.parser->GetFormatCount(), 0u);
+        EXPECT_EQ(l->GetFormatCount(), 0u);
     }
 }
 
 TEST(AmrParser, RealNarrowBandFile) {
     // sox, 12.2 kbit/s mode, 100 frames (2.000 s by ffprobe's packet count).
-    auto l = LoadPath<AmrParser>(MediaPath("amr_nb_mr122.amr"));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(Duration(p), 2003u);
-    EXPECT_NEAR(Duration(p), 2000.0, 20.0);
-    EXPECT_EQ(Info(p).format.audio.samplesPerSec, 8000u);
-    EXPECT_EQ(Info(p).format.audio.channels, 1);
-    EXPECT_EQ(U32(p, KeyAudioBitRate), 12200u);
-    EXPECT_EQ(CodecName(Info(p)), u"AMR");
+    auto l = zantest::LoadFile<AmrParser>(zantest::MediaFile("amr_nb_mr122.amr"));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 2003u);
+    EXPECT_NEAR(l.Duration(), 2000.0, 20.0);
+    EXPECT_EQ(l.Stream(0).format.audio.samplesPerSec, 8000u);
+    EXPECT_EQ(l.Stream(0).format.audio.channels, 1);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 12200u);
+    EXPECT_EQ(zantest::CodecName(l.Stream(0)), "AMR");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "api/MediaInfoRequest.h"
 #include "core/AttributeKeys.h"
@@ -45,7 +46,7 @@ int Check(const std::string& path) { return CheckMediaType(Widen(path).c_str());
 
 TEST(AudioByContent, Mp3NamedMp2) {
     TempDir dir;
-    const std::string path = dir.Copy(MediaPath("cbr_mpeg2_stereo_16k_32k.mp3"), "song.mp2");
+    const std::string path = dir.Copy(zantest::MediaFile("cbr_mpeg2_stereo_16k_32k.mp3"), "song.mp2");
     EXPECT_EQ(Check(path), 9);
     const Request r = Get(path);
     EXPECT_EQ(r.code, 9);
@@ -55,14 +56,14 @@ TEST(AudioByContent, Mp3NamedMp2) {
 
 TEST(AudioByContent, Mp2NamedMp3) {
     TempDir dir;
-    const std::string path = dir.Copy(MediaPath("mpeg1_layer2_mono_48k.mp2"), "song.mp3");
+    const std::string path = dir.Copy(zantest::MediaFile("mpeg1_layer2_mono_48k.mp2"), "song.mp3");
     EXPECT_EQ(Check(path), 2);
     EXPECT_EQ(Get(path).code, 2);
 }
 
 TEST(AudioByContent, AacNamedMp3) {
     TempDir dir;
-    const std::string path = dir.Copy(MediaPath("adts_aac_lc_44k_mono.aac"), "song.mp3");
+    const std::string path = dir.Copy(zantest::MediaFile("adts_aac_lc_44k_mono.aac"), "song.mp3");
     EXPECT_EQ(Check(path), 10);
     // The MP3 parser fails, and the fallback's last candidate loads it.
     const Request r = Get(path);
@@ -74,7 +75,7 @@ TEST(AudioByContent, AacNamedMp3) {
 
 TEST(AudioByContent, AmrNamedAac) {
     TempDir dir;
-    const std::string path = dir.Copy(MediaPath("amr_nb_mr122.amr"), "voice.aac");
+    const std::string path = dir.Copy(zantest::MediaFile("amr_nb_mr122.amr"), "voice.aac");
     EXPECT_EQ(Check(path), 11);
     // The fallback never tries the AMR parser.
     const Request r = Get(path);
@@ -97,8 +98,8 @@ TEST(AudioByContent, RealFilesByTheirOwnExtension) {
         {"adts_aac_lc_48k_mono.aac", 10},   {"amr_nb_mr122.amr", 11},
     };
     for (const auto& [file, code] : files) {
-        EXPECT_EQ(Check(MediaPath(file)), code) << file;
-        const Request r = Get(MediaPath(file));
+        EXPECT_EQ(Check(zantest::MediaFile(file)), code) << file;
+        const Request r = Get(zantest::MediaFile(file));
         EXPECT_EQ(r.code, code) << file;
         EXPECT_TRUE(r.object) << file;
         EXPECT_GT(r.durationMs, 1900u) << file;
@@ -164,7 +165,7 @@ TEST(DetectAac, MpegAudioIsNotAdts) {
     }
     for (const char* name : {"cbr_mpeg1_mono_64k_tags.mp3", "cbr_mpeg2_stereo_16k_32k.mp3", "vbr_mpeg1_mono_xing.mp3",
                              "vbr_mpeg2_mono_22k_xing.mp3", "mpeg1_layer2_mono_48k.mp2"}) {
-        EXPECT_EQ(Detect(&DetectAac, ReadWholeFile(MediaPath(name))), 0u) << name;
+        EXPECT_EQ(Detect(&DetectAac, ReadWholeFile(zantest::MediaFile(name))), 0u) << name;
     }
 }
 

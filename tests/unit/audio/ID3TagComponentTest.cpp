@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Paths.h"
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
 #include "core/ID3TagStep.h"
@@ -175,36 +176,8 @@ private:
 
 // ---- files and the component -----------------------------------------------
 
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("zan_id3_" + std::to_string(std::random_device{}()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::u16string Write(const std::string& name, const Bytes& bytes) const {
-        const fs::path p = path_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-        return p.u16string();
-    }
-    std::u16string Folder() const { return path_.u16string(); }
-
-private:
-    fs::path path_;
-};
-
-std::u16string MediaPath(const char* name) { return (fs::path(ZAN_TEST_MEDIA_DIR) / name).u16string(); }
-
-Bytes ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// The component takes UTF-16 paths.
+std::u16string MediaPath(const char* name) { return zantest::MediaFile(name).u16string(); }
 
 constexpr uint32_t kFail = 0x80004005u;
 
@@ -221,7 +194,9 @@ protected:
 
     static std::u16string Utf16(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
 
-    bool Open(const Bytes& bytes) { return component_.OpenFile(dir_.Write("t" + std::to_string(n_++) + ".mp3", bytes)); }
+    bool Open(const Bytes& bytes) {
+        return component_.OpenFile(dir_.Write("t" + std::to_string(n_++) + ".mp3", bytes).u16string());
+    }
 
     // Text of an index, or "<none>" when the component has none.
     std::u16string Text(uint32_t index) {
@@ -229,7 +204,7 @@ protected:
         return component_.GetText(index, &t) ? t : u"<none>";
     }
 
-    TempDir dir_;
+    zantest::TempDir dir_;
     platform::ID3TagComponent component_;
     int n_ = 0;
 };
@@ -267,7 +242,7 @@ TEST_F(ID3Component, FfmpegV24FileWithFrontCover) {
     uint32_t type = 99;
     const Bytes picture = component_.GetPicture(&type);
     EXPECT_EQ(type, 3u);
-    EXPECT_EQ(picture, ReadAll(fs::path(ZAN_TEST_MEDIA_DIR) / "id3v24_cover_front.jpg"));
+    EXPECT_EQ(picture, zantest::ReadFile(MediaPath("id3v24_cover_front.jpg")));
 }
 
 TEST_F(ID3Component, PlugInStepFillsAttributes) {
@@ -288,7 +263,7 @@ TEST_F(ID3Component, PlugInStepFillsAttributes) {
     EXPECT_EQ(text(KeyDescription), u"<none>");
     const AttrValue* pic = store.FindValue(KeyPicture);
     ASSERT_NE(pic, nullptr);
-    const Bytes front = ReadAll(fs::path(ZAN_TEST_MEDIA_DIR) / "id3v24_cover_front.jpg");
+    const Bytes front = zantest::ReadFile(MediaPath("id3v24_cover_front.jpg"));
     ASSERT_EQ(pic->length, front.size());
     EXPECT_EQ(Bytes(pic->copy.get(), pic->copy.get() + pic->length), front);
     EXPECT_EQ(store.GetU32(KeyPictureValue, 99), 3u);
@@ -297,7 +272,7 @@ TEST_F(ID3Component, PlugInStepFillsAttributes) {
 TEST_F(ID3Component, PlugInStepOnFileWithoutTagChangesNothing) {
     AttributeStore store;
     store.SetString(KeyTitle, u"from the walk");
-    RunID3PlugInStep(component_, dir_.Write("plain.mp3", Bytes(64, 0xFF)), store);
+    RunID3PlugInStep(component_, dir_.Write("plain.mp3", Bytes(64, 0xFF)).u16string(), store);
     const AttrValue* v = store.FindValue(KeyTitle);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(v->copy.get()), v->length), u"from the walk");
@@ -520,7 +495,7 @@ protected:
         ID3Component::TearDown();
     }
     uint32_t OpenRaw(const Bytes& bytes) {
-        const std::u16string path = dir_.Write("raw" + std::to_string(n_++) + ".mp3", bytes);
+        const std::u16string path = dir_.Write("raw" + std::to_string(n_++) + ".mp3", bytes).u16string();
         return reader_->OpenFile(reinterpret_cast<const zan_char*>(path.c_str()));
     }
 
@@ -579,9 +554,9 @@ TEST_F(ID3RawReader, PictureSizesAndShortBuffer) {
 }
 
 TEST_F(ID3RawReader, OpenFileFailures) {
-    const std::u16string missing = dir_.Folder() + u"/missing.mp3";
+    const std::u16string missing = dir_.path().u16string() + u"/missing.mp3";
     EXPECT_EQ(reader_->OpenFile(reinterpret_cast<const zan_char*>(missing.c_str())), kFail);
-    EXPECT_EQ(reader_->OpenFile(reinterpret_cast<const zan_char*>(dir_.Folder().c_str())), kFail);
+    EXPECT_EQ(reader_->OpenFile(reinterpret_cast<const zan_char*>(dir_.path().u16string().c_str())), kFail);
     EXPECT_EQ(reader_->OpenFile(nullptr), kFail);
     EXPECT_EQ(OpenRaw(Bytes{}), kFail);
     EXPECT_EQ(OpenRaw(Bytes(200, 0xFF)), kFail);  // MPEG frames, no tag
@@ -650,8 +625,8 @@ TEST_F(ID3Component, DamagedSizes) {
 }
 
 TEST(ID3ComponentMissing, LoadFailsSilentlyAndStepDoesNothing) {
-    TempDir empty;
-    platform::OverrideModuleFolder(empty.Folder());
+    zantest::TempDir empty;
+    platform::OverrideModuleFolder(empty.path().u16string());
     platform::ID3TagComponent component;
     EXPECT_FALSE(component.Load());
     EXPECT_FALSE(component.IsLoaded());
@@ -671,10 +646,10 @@ TEST(ID3ComponentMissing, LoadFailsSilentlyAndStepDoesNothing) {
 // A file named like the component that is not a loadable library: the
 // binding fails quietly.
 TEST(ID3ComponentMissing, BrokenComponentFileIsIgnored) {
-    TempDir dir;
+    zantest::TempDir dir;
     dir.Write("PuxID3Parser.so", Ascii("not a library"));
     dir.Write("PuxID3Parser.dll", Ascii("not a library"));
-    platform::OverrideModuleFolder(dir.Folder());
+    platform::OverrideModuleFolder(dir.path().u16string());
     platform::ID3TagComponent component;
     EXPECT_FALSE(component.Load());
     platform::OverrideModuleFolder(u"");

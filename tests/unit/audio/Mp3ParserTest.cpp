@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "core/AttributeKeys.h"
 #include "parsers/audio/Mp3Parser.h"
@@ -11,43 +12,41 @@ namespace {
 
 TEST(Mp3Parser, Id3v1FieldsReplaceId3v2Text) {
     // lame wrote the same text into an ID3v2.3 tag (UTF-16) and an ID3v1 tag.
-    auto l = LoadPath<Mp3Parser>(MediaPath("cbr_mpeg1_mono_64k_tags.mp3"));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(Str(p, KeyTitle), u"Test Title");
-    EXPECT_EQ(Str(p, KeyArtist), u"Test Artist");
-    EXPECT_EQ(Str(p, KeyAlbum), u"Test Album");
-    EXPECT_EQ(Str(p, KeyYear), u"2024");
-    EXPECT_EQ(Str(p, KeyDescription), u"A comment");
-    EXPECT_EQ(Str(p, KeyGenre), u"Rock");
+    auto l = zantest::LoadFile<Mp3Parser>(zantest::MediaFile("cbr_mpeg1_mono_64k_tags.mp3"));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"Test Title");
+    EXPECT_EQ(l.Text16(KeyArtist), u"Test Artist");
+    EXPECT_EQ(l.Text16(KeyAlbum), u"Test Album");
+    EXPECT_EQ(l.Text16(KeyYear), u"2024");
+    EXPECT_EQ(l.Text16(KeyDescription), u"A comment");
+    EXPECT_EQ(l.Text16(KeyGenre), u"Rock");
 }
 
 TEST(Mp3Parser, Id3v24Utf8TagAndCoverPicture) {
     // ID3v2.4 with syncsafe frame sizes (a 298-byte frame comes first), UTF-8
     // text, and a 19 KB cover picture in front of 32 kbit/s audio.
-    auto l = LoadPath<Mp3Parser>(MediaPath("cbr_mpeg2_mono_id3v24_cover.mp3"));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(Str(p, KeyTitle), u"Grüße aus Köln");
-    EXPECT_EQ(Str(p, KeyArtist), u"Ærø Ensemble");
-    EXPECT_EQ(Str(p, KeyAlbum), u"Über Alles");
-    EXPECT_EQ(Str(p, KeyGenre), u"Rock");
-    EXPECT_FALSE(HasKey(p, KeyYear));
+    auto l = zantest::LoadFile<Mp3Parser>(zantest::MediaFile("cbr_mpeg2_mono_id3v24_cover.mp3"));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"Grüße aus Köln");
+    EXPECT_EQ(l.Text16(KeyArtist), u"Ærø Ensemble");
+    EXPECT_EQ(l.Text16(KeyAlbum), u"Über Alles");
+    EXPECT_EQ(l.Text16(KeyGenre), u"Rock");
+    EXPECT_FALSE(l.Has(KeyYear));
     // The whole file at 32 kbit/s would be 6.9 s.
-    EXPECT_NEAR(Duration(p), 2063.756, 20.7);
+    EXPECT_NEAR(l.Duration(), 2063.756, 20.7);
 }
 
 TEST(Mp3Parser, ConstantBitRateDurationFromSize) {
     Bytes b;
     b.Repeat(MpegFrame(kMpeg1L3_128k_44k_Stereo), 4000000 / 417);
     b.Fill(4000000 - b.size());
-    auto l = LoadBytes<Mp3Parser>(b);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 250000u);
-    EXPECT_EQ(U32(*l.parser, KeyDuration), 250000u);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 128000u);
-    EXPECT_EQ(Info(*l.parser).format.audio.bitRate, 0u);
-    EXPECT_EQ(Format(*l.parser).format.audio.bitRate, 128000u);
+    auto l = zantest::Load<Mp3Parser>(b);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 250000u);
+    EXPECT_EQ(l.U32(KeyDuration), 250000u);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 128000u);
+    EXPECT_EQ(l.Stream(0).format.audio.bitRate, 0u);
+    EXPECT_EQ(l.Format(0).format.audio.bitRate, 128000u);
 }
 
 TEST(Mp3Parser, TagsDoNotLengthenConstantBitRateDuration) {
@@ -59,10 +58,10 @@ TEST(Mp3Parser, TagsDoNotLengthenConstantBitRateDuration) {
     file.Append(Id3Tag(3, Id3Frame("APIC", picture), 1024))
         .Append(audio)
         .Append(Id3v1Tag("t", "a", "b", "1999", "c", 1));
-    auto l = LoadBytes<Mp3Parser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), audioMs);
-    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), file.size() - audio.size() - 128);
+    auto l = zantest::Load<Mp3Parser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), audioMs);
+    EXPECT_EQ(l->AudioStart(), file.size() - audio.size() - 128);
 }
 
 struct XingCase {
@@ -93,14 +92,14 @@ TEST_P(Mp3Xing, FramesAndBytesGiveBitRateAndDuration) {
     const MpegAudioHeader h(c.header);
     const uint32_t frames = 5000;
     const uint32_t byteCount = frames * 300;
-    auto l = LoadBytes<Mp3Parser>(XingFile(c.header, c.offset, 3, frames, byteCount));
-    ASSERT_TRUE(l.Ok());
+    auto l = zantest::Load<Mp3Parser>(XingFile(c.header, c.offset, 3, frames, byteCount));
+    ASSERT_TRUE(l.ok());
     const uint32_t bitRate = static_cast<uint32_t>(uint64_t{byteCount / frames} * h.SampleRate() / h.FrameSizeCoefficient());
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), bitRate);
-    EXPECT_EQ(Format(*l.parser).format.audio.bitRate, bitRate);
-    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(uint64_t{byteCount} * 8000 / bitRate));
+    EXPECT_EQ(l.U32(KeyAudioBitRate), bitRate);
+    EXPECT_EQ(l.Format(0).format.audio.bitRate, bitRate);
+    EXPECT_EQ(l.Duration(), static_cast<uint32_t>(uint64_t{byteCount} * 8000 / bitRate));
     // The same within rounding as frames x samples per frame / rate.
-    EXPECT_NEAR(Duration(*l.parser), 1000.0 * frames * h.SamplesPerFrame() / h.SampleRate(), 2.0);
+    EXPECT_NEAR(l.Duration(), 1000.0 * frames * h.SamplesPerFrame() / h.SampleRate(), 2.0);
 }
 
 TEST_P(Mp3Xing, FrameCountAloneGivesDuration) {
@@ -108,21 +107,21 @@ TEST_P(Mp3Xing, FrameCountAloneGivesDuration) {
     const MpegAudioHeader h(c.header);
     const uint32_t frames = 41;
     const ByteVec file = XingFile(c.header, c.offset, 1, frames, 0);
-    auto l = LoadBytes<Mp3Parser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(uint64_t{frames} * h.SamplesPerFrame() * 1000 / h.SampleRate()));
-    EXPECT_EQ(U32(*l.parser, KeyDuration), Duration(*l.parser));
+    auto l = zantest::Load<Mp3Parser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), static_cast<uint32_t>(uint64_t{frames} * h.SamplesPerFrame() * 1000 / h.SampleRate()));
+    EXPECT_EQ(l.U32(KeyDuration), l.Duration());
     const uint64_t average = file.size() / frames;
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), average * h.SampleRate() / h.FrameSizeCoefficient());
+    EXPECT_EQ(l.U32(KeyAudioBitRate), average * h.SampleRate() / h.FrameSizeCoefficient());
 }
 
 TEST_P(Mp3Xing, ZeroFrameCountLeavesHeaderBitRateAndNoDuration) {
     const XingCase& c = GetParam();
-    auto l = LoadBytes<Mp3Parser>(XingFile(c.header, c.offset, 3, 0, 12345));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 0u);
-    EXPECT_FALSE(HasKey(*l.parser, KeyDuration));
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), MpegAudioHeader(c.header).BitRateKbps() * 1000);
+    auto l = zantest::Load<Mp3Parser>(XingFile(c.header, c.offset, 3, 0, 12345));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 0u);
+    EXPECT_FALSE(l.Has(KeyDuration));
+    EXPECT_EQ(l.U32(KeyAudioBitRate), MpegAudioHeader(c.header).BitRateKbps() * 1000);
 }
 
 // The Xing header sits 4 bytes of frame header plus the side information
@@ -136,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Mp3Xing,
 
 TEST(Mp3Parser, XingAtTheWrongOffsetIsNotRead) {
     // MPEG-2 mono places it at 13; at 21 it is taken for audio data.
-    auto l = LoadBytes<Mp3Parser>(XingFile(kMpeg2L3_64k_22k_Mono, 21, 1, 5000, 0));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), 64000u);
+    auto l = zantest::Load<Mp3Parser>(XingFile(kMpeg2L3_64k_22k_Mono, 21, 1, 5000, 0));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 64000u);
 }
 
 TEST(Mp3Parser, VbriHeaderGivesDurationAndBitRate) {
@@ -147,12 +146,12 @@ TEST(Mp3Parser, VbriHeaderGivesDurationAndBitRate) {
     first.PutText(36, "VBRI").PutBE32(36 + 10, 999999).PutBE32(36 + 14, 1000);
     Bytes file;
     file.Append(first).Repeat(MpegFrame(kMpeg1L3_128k_44k_Stereo), 40);
-    auto l = LoadBytes<Mp3Parser>(file);
-    ASSERT_TRUE(l.Ok());
+    auto l = zantest::Load<Mp3Parser>(file);
+    ASSERT_TRUE(l.ok());
     const float seconds = 1152.0f * 1000 / 44100;
-    EXPECT_EQ(Duration(*l.parser), static_cast<uint32_t>(seconds * 1000.0f));
-    EXPECT_EQ(U32(*l.parser, KeyDuration), 26122u);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), static_cast<uint32_t>(file.size() * 8.0 / seconds));
+    EXPECT_EQ(l.Duration(), static_cast<uint32_t>(seconds * 1000.0f));
+    EXPECT_EQ(l.U32(KeyDuration), 26122u);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), static_cast<uint32_t>(file.size() * 8.0 / seconds));
 }
 
 TEST(Mp3Parser, TwoId3v2TagsInARowAreBothSkipped) {
@@ -161,39 +160,39 @@ TEST(Mp3Parser, TwoId3v2TagsInARowAreBothSkipped) {
         .Append(Id3Tag(4, Id3Frame("TPE1", Latin1Body("second"), 4), 20));
     const size_t tags = file.size();
     file.Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
-    auto l = LoadBytes<Mp3Parser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), tags);
-    EXPECT_EQ(Str(*l.parser, KeyTitle), u"first");
-    EXPECT_EQ(Str(*l.parser, KeyArtist), u"second");
+    auto l = zantest::Load<Mp3Parser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->AudioStart(), tags);
+    EXPECT_EQ(l.Text16(KeyTitle), u"first");
+    EXPECT_EQ(l.Text16(KeyArtist), u"second");
 }
 
 TEST(Mp3Parser, JunkBeforeTheFirstFrameMovesAudioStart) {
     Bytes file;
     file.Text("junk bytes before the audio").Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
-    auto l = LoadBytes<Mp3Parser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->AudioStart(), 27u);
-    EXPECT_EQ(static_cast<Mp3Parser*>(l.parser)->LastHeader(), kMpeg1L3_128k_44k_Stereo);
+    auto l = zantest::Load<Mp3Parser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->AudioStart(), 27u);
+    EXPECT_EQ(l->LastHeader(), kMpeg1L3_128k_44k_Stereo);
 }
 
 TEST(Mp3Parser, LayerTwoReportsMpegAudio) {
-    auto l = LoadBytes<Mp3Parser>(MpegFrames(kMpeg1L2_192k_48k_Stereo, 10));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), 2u);
-    EXPECT_EQ(Format(*l.parser).codecId, 0x100031u);
-    EXPECT_EQ(CodecName(Info(*l.parser)), u"MPEG-1 layer 2");
-    EXPECT_EQ(Info(*l.parser).format.audio.channels, 2);
+    auto l = zantest::Load<Mp3Parser>(MpegFrames(kMpeg1L2_192k_48k_Stereo, 10));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyMediaType), 2u);
+    EXPECT_EQ(l.Format(0).codecId, 0x100031u);
+    EXPECT_EQ(zantest::CodecName(l.Stream(0)), "MPEG-1 layer 2");
+    EXPECT_EQ(l.Stream(0).format.audio.channels, 2);
 }
 
 TEST(Mp3Parser, ConstructorAttributes) {
     MemorySource memory(ByteVec{});
     SourceHandle handle(&memory);
     Mp3Parser parser(&handle, u"x.mp3");
-    EXPECT_EQ(U32(parser, KeyMediaType), 0u);
-    EXPECT_EQ(U32(parser, KeySeekable), 1u);
-    EXPECT_EQ(U32(parser, KeyHasVideo), 0u);
-    EXPECT_EQ(U32(parser, KeyHasAudio), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyMediaType), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySeekable), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyHasVideo), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyHasAudio), 1u);
     uint32_t count = 7;
     parser.GetStreamCount(&count);
     EXPECT_EQ(count, 0u);
@@ -203,23 +202,23 @@ TEST(Mp3Parser, ConstructorAttributes) {
 }
 
 TEST(Mp3Parser, SingleRecordAcceptsOnlyIndexZero) {
-    auto l = LoadBytes<Mp3Parser>(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
-    ASSERT_TRUE(l.Ok());
+    auto l = zantest::Load<Mp3Parser>(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
+    ASSERT_TRUE(l.ok());
     ZanStreamInfo info{};
     ZanStreamFormat format{};
-    EXPECT_EQ(l.parser->GetStreamInfo(0, &info), ZAN_OK);
-    EXPECT_EQ(l.parser->GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
-    EXPECT_EQ(l.parser->GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
-    EXPECT_EQ(l.parser->GetStreamFormat(1, &format), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l->GetStreamInfo(0, &info), ZAN_OK);
+    EXPECT_EQ(l->GetStreamInfo(1, &info), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l->GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
+    EXPECT_EQ(l->GetStreamFormat(1, &format), ZAN_E_INVALIDARG);
 }
 
 TEST(Mp3Parser, FrameCheckStopsAtAnId3v1TagAfterTheLastFrame) {
     Bytes file;
     file.Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10)).Append(Id3v1Tag("t", "a", "b", "2000", "c", 147));
-    auto l = LoadBytes<Mp3Parser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Str(*l.parser, KeyGenre), u"Synthpop");
-    EXPECT_EQ(Duration(*l.parser), 10u * 417 * 8 / 128);
+    auto l = zantest::Load<Mp3Parser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyGenre), u"Synthpop");
+    EXPECT_EQ(l.Duration(), 10u * 417 * 8 / 128);
 }
 
 struct BadMp3 {
@@ -237,10 +236,10 @@ ByteVec WindowsExecutableWithFrames() {
 class Mp3BadInput : public ::testing::TestWithParam<BadMp3> {};
 
 TEST_P(Mp3BadInput, FailsCleanly) {
-    auto l = LoadBytes<Mp3Parser>(GetParam().bytes);
+    auto l = zantest::Load<Mp3Parser>(GetParam().bytes);
     EXPECT_EQ(l.result, ZAN_E_FAIL);
     uint32_t count = 9;
-    l.parser->GetStreamCount(&count);
+    l->GetStreamCount(&count);
     // An executable is described before it is recognised; the caller
     // destroys a parser that failed either way.
     const std::string name = GetParam().name;
@@ -268,10 +267,10 @@ TEST(Mp3Parser, TagSizePastEndStillSetsTheId3v1Fields) {
     Bytes file;
     file.Text("ID3").U8(3).U8(0).U8(0).Syncsafe(100000).Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 10));
     file.Append(Id3v1Tag("Title", "Artist", "Album", "1987", "Comment", 8));
-    auto l = LoadBytes<Mp3Parser>(file);
+    auto l = zantest::Load<Mp3Parser>(file);
     EXPECT_EQ(l.result, ZAN_E_FAIL);
-    EXPECT_EQ(Str(*l.parser, KeyTitle), u"Title");
-    EXPECT_EQ(Str(*l.parser, KeyGenre), u"Jazz");
+    EXPECT_EQ(l.Text16(KeyTitle), u"Title");
+    EXPECT_EQ(l.Text16(KeyGenre), u"Jazz");
 }
 
 TEST(Mp3Parser, ElfExecutableIsRejected) {
@@ -279,17 +278,17 @@ TEST(Mp3Parser, ElfExecutableIsRejected) {
     const ByteVec elf = ReadWholeFile("/bin/true", 65536);
     if (elf.size() < 1024) GTEST_SKIP() << "no /bin/true";
     TempDir dir;
-    auto l = LoadPath<Mp3Parser>(dir.Write("true.mp3", elf));
-    EXPECT_EQ(l->result, ZAN_E_FAIL);
+    auto l = zantest::LoadFile<Mp3Parser>(dir.Write("true.mp3", elf));
+    EXPECT_EQ(l.result, ZAN_E_FAIL);
 }
 
 TEST(Mp3Parser, WindowIsReadOnceAndBounded) {
     // 2 MB of frames: one window read of 512000 bytes, whatever the size.
     TempDir dir;
     const std::string path = dir.Write("big.mp3", MpegFrames(kMpeg1L3_128k_44k_Stereo, 5000));
-    auto l = LoadPath<Mp3Parser>(path);
-    ASSERT_TRUE(l->Ok());
-    EXPECT_LE(l->file.SystemReads(), 8u);
+    auto l = zantest::LoadFile<Mp3Parser>(path);
+    ASSERT_TRUE(l.ok());
+    EXPECT_LE(l.SystemReads(), 8u);
 }
 
 }  // namespace
