@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/VideoInfoHeader.h"
+#include "formats/WaveFormat.h"
 #include "io/CodecTables.h"
 #include "parsers/asf/AsfStreams.h"
 #include "parsers/mpegstream/MpegSubtypes.h"
@@ -61,7 +62,7 @@ StreamRecord DecodeVideo(const Guid& subtype, const Guid& formatType, ByteView& 
 StreamRecord DecodeAudio(const Guid& subtype, const Guid& formatType, ByteView& format) {
     StreamRecord record(StreamAudio);
     AudioFormat audio{};
-    if (formatType == kFormatWaveFormatEx) audio = asf::ReadWaveFormat(format);
+    if (formatType == kFormatWaveFormatEx) audio = ReadWaveFormat(format);
     if (format.RanOut()) audio = AudioFormat{};
     uint16_t tag = audio.formatTag;
     if (tag == 0 && IsFourccSubtype(subtype) && subtype.Data1 <= 0xFFFF) tag = static_cast<uint16_t>(subtype.Data1);
