@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "common/TestSupport.h"
 #include "core/AttributeKeys.h"
@@ -76,51 +77,38 @@ B RmFile(std::initializer_list<B> chunks) {
     return b;
 }
 
-uint32_t Count(MediaParser& p) {
-    uint32_t n = 0;
-    p.GetStreamCount(&n);
-    return n;
-}
-
-ZanStreamFormat FormatAt(MediaParser& p, uint32_t i) {
-    ZanStreamFormat f{};
-    p.GetStreamFormat(i, &f);
-    return f;
-}
-
 TEST(RealMediaParser, AudioAndVideoStreamsInChunkOrder) {
     const B file = RmFile({Prop(61000), Cont("Title", "Author"),
                            Mdpr(64000, "audio/x-pn-realaudio", RealAudio4("cook", 44100, 2)),
                            Mdpr(300000, "video/x-pn-realvideo", RealVideo("RV40", 320, 240, 0x001E0000)),
                            RmChunk("DATA", B().Zeros(100))});
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    ASSERT_EQ(Count(p), 2u);
-    EXPECT_EQ(U32(p, KeyMediaType), MediaRealMedia);
-    EXPECT_EQ(Duration(p), 61000u);
-    EXPECT_EQ(Str(p, KeyTitle), u"Title");
-    EXPECT_EQ(Str(p, KeyArtist), u"Author");
-    EXPECT_EQ(Str(p, KeyAudioCodecName), u"Real") << "the name of tag 0x2004";
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    ASSERT_EQ(l.StreamCount(), 2u);
+    EXPECT_EQ(l.U32(KeyMediaType), MediaRealMedia);
+    EXPECT_EQ(l.Duration(), 61000u);
+    EXPECT_EQ(l.Text16(KeyTitle), u"Title");
+    EXPECT_EQ(l.Text16(KeyArtist), u"Author");
+    EXPECT_EQ(l.Text16(KeyAudioCodecName), u"Real") << "the name of tag 0x2004";
 
-    const ZanStreamInfo audio = Info(p);
+    const ZanStreamInfo audio = l.Stream(0);
     EXPECT_EQ(audio.kind, ZAN_STREAM_AUDIO);
     EXPECT_EQ(audio.format.audio.formatTag, 0x2004);
     EXPECT_EQ(audio.format.audio.samplesPerSec, 44100u);
     EXPECT_EQ(audio.format.audio.channels, 2);
     EXPECT_EQ(audio.format.audio.blockAlign, 0x1A1);
-    EXPECT_EQ(Format(p).codecId, kCodecRealAudio);
-    EXPECT_EQ(Format(p).format.audio.bitRate, 64000u);
+    EXPECT_EQ(l.Format(0).codecId, kCodecRealAudio);
+    EXPECT_EQ(l.Format(0).format.audio.bitRate, 64000u);
 
     ZanStreamInfo video{};
-    ASSERT_EQ(p.GetStreamInfo(1, &video), 0u);
+    ASSERT_EQ(l->GetStreamInfo(1, &video), 0u);
     EXPECT_EQ(video.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(video.format.video.width, 320u);
     EXPECT_EQ(video.format.video.height, 240u);
     EXPECT_DOUBLE_EQ(video.format.video.frameRate, 30.0);
-    EXPECT_EQ(FormatAt(p, 1).codecId, kCodecRealVideo);
-    EXPECT_EQ(U32(p, KeyVideoBitRate), 300000u);
-    EXPECT_EQ(U32(p, KeyAudioBitRate), 64000u);
+    EXPECT_EQ(l.Format(1).codecId, kCodecRealVideo);
+    EXPECT_EQ(l.U32(KeyVideoBitRate), 300000u);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), 64000u);
 }
 
 struct FrameRateCase {
@@ -132,11 +120,11 @@ class RealVideoFrameRate : public ::testing::TestWithParam<FrameRateCase> {};
 
 TEST_P(RealVideoFrameRate, FixedPointFromOneFramePerSecond) {
     const B file = RmFile({Mdpr(1000, "video/x-pn-realvideo", RealVideo("RV30", 16, 16, GetParam().field))});
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
     uint32_t type = 0, size = 0;
     void* data = nullptr;
-    ASSERT_EQ(l.parser->GetItem(KeyFrameRate, &type, &data, &size), 0u);
+    ASSERT_EQ(l->GetItem(KeyFrameRate, &type, &data, &size), 0u);
     EXPECT_DOUBLE_EQ(*static_cast<const double*>(data), GetParam().expected);
 }
 
@@ -153,30 +141,30 @@ TEST(RealMediaParser, OnlyMultiRateStreamsLoadWithoutRecords) {
     } cases[] = {{"audio/x-pn-multirate-realaudio", MediaRealAudio},
                  {"video/x-pn-multirate-realvideo", MediaRealMedia}};
     for (const Case& c : cases) {
-        auto l = LoadBytes<RealMediaParser>(RmFile({Mdpr(1000, c.mime, B().Zeros(8))}).vec());
-        ASSERT_TRUE(l.Ok()) << c.mime;
-        EXPECT_EQ(Count(*l.parser), 0u);
-        EXPECT_EQ(U32(*l.parser, KeyMultiRate), 1u);
-        EXPECT_EQ(U32(*l.parser, KeyMediaType), c.code);
+        auto l = zantest::Load<RealMediaParser>(RmFile({Mdpr(1000, c.mime, B().Zeros(8))}).vec());
+        ASSERT_TRUE(l.ok()) << c.mime;
+        EXPECT_EQ(l.StreamCount(), 0u);
+        EXPECT_EQ(l.U32(KeyMultiRate), 1u);
+        EXPECT_EQ(l.U32(KeyMediaType), c.code);
     }
 }
 
 TEST(RealMediaParser, EmptyContentStringsAreEmptyNotFailures) {
     const B file = RmFile({Cont("", ""), Mdpr(8000, "audio/x-pn-realaudio", RealAudio4("lpcJ", 8000, 1))});
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Str(*l.parser, KeyTitle), u"");
-    EXPECT_EQ(Str(*l.parser, KeyArtist), u"");
-    EXPECT_EQ(Info(*l.parser).format.audio.formatTag, 0x2002) << "lpcJ is the 14.4 codec";
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"");
+    EXPECT_EQ(l.Text16(KeyArtist), u"");
+    EXPECT_EQ(l.Stream(0).format.audio.formatTag, 0x2002) << "lpcJ is the 14.4 codec";
 }
 
 TEST(RealMediaParser, OtherStreamTypesAndFileInfoAreNotStreams) {
     const B file = RmFile({Mdpr(0, "logical-fileinfo", B().Zeros(40)),
                            Mdpr(8000, "audio/x-pn-realaudio", RealAudio4("28_8", 8000, 1))});
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Count(*l.parser), 1u);
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), MediaRealAudio);
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.StreamCount(), 1u);
+    EXPECT_EQ(l.U32(KeyMediaType), MediaRealAudio);
 }
 
 // Files that must fail to load, or load without the damaged part.
@@ -223,24 +211,24 @@ std::vector<BadCase> BadCases() {
 
 TEST(RealMediaParser, DamagedFiles) {
     for (const BadCase& c : BadCases()) {
-        auto l = LoadBytes<RealMediaParser>(c.file.vec());
-        EXPECT_EQ(l.Ok(), c.loads) << c.name;
-        if (l.Ok()) {
-            EXPECT_EQ(Count(*l.parser), c.streams) << c.name;
+        auto l = zantest::Load<RealMediaParser>(c.file.vec());
+        EXPECT_EQ(l.ok(), c.loads) << c.name;
+        if (l.ok()) {
+            EXPECT_EQ(l.StreamCount(), c.streams) << c.name;
         }
     }
 }
 
 TEST(RealMediaParser, EveryCutOfTheHeaderLoadsOrFailsCleanly) {
     // The headers of this file end where DATA begins, at 0x17A.
-    const ByteVec whole = ReadWholeFile(MediaPath("realmedia/rv20_ac3_tags.rmvb"), 0x200);
+    const ByteVec whole = ReadWholeFile(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x200);
     for (size_t n = 0; n <= whole.size(); ++n) {
-        auto l = LoadBytes<RealMediaParser>(ByteVec(whole.begin(), whole.begin() + n));
+        auto l = zantest::Load<RealMediaParser>(ByteVec(whole.begin(), whole.begin() + n));
         if (n >= 0x17A) {
-            ASSERT_TRUE(l.Ok()) << n;
-            EXPECT_EQ(Count(*l.parser), 2u) << n;
-        } else if (l.Ok()) {
-            EXPECT_LE(Count(*l.parser), 2u) << n;
+            ASSERT_TRUE(l.ok()) << n;
+            EXPECT_EQ(l.StreamCount(), 2u) << n;
+        } else if (l.ok()) {
+            EXPECT_LE(l.StreamCount(), 2u) << n;
         }
     }
 }
@@ -248,116 +236,66 @@ TEST(RealMediaParser, EveryCutOfTheHeaderLoadsOrFailsCleanly) {
 TEST(RealAudioFile, Version4DurationTitleAndAuthor) {
     B file = RealAudio4("28_8", 8000, 1, 1000000, 600000);
     file.Zeros(3).U8(5).Text("Title").U8(6).Text("Author").Zeros(120);
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    EXPECT_EQ(U32(p, KeyMediaType), MediaRealAudio);
-    EXPECT_EQ(Duration(p), 100000u);
-    EXPECT_EQ(U32(p, KeyDuration), 100000u);
-    EXPECT_EQ(Str(p, KeyTitle), u"Title");
-    EXPECT_EQ(Str(p, KeyArtist), u"Author");
-    EXPECT_EQ(Info(p).format.audio.formatTag, 0x2003);
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyMediaType), MediaRealAudio);
+    EXPECT_EQ(l.Duration(), 100000u);
+    EXPECT_EQ(l.U32(KeyDuration), 100000u);
+    EXPECT_EQ(l.Text16(KeyTitle), u"Title");
+    EXPECT_EQ(l.Text16(KeyArtist), u"Author");
+    EXPECT_EQ(l.Stream(0).format.audio.formatTag, 0x2003);
 }
 
 TEST(RealAudioFile, LongRecordingsDoNotWrap) {
     // 80,000,000 bytes at 480,000 bytes a minute (64 kbit/s): 10,000 s.
     B file = RealAudio4("cook", 44100, 2, 80000000, 480000);
     file.Zeros(140);
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 10000000u);
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 10000000u);
 }
 
 TEST(RealAudioFile, Version5FieldsAndNoStrings) {
     B file = RealAudio5("cook", 22050, 2);
     file.Zeros(120);
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    const ZanStreamInfo info = Info(p);
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    const ZanStreamInfo info = l.Stream(0);
     EXPECT_EQ(info.format.audio.samplesPerSec, 22050u);
     EXPECT_EQ(info.format.audio.channels, 2);
     EXPECT_EQ(info.format.audio.bitsPerSample, 16);
     EXPECT_EQ(info.format.audio.formatTag, 0x2004);
-    EXPECT_FALSE(HasKey(p, KeyTitle)) << "version 5 headers hold codec fields where version 4 has strings";
-    EXPECT_FALSE(HasKey(p, KeyArtist));
+    EXPECT_FALSE(l.Has(KeyTitle)) << "version 5 headers hold codec fields where version 4 has strings";
+    EXPECT_FALSE(l.Has(KeyArtist));
 }
 
 TEST(RealAudioFile, Version3DurationFromTheDataSizeAndStringsAtOffset22) {
     B file;
     file.Text(".ra").U8(0xFD).BE16(3).BE16(0x27).Zeros(8).BE16(0x1AD0).BE32(5000);
     file.U8(4).Text("Talk").U8(3).Text("Bob").U8(0).U8(0).U8(1).U8(4).Text("lpcJ").Zeros(5000);
-    auto l = LoadBytes<RealMediaParser>(file.vec());
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    EXPECT_EQ(U32(p, KeyMediaType), MediaRealAudio);
-    EXPECT_EQ(Duration(p), 5000u);
-    EXPECT_EQ(U32(p, KeyDuration), 5000u);
-    EXPECT_EQ(Str(p, KeyTitle), u"Talk");
-    EXPECT_EQ(Str(p, KeyArtist), u"Bob");
-    EXPECT_EQ(Str(p, KeyAudioCodecName), u"Real Audio");
-    const ZanStreamInfo info = Info(p);
+    auto l = zantest::Load<RealMediaParser>(file.vec());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyMediaType), MediaRealAudio);
+    EXPECT_EQ(l.Duration(), 5000u);
+    EXPECT_EQ(l.U32(KeyDuration), 5000u);
+    EXPECT_EQ(l.Text16(KeyTitle), u"Talk");
+    EXPECT_EQ(l.Text16(KeyArtist), u"Bob");
+    EXPECT_EQ(l.Text16(KeyAudioCodecName), u"Real Audio");
+    const ZanStreamInfo info = l.Stream(0);
     EXPECT_EQ(info.format.audio.channels, 1);
     EXPECT_EQ(info.format.audio.samplesPerSec, 8000u);
-    EXPECT_EQ(Format(p).codecId, kCodecRealAudio);
+    EXPECT_EQ(l.Format(0).codecId, kCodecRealAudio);
 }
 
-// Files made by ffmpeg (see tests/media/README.md), checked against ffprobe.
-struct RealFile {
-    const char* name;
-    uint32_t code;
-    uint32_t durationMs;
-    uint32_t streams;
-    uint32_t width, height;
-    double frameRate;
-    uint32_t videoCodecId;
-    uint32_t audioTag;
-    uint32_t sampleRate, channels;
-    const char16_t* title;
-};
-
-class RealMediaFiles : public ::testing::TestWithParam<RealFile> {};
-
-TEST_P(RealMediaFiles, MatchFfprobe) {
-    const RealFile& f = GetParam();
-    auto l = LoadPath<RealMediaParser>(MediaPath(std::string("realmedia/") + f.name));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(U32(p, KeyMediaType), f.code);
-    EXPECT_EQ(Duration(p), f.durationMs);
-    ASSERT_EQ(Count(p), f.streams);
-    for (uint32_t i = 0; i < f.streams; ++i) {
-        ZanStreamInfo info{};
-        p.GetStreamInfo(i, &info);
-        if (info.kind == ZAN_STREAM_VIDEO) {
-            EXPECT_EQ(info.format.video.width, f.width);
-            EXPECT_EQ(info.format.video.height, f.height);
-            EXPECT_DOUBLE_EQ(info.format.video.frameRate, f.frameRate);
-            EXPECT_EQ(FormatAt(p, i).codecId, f.videoCodecId);
-        } else {
-            EXPECT_EQ(info.format.audio.formatTag, f.audioTag);
-            EXPECT_EQ(info.format.audio.samplesPerSec, f.sampleRate);
-            EXPECT_EQ(info.format.audio.channels, f.channels);
-        }
+// ffmpeg's files (tests/media/README.md; their values are in the oracle):
+// only the header chunks are read, never the packets.
+TEST(RealMediaFiles, OnlyTheHeaderChunksAreRead) {
+    for (const char* name : {"realmedia/rv10_ra144.rm", "realmedia/rv20_ac3_tags.rmvb", "realmedia/ra144_only.ra"}) {
+        const auto l = zantest::LoadFile<RealMediaParser>(zantest::MediaFile(name));
+        ASSERT_TRUE(l.ok()) << name;
+        EXPECT_LE(l.SystemReads(), 3u) << name;
     }
-    EXPECT_EQ(Str(p, KeyTitle), f.title);
-    // Only the header chunks are read, never the packets.
-    EXPECT_LE(l->file.SystemReads(), 3u);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Ffmpeg, RealMediaFiles,
-    ::testing::Values(RealFile{"rv10_ra144.rm", 516, 1000, 2, 160, 112, 15.0, kCodecH263, 0x2002, 8000, 1, u""},
-                      RealFile{"rv20_ac3_tags.rmvb", 516, 626, 2, 176, 144, 25.0, kCodecRealVideo, 0x2005, 44100, 1,
-                               u"Test Title"},
-                      RealFile{"ra144_only.ra", 5, 0, 1, 0, 0, 0, 0, 0x2002, 8000, 1, u""}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n) {
-            if (c == '.') c = '_';
-        }
-        return n;
-    });
 
 TEST(DetectRealMedia, Signatures) {
     struct Case {
@@ -386,15 +324,15 @@ namespace {
 // packets, in a sparse file: the packets are never read.
 TEST(RealMediaParser, LargeFileCostsOnlyItsHeaderReads) {
     zantest::TempDir dir;
-    ByteVec bytes = ReadWholeFile(MediaPath("realmedia/rv20_ac3_tags.rmvb"), 0x17A);
+    ByteVec bytes = ReadWholeFile(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x17A);
     const ByteVec data = zantest::Bytes().Text("DATA").BE32(0xFFFFFFF0).BE16(0).Zeros(8).vec();
     bytes.insert(bytes.end(), data.begin(), data.end());
     const auto path = dir.Write("big.rmvb", bytes);
     std::filesystem::resize_file(path, 0xFFFFFFF0ull + 0x17A + 4096);
-    auto l = LoadPath<RealMediaParser>(path.string());
-    ASSERT_TRUE(l->Ok());
-    EXPECT_EQ(Count(*l->parser), 2u);
-    EXPECT_LE(l->file.SystemReads(), 3u);
+    auto l = zantest::LoadFile<RealMediaParser>(path.string());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.StreamCount(), 2u);
+    EXPECT_LE(l.SystemReads(), 3u);
 }
 #endif
 

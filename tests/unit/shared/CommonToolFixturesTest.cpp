@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "unit/mp4/Mp4TestSupport.h"
 #include "common/Readers.h"
@@ -44,9 +45,9 @@ TEST_P(Mpeg25, EveryRateAndModeIsRead) {
         ASSERT_GT(frame.size(), 4u);
         file.insert(file.end(), frame.begin(), frame.end());
     }
-    auto l = audiotest::LoadBytes<Mp3Parser>(file);
+    auto l = zantest::Load<Mp3Parser>(file);
     ASSERT_EQ(l.result, ZAN_OK) << std::hex << base;
-    const ZanStreamFormat f = audiotest::Format(*l.parser);
+    const ZanStreamFormat f = l.Format(0);
     EXPECT_EQ(f.codecId, kCodecMpeg25Layer3);
     constexpr uint32_t kRates[] = {11025, 12000, 8000};
     EXPECT_EQ(f.format.audio.samplesPerSec, kRates[c.rateIndex]);
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(RatesModes, Mpeg25, ::testing::ValuesIn(Mpeg25Cases()))
 
 struct FourccCase {
     const char* code;
-    const char16_t* name;
+    const char* name;
     uint32_t codecId;
 };
 
@@ -86,21 +87,21 @@ TEST_P(AviMpeg4Codes, NameAndId) {
     file.OpenList("strl").Chunk("strh", strh).Chunk("strf", strf).Close();
     file.Close().Close();
     ASSERT_EQ(file.OpenCount(), 0u);
-    auto l = audiotest::LoadBytes<AviParser>(file.vec());
+    auto l = zantest::Load<AviParser>(file.vec());
     ASSERT_EQ(l.result, ZAN_OK) << c.code;
-    EXPECT_EQ(audiotest::CodecName(audiotest::Info(*l.parser)), c.name) << c.code;
-    EXPECT_EQ(audiotest::Format(*l.parser).codecId, c.codecId) << c.code;
+    EXPECT_EQ(zantest::CodecName(l.Stream(0)), c.name) << c.code;
+    EXPECT_EQ(l.Format(0).codecId, c.codecId) << c.code;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, AviMpeg4Codes,
-    ::testing::Values(FourccCase{"XVID", u"XviD", kCodecXvid}, FourccCase{"xvid", u"XviD", kCodecXvid},
-                      FourccCase{"XviD", u"XviD", kCodecXvid}, FourccCase{"DIVX", u"DivX", kCodecDivx},
-                      FourccCase{"divx", u"DivX", kCodecDivx}, FourccCase{"DX50", u"DivX", kCodecDivx},
-                      FourccCase{"dx50", u"DivX", kCodecDivx}, FourccCase{"FMP4", u"MPEG-4", kCodecMpeg4},
-                      FourccCase{"fmp4", u"MPEG-4", kCodecMpeg4},
+    ::testing::Values(FourccCase{"XVID", "XviD", kCodecXvid}, FourccCase{"xvid", "XviD", kCodecXvid},
+                      FourccCase{"XviD", "XviD", kCodecXvid}, FourccCase{"DIVX", "DivX", kCodecDivx},
+                      FourccCase{"divx", "DivX", kCodecDivx}, FourccCase{"DX50", "DivX", kCodecDivx},
+                      FourccCase{"dx50", "DivX", kCodecDivx}, FourccCase{"FMP4", "MPEG-4", kCodecMpeg4},
+                      FourccCase{"fmp4", "MPEG-4", kCodecMpeg4},
                       // The table's own rows keep their answers.
-                      FourccCase{"MP4V", u"MPEG-4", kCodecMpeg4}, FourccCase{"DIV3", u"DivX", kCodecDivx}));
+                      FourccCase{"MP4V", "MPEG-4", kCodecMpeg4}, FourccCase{"DIV3", "DivX", kCodecDivx}));
 
 // ---- WAV: PCM keeps the RIFF-size duration even with a "fact" chunk -------
 
@@ -112,12 +113,12 @@ TEST(WavFact, PcmKeepsTheRiffRuleCompressedCountsSamples) {
                                             .Chunk("fact", zantest::Bytes().LE32(4000))
                                             .Chunk("data", zantest::Bytes().Zeros(16)));
     };
-    auto pcm = audiotest::LoadBytes<WavParser>(file(1).vec());
+    auto pcm = zantest::Load<WavParser>(file(1).vec());
     ASSERT_EQ(pcm.result, ZAN_OK);
-    EXPECT_EQ(audiotest::Duration(*pcm.parser), 4002u) << "RIFF size / byte rate";
-    auto adpcm = audiotest::LoadBytes<WavParser>(file(2).vec());
+    EXPECT_EQ(pcm.Duration(), 4002u) << "RIFF size / byte rate";
+    auto adpcm = zantest::Load<WavParser>(file(2).vec());
     ASSERT_EQ(adpcm.result, ZAN_OK);
-    EXPECT_EQ(audiotest::Duration(*adpcm.parser), 500u) << "4000 samples at 8000 Hz";
+    EXPECT_EQ(adpcm.Duration(), 500u) << "4000 samples at 8000 Hz";
 }
 
 // A fact chunk past the first 64 KiB is not looked at.
@@ -127,9 +128,9 @@ TEST(WavFact, OnlyWithinTheHeader) {
                                                             .Chunk("fmt ", zantest::WaveFormatPayload(f))
                                                             .Chunk("JUNK", zantest::Bytes().Zeros(70000))
                                                             .Chunk("fact", zantest::Bytes().LE32(4000)));
-    auto l = audiotest::LoadBytes<WavParser>(wav.vec());
+    auto l = zantest::Load<WavParser>(wav.vec());
     ASSERT_EQ(l.result, ZAN_OK);
-    EXPECT_EQ(audiotest::Duration(*l.parser), 4002u);
+    EXPECT_EQ(l.Duration(), 4002u);
 }
 
 // Fuzz finding: an INFO text tag whose data the file does not hold (it
@@ -139,14 +140,14 @@ TEST(WavInfo, TagCutByTheEndOfTheFile) {
     const zantest::Bytes fmt = zantest::Bytes().Chunk("fmt ", zantest::WaveFormatPayload({}));
     const zantest::Bytes empty = zantest::RiffWave(
         1000, zantest::Bytes(fmt).Text("LIST").LE32(200).Text("INFO").Text("INAM").LE32(100));
-    auto l = audiotest::LoadBytes<WavParser>(empty.vec());
+    auto l = zantest::Load<WavParser>(empty.vec());
     ASSERT_EQ(l.result, ZAN_OK);
-    EXPECT_FALSE(audiotest::HasKey(*l.parser, KeyTitle));
+    EXPECT_FALSE(l.Has(KeyTitle));
     const zantest::Bytes cut = zantest::RiffWave(
         1000, zantest::Bytes(fmt).Text("LIST").LE32(200).Text("INFO").Text("IART").LE32(100).Text("Cut"));
-    auto c = audiotest::LoadBytes<WavParser>(cut.vec());
+    auto c = zantest::Load<WavParser>(cut.vec());
     ASSERT_EQ(c.result, ZAN_OK);
-    EXPECT_EQ(audiotest::Str(*c.parser, KeyArtist), u"Cut");
+    EXPECT_EQ(c.Text16(KeyArtist), u"Cut");
 }
 
 // ---- MP4: the object type of "mp4a" decides AAC or MPEG audio -----------
@@ -167,7 +168,7 @@ TEST_P(Mp4aObjectType, NamesTheCodec) {
     const Bytes entry = SoundEntry("mp4a", 2, 16, 44100, Esds(c.objectType, 128000, 128000, {0x12, 0x10}));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(CodecName(Info(*p, 0)), c.name);
+    EXPECT_EQ(zantest::CodecName(Info(*p, 0)), c.name);
     EXPECT_EQ(Format(*p, 0).codecId, c.codecId);
 }
 
