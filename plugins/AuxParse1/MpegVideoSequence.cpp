@@ -4,6 +4,7 @@
 //   sequence extension: id 4, profile and level 8, progressive 1, chroma 2,
 //   width ext 2, height ext 2, bit rate ext 12, marker, VBV ext 8,
 //   low delay 1, frame rate ext n 2, frame rate ext d 5.
+#include <cstdint>
 #include <numeric>
 
 #include "NalUnits.h"
@@ -41,6 +42,7 @@ bool ReadMpegVideoSequence(std::span<const uint8_t> es, VideoProperties* out) {
     uint32_t aspectCode = 0;
     uint32_t rateCode = 0;
     uint32_t bitRate = 0;
+    uint32_t bitRateExtension = 0;
     ForEachStartCode(es, [&](uint8_t code, std::span<const uint8_t> body) {
         if (code == 0xB3 && !haveSequence) {
             if (body.size() < 8) return true;
@@ -60,7 +62,7 @@ bool ReadMpegVideoSequence(std::span<const uint8_t> es, VideoProperties* out) {
             ReadBits(4 + 8 + 1 + 2, &br);
             out->width |= ReadBits(2, &br) << 12;
             out->height |= ReadBits(2, &br) << 12;
-            bitRate |= ReadBits(12, &br) << 18;
+            bitRateExtension = ReadBits(12, &br);
             ReadBits(1 + 8 + 1, &br);
             const uint32_t n = ReadBits(2, &br);
             const uint32_t d = ReadBits(5, &br);
@@ -74,8 +76,14 @@ bool ReadMpegVideoSequence(std::span<const uint8_t> es, VideoProperties* out) {
     });
     if (!haveSequence || kFrameRates[rateCode] == 0) return false;
     if (!isMpeg2) out->frameRate = kFrameRates[rateCode];
-    // 0x3FFFF marks a variable bit rate in MPEG-1.
-    out->bitRate = bitRate == 0x3FFFF && !isMpeg2 ? 0 : bitRate * 400;
+    // An 18-bit field of all ones marks a variable bit rate: MPEG-1 says so,
+    // and MPEG-2 encoders write it the same way (with an extension of 0,
+    // or all ones too), not as a rate of 104,857,200 bit/s.
+    const bool variable = bitRate == 0x3FFFF && (!isMpeg2 || bitRateExtension == 0 || bitRateExtension == 0xFFF);
+    if (isMpeg2) bitRate |= bitRateExtension << 18;
+    // 30 bits of 400 bit/s pass 32 bits: such a rate stands at the largest.
+    const uint64_t bitsPerSecond = uint64_t{bitRate} * 400;
+    out->bitRate = variable ? 0 : bitsPerSecond > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bitsPerSecond);
     if (isMpeg2) {
         SetMpeg2Aspect(aspectCode, out);
         out->subtype = subtype::kMpeg2Video;

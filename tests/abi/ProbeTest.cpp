@@ -181,6 +181,8 @@ const std::map<std::string, Earned>& Expectations() {
         {"mpegstream/two_programs.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/video.m1v", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/video.m2v", {kMpegStream, kMpegStream, true, F::MpegStream}},
+        // Three MPEG audio frame headers chained by chance in the video data.
+        {"mpegstream/video_800k.m2v", {kMpegStream, kMpegStream, true, F::MpegStream, kMp3}},
         {"ogg/flac_ffmpeg_22k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/flac_ogg_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
         {"ogg/opus_ffmpeg_16k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},

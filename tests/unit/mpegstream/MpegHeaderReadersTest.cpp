@@ -81,6 +81,24 @@ TEST(MpegVideoSequence, Mpeg1HasNoAspectAndVbrMarkerGivesNoBitRate) {
     EXPECT_EQ(std::memcmp(&v.subtype, &subtype::kMpeg1Payload, 16), 0);
 }
 
+// MPEG-2 encoders mark a variable bit rate as MPEG-1 does, with an 18-bit
+// field of all ones: no bit rate. A rate whose extension bits are set
+// counts in full.
+TEST(MpegVideoSequence, Mpeg2VbrMarkerGivesNoBitRate) {
+    struct Case {
+        uint32_t bitRate400;
+        uint32_t expected;
+    };
+    for (const Case c : {Case{0x3FFFF, 0}, Case{0x3FFFFFFF, 0}, Case{(1u << 18) | 0x3FFFF, ((1u << 18) | 0x3FFFF) * 400},
+                         Case{15000, 6000000}, Case{1u << 18, (1u << 18) * 400},
+                         Case{0x3FFFFFFE, UINT32_MAX}}) {
+        VideoProperties v;
+        ASSERT_TRUE(ReadMpegVideoSequence(Span(MpegVideo(720, 576, 2, 3, c.bitRate400, true)), &v));
+        EXPECT_EQ(v.bitRate, c.expected) << std::hex << c.bitRate400;
+        EXPECT_EQ(std::memcmp(&v.subtype, &subtype::kMpeg2Video, 16), 0);
+    }
+}
+
 TEST(MpegVideoSequence, CutOrForbiddenRateIsRejected) {
     VideoProperties v;
     Bytes cut = Bytes().BE32(0x000001B3).U8(0x16);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/FamilyTable.h"
+#include "common/Readers.h"
 #include "common/TestSupport.h"
 #include "io/FileSource.h"
 #include "parsers/mpegstream/MpegStreamParser.h"
@@ -52,6 +53,7 @@ const RealStream kFiles[] = {
     // ffprobe gives no usable duration for bare video: 50 pictures at 25/s.
     {"video.m1v", 513, 2.0, {{V, 0x10024, 160, 120, 25}}},
     {"video.m2v", 513, 2.0, {{V, 0x1000A, 160, 120, 25}}},
+    {"video_800k.m2v", 513, 0.2, {{V, 0x1000A, 160, 120, 25}}},
     {"mp2_only.ts", 2, 1.824000, {{A, 0x100009, 48000, 1, 0}}},
 };
 
@@ -99,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(Files, MpegRealFiles, ::testing::ValuesIn(kFiles), [](c
     }
     return name;
 });
+
+// The sequence header's bit rate: ffmpeg marks variable rates with the
+// 18-bit field all ones (no bit rate, as ffprobe), and writes a constant
+// rate as it is.
+TEST_F(MpegRealFiles, VideoBitRateOfTheSequenceHeader) {
+    for (const auto& [file, bitRate] : {std::pair{"video.m2v", 0u}, std::pair{"mpeg2_mp2.vob", 0u},
+                                        std::pair{"video.m1v", 0u}, std::pair{"video_800k.m2v", 800000u}}) {
+        const std::u16string path = Utf8ToUtf16((kMedia / file).string());
+        MpegStreamParser parser(path.c_str());
+        ASSERT_EQ(parser.Load(), ZAN_OK) << file;
+        ZanStreamFormat format{};
+        ASSERT_EQ(parser.GetStreamFormat(0, &format), ZAN_OK) << file;
+        EXPECT_EQ(format.format.video.bitRate, bitRate) << file;
+        EXPECT_EQ(zantest::AttrU32(parser, KeyVideoBitRate), bitRate) << file;
+    }
+}
 
 TEST_F(MpegRealFiles, DetectorConfirmsEachFile) {
     for (const RealStream& f : kFiles) {
