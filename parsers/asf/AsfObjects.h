@@ -65,34 +65,42 @@ void DispatchObject(const ObjectHandler<Parser> (&table)[N], const Object& objec
 // Extension's sub-objects must fit.
 enum class Overrun { VisitClamped, End };
 
+// How a run of objects ended: a Stop of the visitor, an object whose size
+// is below its own 24 bytes (there is no next object to find), or the end
+// of the parent, an object past it, or the cap.
+enum class RunEnd { Stopped, BadSize, Done };
+
 // Walks the objects of parent from its position, one after the other. For
 // each, visit(object, body) gets a view of the body (after the 24 bytes of
 // framing) clamped to the parent; the walk then leaves the object by its
 // start + size, whatever the visitor read. It ends on a size below 24, a
 // size past the parent's end (after visiting the clamped body, unless
-// overrun says End), fewer than 24 bytes left, the cap, or a Stop. Returns
-// true on a Stop.
+// overrun says End), fewer than 24 bytes left, the cap, or a Stop.
 template <class Visit>
-bool WalkObjects(ByteView& parent, Visit&& visit, Overrun overrun = Overrun::VisitClamped) {
+RunEnd WalkObjects(ByteView& parent, Visit&& visit, Overrun overrun = Overrun::VisitClamped) {
     for (uint32_t count = 0; count < kMaxObjectsPerRun && parent.Has(kObjectHeaderSize); ++count) {
         Object object;
         object.start = parent.Position();
         object.id = parent.GuidLE();
         object.size = parent.LE64();
-        if (parent.RanOut() || object.size < kObjectHeaderSize) return false;
+        if (parent.RanOut()) return RunEnd::Done;
+        if (object.size < kObjectHeaderSize) return RunEnd::BadSize;
         const bool fits = object.size <= parent.End() - object.start;
-        if (!fits && overrun == Overrun::End) return false;
+        if (!fits && overrun == Overrun::End) return RunEnd::Done;
         ByteView body = parent.Child(object.size - kObjectHeaderSize);
-        if (visit(object, body) == Step::Stop) return true;
-        if (!fits) return false;
+        if (visit(object, body) == Step::Stop) return RunEnd::Stopped;
+        if (!fits) return RunEnd::Done;
         parent.Seek(object.start + object.size);
     }
-    return false;
+    return RunEnd::Done;
 }
 
 // Walks a whole file: the header's objects, then the top-level objects
-// after the header, as one run for the visitor (a Stop in the header ends
-// both). False when the file does not start with a Header Object.
+// after the header, as one run for the visitor. A Stop in the header ends
+// both, and so does a size below 24 there, as where zeros follow the last
+// header object: the walk does not know where the header's objects end,
+// and so reads nothing after them. False when the file does not start with
+// a Header Object.
 template <class Visit>
 bool WalkFile(SourceHandle& source, Visit&& visit) {
     ByteView file(source);
@@ -105,7 +113,7 @@ bool WalkFile(SourceHandle& source, Visit&& visit) {
     const uint64_t headerEnd =
         headerSize >= kHeaderObjectSize && headerSize <= file.End() ? headerSize : file.End();
     ByteView header(source, file.Position(), headerEnd);
-    if (WalkObjects(header, visit)) return true;
+    if (WalkObjects(header, visit) != RunEnd::Done) return true;
     ByteView top(source, headerEnd, file.End());
     WalkObjects(top, visit);
     return true;

@@ -48,6 +48,7 @@ uint32_t AsfParser::LoadFile() {
     });
     if (!isAsf) return ZAN_E_FAIL;
     RunTagStep();
+    if (dataBody_) streams_.MeasureFrameRates(*dataBody_);
     streams_.Finish(asf::CodecIdRules::Asf, streams);
     durationMs = static_cast<uint32_t>(streams_.DurationMs());
     if (streams_.Empty()) return ZAN_E_FAIL;
@@ -62,6 +63,7 @@ Step AsfParser::VisitObject(const Object& object, ByteView& body) {
         SetBool(KeySeekable, 1);
         return Step::Stop;
     }
+    if (object.id == asf::kData && !dataBody_) dataBody_ = body;
     static const asf::ObjectHandler<AsfParser> kTable[] = {
         {&asf::kFileProperties, asf::kFilePropertiesSize,
          [](AsfParser& p, ByteView& b) { p.streams_.ReadFileProperties(b); }},

@@ -2,10 +2,13 @@
 // and the top-level objects after it (the Data Object is skipped by its
 // size; an index object ends the walk), runs the ID3v2 tag component on
 // the file, and reports media type 514 (video), 3 (audio only) or, with
-// the "Wmv3D" switch, 2050 for stereoscopic video.
+// the "Wmv3D" switch, 2050 for stereoscopic video. A video stream whose
+// frame rate the header does not state gets it from the presentation
+// times in the first packets of the Data Object (see AsfPackets.h).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/ID3TagStep.h"
@@ -37,6 +40,8 @@ private:
     void ReportOutcome();
 
     std::u16string path_;
+    // The Data Object's body, for the frame rates the header may not give.
+    std::optional<ByteView> dataBody_;
     asf::AsfStreams streams_;
     asf::StereoState stereo_;
     platform::ID3TagComponent tagComponent_;

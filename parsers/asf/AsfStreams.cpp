@@ -7,6 +7,7 @@
 #include "io/Readers.h"
 #include "parsers/asf/AsfGuids.h"
 #include "parsers/asf/AsfObjects.h"
+#include "parsers/asf/AsfPackets.h"
 
 namespace zan::asf {
 namespace {
@@ -63,6 +64,22 @@ void AsfStreams::ReadFileProperties(ByteView& body) {
     // The play duration includes the preroll.
     durationMs_ = playDuration > prerollTicks ? (playDuration - prerollTicks) / 10000 : 0;
     attributes_.SetU32(KeyDuration, static_cast<uint32_t>(durationMs_));
+    // The preroll's high word and the flags, then the minimum and maximum
+    // data packet size, which are equal: packets have one fixed size.
+    body.Skip(4 + 4);
+    const uint32_t minimum = body.LE32();
+    const uint32_t maximum = body.LE32();
+    packetSize_ = !body.RanOut() && minimum == maximum ? minimum : 0;
+}
+
+void AsfStreams::MeasureFrameRates(ByteView dataBody) {
+    for (const auto& [number, record] : streams_) {
+        if (record.info.kind != StreamVideo) continue;
+        const auto extra = extras_.find(number);
+        if (extra != extras_.end() && extra->second.frameRate != 0) continue;
+        const auto rate = FrameRateFromTimes(ReadPresentationTimes(dataBody, packetSize_, static_cast<uint32_t>(number)));
+        if (rate) measuredFrameRates_[number] = *rate;
+    }
 }
 
 StreamRecord* AsfStreams::Record(int32_t number, StreamKind kind) {
@@ -236,12 +253,18 @@ const std::u16string* AsfStreams::CodecListName(uint16_t kind, uint32_t informat
 
 void AsfStreams::CompleteRecords(CodecIdRules rules) {
     for (auto& [number, record] : streams_) {
+        const auto measured = measuredFrameRates_.find(number);
+        if (measured != measuredFrameRates_.end() && record.info.kind == StreamVideo) {
+            record.InfoVideo().frameRate = record.FormatVideo().frameRate = measured->second;
+        }
         const auto it = extras_.find(number);
         if (it == extras_.end()) continue;
         const StreamExtra& extra = it->second;
         if (record.info.kind == StreamVideo) {
             record.InfoVideo().bitRate = record.FormatVideo().bitRate = extra.bitRate;
-            record.InfoVideo().frameRate = record.FormatVideo().frameRate = extra.frameRate;
+            if (measured == measuredFrameRates_.end()) {
+                record.InfoVideo().frameRate = record.FormatVideo().frameRate = extra.frameRate;
+            }
             if (const std::u16string* name = CodecListName(1, extra.codecTag)) record.SetCodecName(*name);
             if (rules == CodecIdRules::Asf) Override(kVideoIds, std::size(kVideoIds), extra.codecTag, &record.format.codecId);
         } else {

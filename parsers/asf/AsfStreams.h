@@ -55,6 +55,11 @@ public:
     void ReadExtendedStreamProperties(ByteView& body);
     void ReadCodecList(ByteView& body);
 
+    // The frame rate of each video stream that no Extended Stream
+    // Properties Object gave one, from the presentation times of its
+    // frames in the first packets of the Data Object body.
+    void MeasureFrameRates(ByteView dataBody);
+
     // Completes the records from the stream extras and the codec list,
     // sets the stream attributes of the first video and the first audio
     // stream and appends the records to out in stream-number order.
@@ -91,6 +96,8 @@ private:
     AttributeStore& attributes_;
     bool readBinaryAudio_ = false;
     uint64_t durationMs_ = 0;
+    uint32_t packetSize_ = 0;  // 0 when the File Properties give none
+    std::map<int32_t, double> measuredFrameRates_;
     std::map<int32_t, StreamRecord> streams_;
     std::vector<CodecListEntry> codecs_;
     std::map<int32_t, StreamExtra> extras_;

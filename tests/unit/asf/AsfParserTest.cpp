@@ -24,6 +24,7 @@
 #include "io/MemorySource.h"
 #include "io/SourceHandle.h"
 #include "parsers/asf/AsfGuids.h"
+#include "parsers/asf/AsfPackets.h"
 #include "parsers/asf/AsfParser.h"
 #include "parsers/asf/AsfStereo.h"
 #include "parsers/asf/DvrMsParser.h"
@@ -72,9 +73,10 @@ Bytes File(std::initializer_list<Bytes> headerObjects, const Bytes& after = Byte
         .Append(after);
 }
 
-Bytes FileProperties(uint64_t playDuration100ns, uint64_t prerollMs) {
+Bytes FileProperties(uint64_t playDuration100ns, uint64_t prerollMs, uint32_t packetSize = 0) {
     Bytes b;
-    b.Zeros(16).LE64(0).LE64(0).LE64(0).LE64(playDuration100ns).LE64(0).LE64(prerollMs).LE32(2).Zeros(12);
+    b.Zeros(16).LE64(0).LE64(0).LE64(0).LE64(playDuration100ns).LE64(0).LE64(prerollMs).LE32(2);
+    b.LE32(packetSize).LE32(packetSize).LE32(0);
     return Object(asf::kFileProperties, b);
 }
 
@@ -194,6 +196,52 @@ Named VendorStereo(uint8_t layoutByte, uint8_t byte6 = 0xA1) {
 }
 
 Bytes DataObject(size_t payload) { return Object(asf::kData, Bytes().Zeros(16).LE64(0).U8(1).U8(1).Zeros(payload)); }
+
+// A payload of a data packet whose property flags are 0x5D, as ffmpeg
+// writes them: stream number, media object number and replicated data
+// length in a byte each, the offset into the media object in a dword.
+struct Payload {
+    uint8_t stream;
+    uint32_t presentationMs;
+    uint32_t offset = 0;       // into the media object
+    bool compressed = false;   // sub-payloads of 10 bytes, 40 ms apart
+};
+
+Bytes PayloadBytes(const Payload& p, bool lengthField) {
+    Bytes b;
+    b.U8(p.stream).U8(1);
+    if (p.compressed) {
+        b.LE32(p.presentationMs).U8(1).U8(40);  // presentation time, 1 replicated byte: the step
+        const Bytes data = Bytes().U8(10).Zeros(10).U8(10).Zeros(10).U8(10).Zeros(10);
+        if (lengthField) b.LE16(static_cast<uint16_t>(data.size()));
+        return b.Append(data);
+    }
+    b.LE32(p.offset).U8(8).LE32(1000).LE32(p.presentationMs);
+    if (lengthField) b.LE16(20);
+    return b.Zeros(20);
+}
+
+// One data packet of packetSize bytes: multiple payloads (or a single one),
+// no packet length or sequence, a padding length byte; ffmpeg's layout.
+Bytes DataPacket(uint32_t packetSize, const std::vector<Payload>& payloads, bool errorCorrection = false) {
+    const bool multiple = payloads.size() != 1;
+    Bytes b;
+    if (errorCorrection) b.U8(0x82).U8(0).U8(0);
+    b.U8(multiple ? 0x09 : 0x08).U8(0x5D);
+    const size_t paddingAt = b.size();
+    b.U8(0).LE32(0).LE16(0);
+    if (multiple) b.U8(static_cast<uint8_t>(0x80 | payloads.size()));
+    for (const Payload& p : payloads) b.Append(PayloadBytes(p, multiple));
+    const size_t padding = packetSize - b.size();
+    b[paddingAt] = static_cast<uint8_t>(padding);
+    return b.Zeros(padding);
+}
+
+Bytes DataObjectOf(const std::vector<Bytes>& packets) {
+    Bytes body = Bytes().Zeros(16).LE64(packets.size()).U8(1).U8(1);
+    for (const Bytes& p : packets) body.Append(p);
+    return Object(asf::kData, body);
+}
 Bytes SimpleIndex() { return Object(asf::kSimpleIndex, Bytes().Zeros(32)); }
 
 // ---- loading ---------------------------------------------------------------
@@ -347,6 +395,28 @@ TEST(AsfWalk, IndexAfterDataMakesSeekableAndEndsTheWalk) {
     EXPECT_EQ(l.Count(), 1u);
 }
 
+// An object size below 24 in the header (zeros after the last header
+// object, or a broken size) ends the walk there, as sixteen zero bytes end
+// it in a recording: the index after the data is not read either.
+TEST(AsfWalk, SizeBelow24InTheHeaderEndsTheWholeWalk) {
+    const Bytes after = Bytes().Append(DataObject(100)).Append(SimpleIndex());
+    const Bytes v = Video(1, 320, 240, "WMV3");
+    EXPECT_EQ(LoadAsf(File({v}, after)).U32(KeySeekable), 1u);
+    for (const Bytes& bad : {Object(asf::kCodecList, Bytes(), 8), Object(asf::kNullGuid, Bytes(), 0),
+                             Object(asf::kFileProperties, Bytes(), 23)}) {
+        const Loaded asf = LoadAsf(File({v, bad}, after));
+        ASSERT_TRUE(asf.Ok());
+        EXPECT_EQ(asf.U32(KeySeekable), 0u);
+        const Loaded dvr = LoadDvrMs(File({v, bad}, after));
+        ASSERT_TRUE(dvr.Ok());
+        EXPECT_EQ(dvr.U32(KeySeekable), 0u);
+    }
+    // Zeros in a recording's header end it the same way.
+    const Loaded zeros = LoadDvrMs(File({v, Object(asf::kNullGuid, Bytes().Zeros(8))}, after));
+    ASSERT_TRUE(zeros.Ok());
+    EXPECT_EQ(zeros.U32(KeySeekable), 0u);
+}
+
 TEST(AsfWalk, ObjectOfNonstandardSizeIsLeftByItsSize) {
     // A File Properties Object 40 bytes longer than its fields, then a stream:
     // the stream is found where the size says.
@@ -390,6 +460,66 @@ TEST(AsfWalk, ExtendedStreamPropertiesBeforeOrAfterTheStreams) {
         EXPECT_EQ(l.Format(0).format.video.bitRate, 500000u);
         EXPECT_EQ(l.Info(1).format.audio.samplesPerSec, 44100u);
     }
+}
+
+// Without Extended Stream Properties (ffmpeg writes none) the frame rate
+// comes from the presentation times of the video stream's media objects
+// in the first data packets: only an object's first fragment counts,
+// compressed payloads count each sub-payload, frames in decoding order
+// (B-frames) are sorted, and other streams' payloads are passed over.
+TEST(AsfWalk, FrameRateFromThePresentationTimesOfTheFirstPackets) {
+    constexpr uint32_t kPacket = 256;
+    const auto frames = [&](std::vector<uint32_t> times, uint8_t stream = 1) {
+        std::vector<Bytes> packets;
+        for (uint32_t t : times) packets.push_back(DataPacket(kPacket, {{stream, t}, {2, t}}));
+        return packets;
+    };
+    const struct {
+        const char* label;
+        std::vector<Bytes> packets;
+        double fps;
+    } cases[] = {
+        {"TwentyFive", frames({3100, 3140, 3180, 3220, 3260}), 25.0},
+        // 30000/1001 in whole milliseconds: within 0.2 % over 11 frames.
+        {"Ntsc", frames({0, 33, 67, 100, 133, 167, 200, 234, 267, 300, 334}), 30000.0 / 1001},
+        {"DecodingOrder", frames({0, 120, 40, 80, 240, 160, 200, 360}), 25.0},
+        {"Fragments",
+         {DataPacket(kPacket, {{1, 0}, {1, 0, 20}, {1, 0, 40}}), DataPacket(kPacket, {{1, 50, 60}, {1, 100}}),
+          DataPacket(kPacket, {{1, 200}})},
+         10.0},
+        {"SinglePayloads", {DataPacket(kPacket, {{1, 0}}), DataPacket(kPacket, {{1, 50}}, true), DataPacket(kPacket, {{1, 100}})},
+         20.0},
+        {"Compressed", {DataPacket(kPacket, {{1, 1000, 0, true}, {1, 1120, 0, true}})}, 25.0},
+        {"OneFrame", frames({40}), 0.0},
+        {"OtherStreamOnly", frames({0, 40, 80}, 3), 0.0},
+    };
+    for (const auto& c : cases) {
+        const Loaded l = LoadAsf(File({FileProperties(20000000, 0, kPacket), Video(1, 320, 240, "WMV2"), Audio(2)},
+                                      DataObjectOf(c.packets)));
+        ASSERT_TRUE(l.Ok()) << c.label;
+        EXPECT_NEAR(l.Format(0).format.video.frameRate, c.fps, 0.05) << c.label;
+        EXPECT_NEAR(l.Info(0).format.video.frameRate, c.fps, 0.05) << c.label;
+        EXPECT_NEAR(l.Double(KeyFrameRate), c.fps, 0.05) << c.label;
+    }
+}
+
+// The Extended Stream Properties' rate wins; without a packet size in the
+// File Properties, or beyond the first 64 KiB, packets are not read for a
+// rate.
+TEST(AsfWalk, FrameRateFromPacketsOnlyWhereTheHeaderGivesNone) {
+    std::vector<Bytes> packets;
+    for (uint32_t t : {0u, 40u, 80u}) packets.push_back(DataPacket(512, {{1, t}}));
+    const Bytes v = Video(1, 320, 240, "WMV2");
+    const Bytes data = DataObjectOf(packets);
+    const Bytes ext = HeaderExtension({ExtendedStream(1, 500000, 333667)});
+    EXPECT_EQ(LoadAsf(File({FileProperties(20000000, 0, 512), ext, v}, data)).Format(0).format.video.frameRate, 29.0);
+    EXPECT_EQ(LoadAsf(File({FileProperties(20000000, 0, 0), v}, data)).Format(0).format.video.frameRate, 0.0);
+    EXPECT_NEAR(LoadAsf(File({FileProperties(20000000, 0, 512), v}, data)).Format(0).format.video.frameRate, 25.0, 1e-9);
+    // 64 KiB of packets of another stream first: the video's come too late.
+    std::vector<Bytes> late(asf::kMaxPacketBytes / 512, DataPacket(512, {{2, 0}}));
+    late.insert(late.end(), packets.begin(), packets.end());
+    EXPECT_EQ(LoadAsf(File({FileProperties(20000000, 0, 512), v, Audio(2)}, DataObjectOf(late))).Format(0).format.video.frameRate,
+              0.0);
 }
 
 TEST(AsfWalk, StreamEmbeddedInExtendedPropertiesAndDescribedTwice) {
@@ -796,6 +926,7 @@ struct RealCase {
     uint32_t streams;
     uint32_t videoCodecId;
     uint32_t width, height;
+    double fps;  // ffprobe's r_frame_rate; from the packets' presentation times
     uint16_t formatTag;
     uint32_t audioCodecId;
     uint32_t sampleRate;
@@ -818,6 +949,9 @@ TEST_P(AsfRealFile, MatchesFfprobe) {
         EXPECT_EQ(l.Info(0).format.video.width, c.width);
         EXPECT_EQ(l.Info(0).format.video.height, c.height);
         EXPECT_EQ(l.U16(KeyWidth), c.width);
+        // Whole milliseconds over a second of frames: within 0.1 %.
+        EXPECT_NEAR(l.Format(0).format.video.frameRate, c.fps, c.fps / 1000);
+        EXPECT_NEAR(l.Double(KeyFrameRate), c.fps, c.fps / 1000);
         i = 1;
     }
     if (c.sampleRate != 0) {
@@ -833,15 +967,20 @@ TEST_P(AsfRealFile, MatchesFfprobe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AsfRealFile,
-    ::testing::Values(RealCase{"asf_wmv2_wmav2.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV8, 64, 48, 0x0161,
+    ::testing::Values(RealCase{"asf_wmv2_wmav2.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV8, 64, 48, 10, 0x0161,
                                kCodecWindowsMediaAudio, 22050, 1},
-                      RealCase{"asf_wmv1_wmav1.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV7, 64, 48, 0x0160,
+                      RealCase{"asf_wmv1_wmav1.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV7, 64, 48, 10, 0x0160,
                                kCodecWindowsMediaAudioV1, 22050, 1},
-                      RealCase{"asf_mpeg4.asf", MediaAsf, 500, 1, kCodecMpeg4, 64, 48, 0, 0, 0, 0},
-                      RealCase{"asf_wmv2_display_16x9.wmv", MediaAsf, 500, 1, kCodecWindowsMediaVideoV8, 64, 48, 0, 0, 0, 0},
-                      RealCase{"asf_wma_tags.wma", MediaWmaAudio, 510, 1, 0, 0, 0, 0x0161, kCodecWindowsMediaAudio,
+                      RealCase{"asf_mpeg4.asf", MediaAsf, 500, 1, kCodecMpeg4, 64, 48, 10, 0, 0, 0, 0},
+                      RealCase{"asf_wmv2_display_16x9.wmv", MediaAsf, 500, 1, kCodecWindowsMediaVideoV8, 64, 48, 10, 0, 0,
+                               0, 0},
+                      RealCase{"asf_wmv2_2997.wmv", MediaAsf, 1001, 1, kCodecWindowsMediaVideoV8, 64, 48, 30000.0 / 1001,
+                               0, 0, 0, 0},
+                      // MPEG-4 with B-frames: presentation times out of order.
+                      RealCase{"asf_mpeg4_bframes_25.asf", MediaAsf, 1040, 1, kCodecMpeg4, 64, 48, 25, 0, 0, 0, 0},
+                      RealCase{"asf_wma_tags.wma", MediaWmaAudio, 510, 1, 0, 0, 0, 0, 0x0161, kCodecWindowsMediaAudio,
                                22050, 1},
-                      RealCase{"asf_wmv_audio_only.wmv", MediaWmaAudio, 510, 1, 0, 0, 0, 0x0161,
+                      RealCase{"asf_wmv_audio_only.wmv", MediaWmaAudio, 510, 1, 0, 0, 0, 0, 0x0161,
                                kCodecWindowsMediaAudio, 22050, 1}),
     [](const auto& info) {
         std::string n = info.param.file;
