@@ -1,5 +1,8 @@
-// The three exported functions and the library entry point.
+// The exported functions and the library entry point.
+#include <cstdint>
+
 #include "api/MediaInfoRequest.h"
+#include "api/PathDescription.h"
 #include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 #include "zanMediaInfo.h"
@@ -51,6 +54,22 @@ ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path) {
     try {
         return zan::CheckMediaType(Text(path));
     } catch (...) {
+        return 0;
+    }
+}
+
+// Beyond the original three: the JSON description (see the header).
+ZAN_API int ZAN_STDCALL zan_DescribeJson(const zan_char* path, char* buffer, uint32_t size, uint32_t* length) {
+    if (buffer == nullptr) size = 0;
+    try {
+        int code = 0;
+        const size_t needed = zan::DescribePathJson(Text(path), buffer, size, &code);
+        if (length != nullptr) *length = needed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(needed);
+        return code;
+    } catch (...) {
+        // Out of memory: nothing described, nothing written.
+        if (size != 0) buffer[0] = '\0';
+        if (length != nullptr) *length = 0;
         return 0;
     }
 }

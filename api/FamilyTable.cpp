@@ -163,4 +163,14 @@ MediaTypeCode MediaTypeFromExtension(std::u16string_view path) {
     return MediaUnknown;
 }
 
+std::u16string_view SuggestedExtension(MediaTypeCode code) {
+    if (code == MediaImage || code == MediaPresentation || code == MediaUnknown) return {};
+    for (const FamilyRow& row : kFamilies) {
+        for (const ExtensionCode& named : row.extensions) {
+            if (named.code == code && named.extensions.size() != 0) return *named.extensions.begin();
+        }
+    }
+    return {};
+}
+
 }  // namespace zan

@@ -88,4 +88,10 @@ std::span<const OrderStep> FallbackOrder();
 // Code of the path's extension, 0 when it has none or no row lists it.
 MediaTypeCode MediaTypeFromExtension(std::u16string_view path);
 
+// The extension to suggest for a file whose content has this code: the
+// first the rows list for it. None (empty) for codes no extension gives,
+// and for still images and presentations, whose extensions name several
+// formats that share one code.
+std::u16string_view SuggestedExtension(MediaTypeCode code);
+
 }  // namespace zan

@@ -14,9 +14,15 @@ int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out) {
     if (extensionCode == MediaUnknown) return 0;
     auto opened = OpenedFile::Open(path);
     if (!opened) return 0;
+    // The file closes when `opened` goes out of scope, after the parser
+    // has been detached from it.
+    return LoadOpenedFile(*opened, path, extensionCode, iid, out);
+}
 
+int LoadOpenedFile(OpenedFile& opened, const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid,
+                   void** out) {
     const ParserFactory make = FindParserFactory(extensionCode);
-    MediaParser* parser = make != nullptr ? make(&opened->handle, path) : nullptr;
+    MediaParser* parser = make != nullptr ? make(&opened.handle, path) : nullptr;
     if (parser == nullptr) return static_cast<int>(extensionCode);
 
     if (static_cast<int32_t>(parser->Load()) < 0) {
@@ -25,8 +31,6 @@ int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out) {
     }
     uint32_t code = 0;
     return HandOver(parser, iid, out, &code) ? static_cast<int>(code) : 0;
-    // The file closes when `opened` goes out of scope, after the parser
-    // has been detached from it.
 }
 
 }  // namespace zan

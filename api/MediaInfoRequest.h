@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/MediaTypes.h"
 #include "zanMediaInfo.h"
 
 namespace zan {
@@ -9,6 +10,12 @@ namespace zan {
 // The road of one request: extension, open, factory, Load, fallback. *out
 // is null whenever no interface comes back.
 int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out);
+
+struct OpenedFile;
+// The same road from the factory on, for a file already opened (positioned
+// at 0) whose extension gave extensionCode (not 0).
+int LoadOpenedFile(OpenedFile& opened, const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid,
+                   void** out);
 
 // Extension code confirmed or replaced by the content detectors.
 int CheckMediaType(const char16_t* path);

@@ -59,6 +59,9 @@ public:
     // The code the parser reports (attribute key 1).
     MediaTypeCode ReportedType() const { return attributes.GetU32(KeyMediaType); }
 
+    // The attributes as stored, for writers that list them all.
+    const AttributeStore& Attributes() const { return attributes; }
+
     const std::u16string& Ini3DPath() const { return ini3DPath; }
     const std::u16string& IniPath() const { return iniPath; }
 

@@ -220,6 +220,78 @@ enum ZanMediaType { ZAN_MEDIA_TYPES(ZAN_DECLARE_MEDIA_TYPE) };
 enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
 #undef ZAN_DECLARE_KEY
 
+/*
+ * Attribute keys beyond the original table, all from 300 upward; the keys
+ * above keep their meaning. Each key has one value type.
+ *
+ * Facts of the file: one key each, 300 to 1023. X(name, key, value type).
+ * KeyDate is the date as the file stores it (the year alone stays in
+ * KeyYear); KeyLocation is ISO 6709 text ("+48.8577+002.2950+035.000/");
+ * KeyDateOriginal is ISO 8601 ("2024-05-01T12:34:56", with "+02:00" when
+ * the file gives the offset); KeyOrientation is the Exif value 1 to 8.
+ */
+#define ZAN_FILE_FACT_KEYS(X)                \
+    X(KeySubtitleCount, 300, ZAN_ATTR_U32)   \
+    X(KeyChapterCount, 301, ZAN_ATTR_U32)    \
+    X(KeyTrackNumber, 302, ZAN_ATTR_U32)     \
+    X(KeyTrackTotal, 303, ZAN_ATTR_U32)      \
+    X(KeyDiscNumber, 304, ZAN_ATTR_U32)      \
+    X(KeyDiscTotal, 305, ZAN_ATTR_U32)       \
+    X(KeyAlbumArtist, 306, ZAN_ATTR_STRING)  \
+    X(KeyComposer, 307, ZAN_ATTR_STRING)     \
+    X(KeyDate, 308, ZAN_ATTR_STRING)         \
+    X(KeyComment, 309, ZAN_ATTR_STRING)      \
+    X(KeyEncoder, 310, ZAN_ATTR_STRING)      \
+    X(KeyCompilation, 311, ZAN_ATTR_BOOL)    \
+    X(KeyLocation, 312, ZAN_ATTR_STRING)     \
+    X(KeyDateOriginal, 313, ZAN_ATTR_STRING) \
+    X(KeyMake, 314, ZAN_ATTR_STRING)         \
+    X(KeyModel, 315, ZAN_ATTR_STRING)        \
+    X(KeyOrientation, 316, ZAN_ATTR_U32)
+
+/*
+ * Facts of one stream, subtitle track or chapter: every fact owns a block
+ * of ZAN_MAX_ITEMS keys, and the fact of item i (0 for the first) is under
+ * ZAN_ITEM_KEY(block, i), for the first ZAN_MAX_ITEMS items of a file.
+ * Streams are numbered as GetStreamInfo numbers them; subtitle tracks and
+ * chapters in file order, their number in KeySubtitleCount and
+ * KeyChapterCount. X(name, first key, value type, list).
+ *
+ * KeyRotation: degrees clockwise the picture turns to play upright (0, 90,
+ * 180, 270); the picture size stays as stored, KeyDisplayWidth and
+ * KeyDisplayHeight give the size it plays at. KeyBitDepth: bits per luma
+ * sample. The colour keys hold the code points of ISO/IEC 23091-2
+ * (ColourPrimaries, TransferCharacteristics, MatrixCoefficients; KeyColorRange
+ * 0 for limited, 1 for full range); KeyHdr is set for the PQ (16) and HLG
+ * (18) transfers. KeyChapterStart is milliseconds from the start.
+ */
+#define ZAN_MAX_ITEMS 256u
+#define ZAN_ITEM_KEY(block, index) ((uint32_t)(block) + (uint32_t)(index))
+#define ZAN_ITEM_FACT_KEYS(X)                               \
+    X(KeyLanguage, 1024, ZAN_ATTR_STRING, Stream)           \
+    X(KeyRotation, 1280, ZAN_ATTR_U32, Stream)              \
+    X(KeyDisplayWidth, 1536, ZAN_ATTR_U32, Stream)          \
+    X(KeyDisplayHeight, 1792, ZAN_ATTR_U32, Stream)         \
+    X(KeyBitDepth, 2048, ZAN_ATTR_U32, Stream)              \
+    X(KeyColorPrimaries, 2304, ZAN_ATTR_U32, Stream)        \
+    X(KeyColorTransfer, 2560, ZAN_ATTR_U32, Stream)         \
+    X(KeyColorMatrix, 2816, ZAN_ATTR_U32, Stream)           \
+    X(KeyColorRange, 3072, ZAN_ATTR_U32, Stream)            \
+    X(KeyHdr, 3328, ZAN_ATTR_BOOL, Stream)                  \
+    X(KeyDefault, 3584, ZAN_ATTR_BOOL, Stream)              \
+    X(KeyForced, 3840, ZAN_ATTR_BOOL, Stream)               \
+    X(KeySubtitleCodec, 4096, ZAN_ATTR_STRING, Subtitle)    \
+    X(KeySubtitleLanguage, 4352, ZAN_ATTR_STRING, Subtitle) \
+    X(KeySubtitleForced, 4608, ZAN_ATTR_BOOL, Subtitle)     \
+    X(KeyChapterStart, 4864, ZAN_ATTR_U32, Chapter)         \
+    X(KeyChapterTitle, 5120, ZAN_ATTR_STRING, Chapter)
+
+#define ZAN_DECLARE_FACT_KEY(name, key, type) ZAN_##name = key,
+#define ZAN_DECLARE_ITEM_KEY(name, key, type, list) ZAN_##name = key,
+enum ZanFactKey { ZAN_FILE_FACT_KEYS(ZAN_DECLARE_FACT_KEY) ZAN_ITEM_FACT_KEYS(ZAN_DECLARE_ITEM_KEY) };
+#undef ZAN_DECLARE_FACT_KEY
+#undef ZAN_DECLARE_ITEM_KEY
+
 /* Stream kinds. */
 #define ZAN_STREAM_AUDIO 0u
 #define ZAN_STREAM_VIDEO 1u
@@ -405,11 +477,56 @@ ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* i
  * Ordinal 3. */
 ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path);
 
+/*
+ * Beyond the original interface: the whole description of a file as one
+ * UTF-8 JSON object (the schema in docs/zanmediainfo.schema.json, version
+ * ZAN_JSON_SCHEMA, in its "schema" field): the media type code and name,
+ * the file's size and modification time, the duration, every stream record
+ * with every field, every attribute by its key name with a typed value
+ * (blobs in base64 with their length, times also in ISO 8601), the facts
+ * of the keys from 300 upward in their own places, and for a file that
+ * could not be described an "error" object whose "reason" is one of
+ * ZAN_FAILURE_REASONS. Ordinal 4.
+ *
+ * Writes the object and a terminating NUL into buffer when they fit in
+ * size bytes; *length (when length is not null) receives the object's
+ * length in bytes without the NUL. When they do not fit, nothing of the
+ * object is written (buffer[0] is set to NUL when size is not 0) and
+ * *length tells how much is needed: call again with *length + 1 bytes.
+ * buffer may be null when size is 0. Returns what zan_GetMediaInfo returns
+ * for the same file. Runs on the caller's thread like the other exports;
+ * the library keeps nothing the caller must free.
+ */
+#define ZAN_JSON_SCHEMA 1
+
+/*
+ * Why a file could not be described: X(name, value, JSON reason, message).
+ * The JSON object's "error" carries the reason and a message that may say
+ * more (which component, what the content looks like).
+ */
+#define ZAN_FAILURE_REASONS(X)                                                                       \
+    X(None, 0, "none", "described")                                                                  \
+    X(NotFound, 1, "not_found", "no such file")                                                      \
+    X(AccessDenied, 2, "access_denied", "access denied")                                             \
+    X(SharingViolation, 3, "sharing_violation", "sharing violation (another program holds the file open)") \
+    X(NotAFile, 4, "not_a_file", "not a regular file")                                               \
+    X(OpenFailed, 5, "open_failed", "the system refused to open it")                                 \
+    X(NotRecognised, 6, "not_recognised", "not recognised")                                          \
+    X(Unreadable, 7, "unreadable", "recognised by its name but unreadable")                          \
+    X(ComponentMissing, 8, "component_missing", "a component it needs is missing")
+
+#define ZAN_DECLARE_FAILURE(name, value, reason, text) ZAN_FAILURE_##name = value,
+enum ZanFailureReason { ZAN_FAILURE_REASONS(ZAN_DECLARE_FAILURE) };
+#undef ZAN_DECLARE_FAILURE
+
+ZAN_API int ZAN_STDCALL zan_DescribeJson(const zan_char* path, char* buffer, uint32_t size, uint32_t* length);
+
 /* The exports as function pointer types, for hosts that look them up at
  * run time (GetProcAddress by name or ordinal, dlsym). */
 typedef int(ZAN_STDCALL* zan_GetMediaInfo_fn)(const zan_char* path, IMediaInfo** out);
 typedef int(ZAN_STDCALL* zan_GetMediaInfo2_fn)(const zan_char* path, const ZanGuid* iid, void** out);
 typedef int(ZAN_STDCALL* zan_CheckMediaType_fn)(const zan_char* path);
+typedef int(ZAN_STDCALL* zan_DescribeJson_fn)(const zan_char* path, char* buffer, uint32_t size, uint32_t* length);
 
 #ifdef __cplusplus
 } /* extern "C" */

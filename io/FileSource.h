@@ -25,6 +25,8 @@ public:
     void Close();
 
     uint64_t GetSize() override;
+    // Time of the file's last modification; false when not open or unknown.
+    bool ModificationTime(platform::FileTime* out) const { return file_ && file_->ModificationTime(out); }
     uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override;
     uint32_t Seek(int64_t offset, uint32_t origin) override;
 

@@ -15,6 +15,15 @@
 #endif
 
 namespace zan::platform {
+
+// The cache's side of MissingComponentWatch.
+class ComponentCacheAccess {
+public:
+    static std::thread::id& Thread(MissingComponentWatch& watch) { return watch.thread_; }
+    static std::vector<std::u16string>& Names(MissingComponentWatch& watch) { return watch.missing_; }
+    static const std::vector<std::u16string>& Names(const MissingComponentWatch& watch) { return watch.missing_; }
+};
+
 namespace {
 
 // A lock that needs no set-up and no clean-up, so that it costs nothing
@@ -65,10 +74,42 @@ public:
             if (module != nullptr) {
                 entries.push_back(Entry{path, module});
                 ++loads;
+            } else {
+                NoteMissingLocked(relativeName);
             }
         }
         lock.Unlock();
         return module;
+    }
+
+    void NoteMissing(std::u16string_view relativeName) {
+        lock.Lock();
+        NoteMissingLocked(relativeName);
+        lock.Unlock();
+    }
+
+    void Watch(MissingComponentWatch* watch) {
+        lock.Lock();
+        watches.push_back(watch);
+        lock.Unlock();
+    }
+
+    void Unwatch(MissingComponentWatch* watch) {
+        lock.Lock();
+        for (auto it = watches.begin(); it != watches.end(); ++it) {
+            if (*it == watch) {
+                watches.erase(it);
+                break;
+            }
+        }
+        lock.Unlock();
+    }
+
+    std::vector<std::u16string> Missing(const MissingComponentWatch* watch) {
+        lock.Lock();
+        std::vector<std::u16string> names = ComponentCacheAccess::Names(*watch);
+        lock.Unlock();
+        return names;
     }
 
     std::atomic<uint32_t> uses{0};
@@ -89,8 +130,24 @@ private:
 #endif
     }
 
+    // With the lock held: tell the watch of the calling thread, if any.
+    void NoteMissingLocked(std::u16string_view relativeName) {
+        if (watches.empty()) return;
+        const std::thread::id self = std::this_thread::get_id();
+        for (MissingComponentWatch* watch : watches) {
+            if (ComponentCacheAccess::Thread(*watch) != self) continue;
+            std::vector<std::u16string>& names = ComponentCacheAccess::Names(*watch);
+            bool known = false;
+            for (const std::u16string& name : names) known = known || name == relativeName;
+            if (!known && names.size() < kMaxNoted) names.emplace_back(relativeName);
+        }
+    }
+
+    static constexpr size_t kMaxNoted = 8;
+
     CacheLock lock;
     std::vector<Entry> entries;
+    std::vector<MissingComponentWatch*> watches;
 };
 
 constinit Cache cache;
@@ -101,8 +158,16 @@ ModuleHandle LoadComponent(std::u16string_view windowsRelativeName) { return cac
 
 void* ComponentSymbol(std::u16string_view windowsRelativeName, const char* symbol) {
     if (symbol == nullptr) return nullptr;
-    return ModuleSymbol(LoadComponent(windowsRelativeName), symbol);
+    const ModuleHandle module = LoadComponent(windowsRelativeName);
+    if (module == nullptr) return nullptr;
+    void* found = ModuleSymbol(module, symbol);
+    if (found == nullptr) cache.NoteMissing(windowsRelativeName);
+    return found;
 }
+
+MissingComponentWatch::MissingComponentWatch() : thread_(std::this_thread::get_id()) { cache.Watch(this); }
+MissingComponentWatch::~MissingComponentWatch() { cache.Unwatch(this); }
+std::vector<std::u16string> MissingComponentWatch::Missing() const { return cache.Missing(this); }
 
 ComponentUse::ComponentUse() { cache.uses.fetch_add(1); }
 ComponentUse::~ComponentUse() { cache.uses.fetch_sub(1); }

@@ -17,7 +17,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -47,6 +50,32 @@ public:
     ~ComponentUse();
     ComponentUse(const ComponentUse&) : ComponentUse() {}
     ComponentUse& operator=(const ComponentUse&) { return *this; }
+};
+
+// Notes, while it lives, the components that the thread which made it
+// asked for and could not load (or that lack an export asked for), so that
+// a description can say which component a file needed:
+//
+//     MissingComponentWatch watch;
+//     ... load and parse ...
+//     watch.Missing()   // {u"AuxParse1.dll", u"Mxpar.dll"}
+//
+// Watches of other threads see nothing of this thread's loads. Not to be
+// nested on one thread.
+class MissingComponentWatch {
+public:
+    MissingComponentWatch();
+    ~MissingComponentWatch();
+    MissingComponentWatch(const MissingComponentWatch&) = delete;
+    MissingComponentWatch& operator=(const MissingComponentWatch&) = delete;
+
+    // Names as they were asked for, each once, in the order of asking.
+    std::vector<std::u16string> Missing() const;
+
+private:
+    friend class ComponentCacheAccess;
+    std::thread::id thread_;
+    std::vector<std::u16string> missing_;
 };
 
 // Components loaded from disk since the library was loaded (for tests).

@@ -30,6 +30,13 @@ enum class OpenError {
 // messages of programs that use the library.
 const char* OpenErrorText(OpenError error);
 
+// When a file was last modified: seconds since 1970-01-01 UTC (negative
+// before), and the microseconds within that second.
+struct FileTime {
+    int64_t seconds = 0;
+    uint32_t microseconds = 0;
+};
+
 // A file opened read-only, or read-write for the one place that writes into
 // a media file. Read-only opens share reading, writing and deletion with
 // other programs on Windows, so that a file still being written (a recording,
@@ -47,6 +54,8 @@ public:
     virtual bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) = 0;
     // Size in bytes; 0 when it cannot be determined.
     virtual uint64_t Size() = 0;
+    // Time of the last modification; false when the system does not say.
+    virtual bool ModificationTime(FileTime* out) = 0;
 
     // Opens an existing regular file; null when it cannot be opened
     // (missing, a folder, no access), with the reason in *why when given.

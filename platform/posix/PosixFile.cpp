@@ -54,6 +54,14 @@ public:
         return static_cast<uint64_t>(st.st_size);
     }
 
+    bool ModificationTime(FileTime* out) override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return false;
+        out->seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+        out->microseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec / 1000);
+        return true;
+    }
+
 private:
     int fd_;
 };

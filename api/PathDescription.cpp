@@ -1,0 +1,84 @@
+#include "api/PathDescription.h"
+
+#include <string_view>
+
+#include "api/FamilyTable.h"
+#include "api/MediaInfoRequest.h"
+#include "api/OpenedFile.h"
+#include "api/TypeCheck.h"
+#include "core/Description.h"
+#include "core/DescriptionJson.h"
+#include "platform/ComponentCache.h"
+
+namespace zan {
+namespace {
+
+uint32_t OpenFailure(platform::OpenError why) {
+    switch (why) {
+        case platform::OpenError::NotFound: return ZAN_FAILURE_NotFound;
+        case platform::OpenError::NotAFile: return ZAN_FAILURE_NotAFile;
+        case platform::OpenError::AccessDenied: return ZAN_FAILURE_AccessDenied;
+        case platform::OpenError::SharingViolation: return ZAN_FAILURE_SharingViolation;
+        default: return ZAN_FAILURE_OpenFailed;
+    }
+}
+
+// What the opened file holds: the information object, or the reason
+// there is none.
+void DescribeOpened(OpenedFile& opened, const char16_t* path, Description& d) {
+    const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
+    if (extensionCode == MediaUnknown) {
+        // Not read, as zan_GetMediaInfo would not; but what the type check
+        // makes of the content helps whoever named the file.
+        d.failure = ZAN_FAILURE_NotRecognised;
+        d.looksLike = DetectContent(opened.handle, MediaUnknown, path);
+        d.looksLikeExtension = SuggestedExtension(d.looksLike);
+        return;
+    }
+    IMediaInfo* media = nullptr;
+    d.code = LoadOpenedFile(opened, path, extensionCode, &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&media));
+    // Every information object is a MediaParser.
+    d.object = static_cast<MediaParser*>(media);
+    if (d.object != nullptr) return;
+    d.noParser = FindParserFactory(extensionCode) == nullptr;
+    d.failure = d.code == 0 ? ZAN_FAILURE_NotRecognised : ZAN_FAILURE_Unreadable;
+}
+
+// Drops the reference a description holds, however writing it ends.
+struct ReleaseWhenDone {
+    Description& d;
+    ~ReleaseWhenDone() {
+        if (d.object != nullptr) d.object->AsMediaInfo()->Release();
+    }
+};
+
+}  // namespace
+
+size_t DescribePathJson(const char16_t* path, char* buffer, size_t capacity, int* code) {
+    Description d;
+    platform::MissingComponentWatch watch;
+    if (path != nullptr) {
+        d.name = path;
+        d.hasName = true;
+    }
+    OpenedFile opened;
+    platform::OpenError why = platform::OpenError::NotFound;
+    if (path == nullptr || opened.file.Open(path, &why) == 0) {
+        d.failure = OpenFailure(why);
+    } else {
+        d.hasSize = true;
+        d.size = opened.file.GetSize();
+        d.hasModified = opened.file.ModificationTime(&d.modified);
+        opened.handle.Seek(0, SeekBegin);
+        DescribeOpened(opened, path, d);
+    }
+    const ReleaseWhenDone release{d};
+    d.missingComponents = watch.Missing();
+    if (d.object == nullptr && d.failure == ZAN_FAILURE_Unreadable && !d.missingComponents.empty()) {
+        d.failure = ZAN_FAILURE_ComponentMissing;
+    }
+    *code = d.code;
+    return DescriptionJson(d).Write(buffer, capacity);
+}
+
+}  // namespace zan

@@ -1,0 +1,179 @@
+#include "core/FactRecorder.h"
+
+#include "core/ColourCodes.h"
+#include "zanMediaInfo.h"
+
+namespace zan {
+namespace {
+
+bool IsLanguageCode(std::u16string_view code) {
+    if (code.empty() || code.size() > FactRecorder::kMaxLanguage) return false;
+    for (char16_t c : code) {
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+        if (!ok) return false;
+    }
+    return code.front() != u'-';
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\0'; }
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Cut to at most `units`, never between the two halves of a surrogate pair.
+std::u16string_view Capped(std::u16string_view text, size_t units) {
+    if (text.size() <= units) return text;
+    size_t cut = units;
+    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
+    return text.substr(0, cut);
+}
+
+// A decimal number of at most nine digits from the front of text, after
+// blanks; false when there is none.
+bool TakeNumber(std::u16string_view& text, uint32_t* out) {
+    text = Trimmed(text);
+    uint32_t value = 0;
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') {
+        if (digits == 9) return false;
+        value = value * 10 + static_cast<uint32_t>(text[digits] - u'0');
+        ++digits;
+    }
+    if (digits == 0) return false;
+    text.remove_prefix(digits);
+    *out = value;
+    return true;
+}
+
+bool NumberPair(std::u16string_view text, uint32_t* number, uint32_t* total) {
+    *number = 0;
+    *total = 0;
+    if (!TakeNumber(text, number)) return false;
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == u'/') {
+        text.remove_prefix(1);
+        if (!TakeNumber(text, total)) *total = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FactRecorder::PerStream(uint32_t stream) const { return stream < ZAN_MAX_ITEMS; }
+
+void FactRecorder::Language(uint32_t stream, std::u16string_view code) {
+    if (!PerStream(stream) || !IsLanguageCode(code)) return;
+    store_.SetString(ZAN_ITEM_KEY(ZAN_KeyLanguage, stream), code);
+}
+
+void FactRecorder::Language(uint32_t stream, std::string_view ascii) {
+    if (ascii.size() > kMaxLanguage) return;
+    char16_t wide[kMaxLanguage];
+    for (size_t i = 0; i < ascii.size(); ++i) wide[i] = static_cast<unsigned char>(ascii[i]);
+    Language(stream, std::u16string_view(wide, ascii.size()));
+}
+
+void FactRecorder::Rotation(uint32_t stream, uint32_t degrees) {
+    if (!PerStream(stream) || degrees % 90 != 0) return;
+    store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyRotation, stream), degrees % 360);
+}
+
+void FactRecorder::DisplaySize(uint32_t stream, uint32_t width, uint32_t height) {
+    if (!PerStream(stream) || width == 0 || height == 0) return;
+    store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyDisplayWidth, stream), width);
+    store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyDisplayHeight, stream), height);
+}
+
+void FactRecorder::BitDepth(uint32_t stream, uint32_t bits) {
+    if (!PerStream(stream) || bits == 0 || bits > 32) return;
+    store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyBitDepth, stream), bits);
+}
+
+void FactRecorder::Colour(uint32_t stream, const ColourDescription& colour) {
+    if (!PerStream(stream)) return;
+    // Code points are one byte in every format that carries them.
+    if (colour.primaries != kColourUnspecified && colour.primaries < 256) {
+        store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyColorPrimaries, stream), colour.primaries);
+    }
+    if (colour.transfer != kColourUnspecified && colour.transfer < 256) {
+        store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyColorTransfer, stream), colour.transfer);
+        store_.SetBool(ZAN_ITEM_KEY(ZAN_KeyHdr, stream), IsHdrTransfer(colour.transfer) ? 1 : 0);
+    }
+    if (colour.matrix != kColourUnspecified && colour.matrix < 256) {
+        store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyColorMatrix, stream), colour.matrix);
+    }
+    if (colour.fullRange == 0 || colour.fullRange == 1) {
+        store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyColorRange, stream), static_cast<uint32_t>(colour.fullRange));
+    }
+}
+
+void FactRecorder::Default(uint32_t stream, bool value) {
+    if (PerStream(stream)) store_.SetBool(ZAN_ITEM_KEY(ZAN_KeyDefault, stream), value ? 1 : 0);
+}
+
+void FactRecorder::Forced(uint32_t stream, bool value) {
+    if (PerStream(stream)) store_.SetBool(ZAN_ITEM_KEY(ZAN_KeyForced, stream), value ? 1 : 0);
+}
+
+bool FactRecorder::AddSubtitle(std::u16string_view codec, std::u16string_view language, bool forced) {
+    const uint32_t index = SubtitleCount();
+    if (index >= ZAN_MAX_ITEMS) return false;
+    codec = Capped(Trimmed(codec), kMaxText);
+    if (!codec.empty()) store_.SetString(ZAN_ITEM_KEY(ZAN_KeySubtitleCodec, index), codec);
+    if (IsLanguageCode(language)) store_.SetString(ZAN_ITEM_KEY(ZAN_KeySubtitleLanguage, index), language);
+    store_.SetBool(ZAN_ITEM_KEY(ZAN_KeySubtitleForced, index), forced ? 1 : 0);
+    store_.SetU32(ZAN_KeySubtitleCount, index + 1);
+    return true;
+}
+
+bool FactRecorder::AddChapter(uint32_t startMs, std::u16string_view title) {
+    const uint32_t index = ChapterCount();
+    if (index >= ZAN_MAX_ITEMS) return false;
+    store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyChapterStart, index), startMs);
+    title = Capped(Trimmed(title), kMaxText);
+    if (!title.empty()) store_.SetString(ZAN_ITEM_KEY(ZAN_KeyChapterTitle, index), title);
+    store_.SetU32(ZAN_KeyChapterCount, index + 1);
+    return true;
+}
+
+void FactRecorder::Text(uint32_t key, std::u16string_view text) {
+    text = Capped(Trimmed(text), kMaxText);
+    if (!text.empty()) store_.SetString(key, text);
+}
+
+void FactRecorder::TrackNumber(uint32_t number, uint32_t total) {
+    if (number != 0) store_.SetU32(ZAN_KeyTrackNumber, number);
+    if (total != 0) store_.SetU32(ZAN_KeyTrackTotal, total);
+}
+
+void FactRecorder::DiscNumber(uint32_t number, uint32_t total) {
+    if (number != 0) store_.SetU32(ZAN_KeyDiscNumber, number);
+    if (total != 0) store_.SetU32(ZAN_KeyDiscTotal, total);
+}
+
+bool FactRecorder::TrackNumberText(std::u16string_view text) {
+    uint32_t number = 0;
+    uint32_t total = 0;
+    if (!NumberPair(text, &number, &total)) return false;
+    TrackNumber(number, total);
+    return true;
+}
+
+bool FactRecorder::DiscNumberText(std::u16string_view text) {
+    uint32_t number = 0;
+    uint32_t total = 0;
+    if (!NumberPair(text, &number, &total)) return false;
+    DiscNumber(number, total);
+    return true;
+}
+
+void FactRecorder::Compilation(bool value) { store_.SetBool(ZAN_KeyCompilation, value ? 1 : 0); }
+
+void FactRecorder::Orientation(uint32_t exifOrientation) {
+    if (exifOrientation >= 1 && exifOrientation <= 8) store_.SetU32(ZAN_KeyOrientation, exifOrientation);
+}
+
+}  // namespace zan
