@@ -46,6 +46,10 @@ int Describe(const std::u16string& path) {
     void* attrs = nullptr;
     zan_GetMediaInfo2(z, &ZAN_IID_IInfoAttributes, &attrs);
     if (attrs != nullptr) static_cast<IInfoAttributes*>(attrs)->Release();
+    // The JSON description: its code is the same as zan_GetMediaInfo's.
+    static thread_local char json[1 << 16];
+    uint32_t length = 0;
+    if (zan_DescribeJson(z, json, sizeof json, &length) != code) return -1;
     return code * 1000 + zan_CheckMediaType(z) % 1000;
 }
 

@@ -18,6 +18,7 @@ public:
     }
 
     using MediaParser::AddStream;
+    using MediaParser::attributes;
     using MediaParser::ReadImageSwitch;
     using MediaParser::ReadStereoSwitch;
     using MediaParser::SetString;
