@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "Describe.h"
 #include "Os.h"
-#include "platform/Platform.h"
 
 namespace zmi {
 namespace {
@@ -33,15 +33,20 @@ size_t FixedSize(uint32_t type) {
     }
 }
 
-// The library answers 0 both for a file it cannot open and for one it does
-// not recognise; only in that case is the file opened here, the way the
-// library opens it, to tell which, and why an open fails.
-std::string WhyNotRecognised(const std::u16string& path, int code) {
-    zan::platform::OpenError why = zan::platform::OpenError::None;
-    if (zan::platform::File::Open(path, zan::platform::File::Mode::ReadShared, &why) == nullptr) {
-        return std::string("cannot open: ") + zan::platform::OpenErrorText(why);
+// The stderr line for a file the library did not describe, from the
+// reason and message of its JSON description.
+std::string FailureText(const Description& d) {
+    if (IsOpenFailure(d.reason)) return "cannot open: " + d.message;
+    if (d.reason == "not_recognised" && d.message == "not recognised") {
+        return "not recognised (code " + std::to_string(d.code) + ")";
     }
-    return "not recognised (code " + std::to_string(code) + ")";
+    return d.message;
+}
+
+void TakeFailure(const Description& d, FileReport& report) {
+    report.reason = d.reason;
+    report.error = FailureText(d);
+    report.looksLike = d.looksLike;
 }
 
 void ReadStreams(IMediaInfo* media, IInfoAttributes* attrs, FileReport& report) {
@@ -73,66 +78,104 @@ void ReadStreams(IMediaInfo* media, IInfoAttributes* attrs, FileReport& report) 
     }
 }
 
-void ReadAttributes(IMediaInfo* media, FileReport& report) {
-    for (uint32_t key = 1; key <= kLastProbedKey; ++key) {
-        uint32_t type = 0;
-        void* data = nullptr;
-        uint32_t size = 0;
-        if (media->GetItem(key, &type, &data, &size) != ZAN_OK) continue;
-        AttributeReport attr;
-        attr.key = key;
-        attr.type = type;
-        attr.size = size;
-        if (data != nullptr) {
-            if (type == ZAN_ATTR_STRING) {
-                attr.text.assign(static_cast<const char16_t*>(data), size);
-            } else if (type == ZAN_ATTR_BLOB) {
-                const auto* bytes = static_cast<const uint8_t*>(data);
-                attr.blobHead.assign(bytes, bytes + std::min<size_t>(size, kBlobHeadBytes));
-            } else {
-                std::memcpy(attr.fixed, data, FixedSize(type));
-            }
+void ReadAttribute(IMediaInfo* media, uint32_t key, FileReport& report) {
+    uint32_t type = 0;
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (media->GetItem(key, &type, &data, &size) != ZAN_OK) return;
+    AttributeReport attr;
+    attr.key = key;
+    attr.type = type;
+    attr.size = size;
+    if (data != nullptr) {
+        if (type == ZAN_ATTR_STRING) {
+            attr.text.assign(static_cast<const char16_t*>(data), size);
+        } else if (type == ZAN_ATTR_BLOB) {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            attr.blobHead.assign(bytes, bytes + std::min<size_t>(size, kBlobHeadBytes));
+        } else {
+            std::memcpy(attr.fixed, data, FixedSize(type));
         }
-        report.attributes.push_back(std::move(attr));
     }
+    report.attributes.push_back(std::move(attr));
+}
+
+uint32_t NumberAt(const FileReport& report, uint32_t key) {
+    for (const AttributeReport& attr : report.attributes) {
+        if (attr.key == key && attr.type == ZAN_ATTR_U32) {
+            uint32_t value = 0;
+            std::memcpy(&value, attr.fixed, sizeof value);
+            return value;
+        }
+    }
+    return 0;
+}
+
+// The original catalogue by probing every key below 256, then the facts
+// from 300 upward: the file's own, and those of each stream, subtitle
+// track and chapter there is.
+void ReadAttributes(IMediaInfo* media, FileReport& report) {
+    for (uint32_t key = 1; key <= kLastProbedKey; ++key) ReadAttribute(media, key, report);
+#define ZMI_READ_FACT(name, key, type) ReadAttribute(media, key, report);
+    ZAN_FILE_FACT_KEYS(ZMI_READ_FACT)
+#undef ZMI_READ_FACT
+    const uint32_t count[] = {
+        static_cast<uint32_t>(std::min<size_t>(report.streams.size(), ZAN_MAX_ITEMS)),
+        std::min(NumberAt(report, ZAN_KeySubtitleCount), ZAN_MAX_ITEMS),
+        std::min(NumberAt(report, ZAN_KeyChapterCount), ZAN_MAX_ITEMS),
+    };
+    enum { Stream, Subtitle, Chapter };
+#define ZMI_READ_ITEM_FACT(name, key, type, list) \
+    for (uint32_t i = 0; i < count[list]; ++i) ReadAttribute(media, ZAN_ITEM_KEY(key, i), report);
+    ZAN_ITEM_FACT_KEYS(ZMI_READ_ITEM_FACT)
+#undef ZMI_READ_ITEM_FACT
 }
 
 }  // namespace
 
-FileReport Inspect(const InputFile& input, bool checkOnly) {
+FileReport Inspect(const InputFile& input, Mode mode) {
     FileReport report;
     report.display = input.display;
-    report.checkOnly = checkOnly;
-    if (!input.error.empty()) {
-        report.error = input.error;
-        return report;
-    }
+    report.checkOnly = mode == Mode::Check;
+    report.fromWalk = input.fromWalk;
     bool exact = true;
     const std::u16string path = LibraryPath(input.path, &exact);
-    if (!exact) {
-        report.error = "cannot open: the file name is not valid UTF-8";
+    if (!input.error.empty() || !exact) {
+        // Still one JSON line for it: what the library says of that path.
+        if (mode == Mode::Json) report.json = DescribeFile(path).json;
+        report.reason = !input.error.empty() ? "not_a_file" : "not_found";
+        report.error = !input.error.empty() ? input.error : "cannot open: the file name is not valid UTF-8";
         return report;
     }
 
-    if (checkOnly) {
-        report.code = zan_CheckMediaType(Wide(path));
-    } else {
-        IMediaInfo* media = nullptr;
-        report.code = zan_GetMediaInfo(Wide(path), &media);
-        if (media != nullptr) {
-            report.hasObject = true;
-            media->GetDuration(&report.durationMs);
-            IInfoAttributes* attrs = nullptr;
-            if (media->QueryInterface(&ZAN_IID_IInfoAttributes, reinterpret_cast<void**>(&attrs)) != ZAN_OK) {
-                attrs = nullptr;
-            }
-            ReadStreams(media, attrs, report);
-            ReadAttributes(media, report);
-            if (attrs != nullptr) attrs->Release();
-            media->Release();
-        }
+    if (mode == Mode::Json) {
+        Description d = DescribeFile(path);
+        report.code = d.code;
+        report.hasObject = d.reason.empty();
+        if (!report.hasObject) TakeFailure(d, report);
+        report.json = std::move(d.json);
+        return report;
     }
-    if (report.code == 0) report.error = WhyNotRecognised(path, report.code);
+    if (mode == Mode::Check) {
+        report.code = zan_CheckMediaType(Wide(path));
+        if (report.code == 0) TakeFailure(DescribeFile(path), report);
+        return report;
+    }
+    IMediaInfo* media = nullptr;
+    report.code = zan_GetMediaInfo(Wide(path), &media);
+    if (media == nullptr) {
+        // Only then is the file described again, for the reason.
+        TakeFailure(DescribeFile(path), report);
+        return report;
+    }
+    report.hasObject = true;
+    media->GetDuration(&report.durationMs);
+    IInfoAttributes* attrs = nullptr;
+    if (media->QueryInterface(&ZAN_IID_IInfoAttributes, reinterpret_cast<void**>(&attrs)) != ZAN_OK) attrs = nullptr;
+    ReadStreams(media, attrs, report);
+    ReadAttributes(media, report);
+    if (attrs != nullptr) attrs->Release();
+    media->Release();
     return report;
 }
 

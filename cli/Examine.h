@@ -6,7 +6,9 @@
 
 namespace zmi {
 
+enum class Mode { Text, Json, Check };
+
 // Safe to call for different files on different threads at once.
-FileReport Inspect(const InputFile& input, bool checkOnly);
+FileReport Inspect(const InputFile& input, Mode mode);
 
 }  // namespace zmi

@@ -29,7 +29,10 @@ void AddFolder(const fs::path& folder, std::vector<InputFile>& out) {
         if (it->is_regular_file(statError)) files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) out.push_back(Entry(file));
+    for (const fs::path& file : files) {
+        out.push_back(Entry(file));
+        out.back().fromWalk = true;
+    }
     // A walk that broke off keeps what it found and says so.
     if (ec) out.push_back(Entry(folder, "cannot read all of the folder: " + ec.message()));
 }

@@ -11,6 +11,7 @@ struct InputFile {
     std::filesystem::path path;
     std::string display;  // as printed
     std::string error;    // nonempty: not inspected, reported as this error
+    bool fromWalk = false;  // found inside a folder argument (-r), not named
 };
 
 // One entry per file argument, in order. A folder argument is replaced by

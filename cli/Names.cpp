@@ -18,9 +18,17 @@ std::string AttributeKeyName(uint32_t key) {
 #define ZMI_KEY_CASE(name, value, type) \
     case value: return #name;
         ZAN_ATTRIBUTE_KEYS(ZMI_KEY_CASE)
+        ZAN_FILE_FACT_KEYS(ZMI_KEY_CASE)
 #undef ZMI_KEY_CASE
-        default: return "key " + std::to_string(key);
+        default: break;
     }
+    // A fact of one stream, subtitle track or chapter: its block's name and
+    // the item's number.
+#define ZMI_ITEM_KEY_CASE(name, block, type, list) \
+    if (key >= block && key - block < ZAN_MAX_ITEMS) return #name "[" + std::to_string(key - block) + "]";
+    ZAN_ITEM_FACT_KEYS(ZMI_ITEM_KEY_CASE)
+#undef ZMI_ITEM_KEY_CASE
+    return "key " + std::to_string(key);
 }
 
 const char* StreamKindName(uint32_t kind) {

@@ -34,6 +34,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.version = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
         } else if (arg == "--check") {
             options.checkOnly = true;
         } else if (arg == "-r" || arg == "--recursive") {
@@ -74,11 +76,17 @@ and attributes, read through the zanMediaInfo library.
 
 Options:
   --json          one JSON object per line per file instead of the text
-                  report (fields are listed in docs/cli.md)
+                  report: the library's description (zan_DescribeJson),
+                  schema in docs/zanmediainfo.schema.json and docs/cli.md
   --check         only classify each file by extension and content
                   (zan_CheckMediaType) and print its code and type name
   -r, --recursive take the files inside folder arguments, at any depth,
-                  in name order; without -r a folder argument is an error
+                  in name order; without -r a folder argument is an error.
+                  Files whose extension is not a media type are skipped
+                  (counted in a closing line on stderr) unless --strict
+  --strict        a file recognised by its name but unreadable, or not
+                  recognised at all, fails the run (exit status 1); found
+                  with -r, files of other extensions are then reported too
   -j, --jobs N    inspect files on N threads (1 to 256, default 1); the
                   output keeps the order of the input
   --version       print the command's version and exit
@@ -95,14 +103,17 @@ creation and modification times (keys 206, 207: seconds since 1970 in
 local time) also as ISO 8601 date and time. With
 --check, one line per file: path, code and type name.
 
-A file that cannot be opened or is not recognised (code 0) gets a one-line
-message on stderr naming it; with --json it also gets a JSON line carrying
-an "error" field. With more than 20 files and stderr on a terminal, a
+A file that cannot be opened, is not recognised (code 0) or is recognised
+by its name but unreadable gets a one-line message on stderr naming it
+and why ("looks like Matroska (520): rename to .mkv" when the content
+says what it is); with --json it also gets its JSON line, carrying an
+"error" object. With more than 20 files and stderr on a terminal, a
 progress line is shown on stderr.
 
 Exit status:
-  0  every file was recognised (nonzero media type code)
-  1  at least one file could not be opened or was not recognised
+  0  every file named was described or recognised by its name
+  1  at least one file could not be opened or was not recognised (with
+     --strict also: was unreadable; and -r then skips nothing)
   2  usage error (unknown option, bad thread count, no files)
 )";
 }

@@ -11,6 +11,7 @@ struct Options {
     bool json = false;       // one JSON object per line per file
     bool checkOnly = false;  // zan_CheckMediaType only
     bool recursive = false;  // descend into folder arguments
+    bool strict = false;     // unreadable and unrecognised files fail the run
     bool help = false;
     bool version = false;
     unsigned jobs = 1;       // worker threads

@@ -33,17 +33,26 @@ struct AttributeReport {
 struct FileReport {
     std::string display;
     int code = 0;
-    std::string error;          // nonempty: the one-line reason for failure
+    std::string reason;         // the library's failure reason ("not_found"); empty when described
+    std::string error;          // nonempty: the one-line message for stderr
     bool checkOnly = false;
+    bool fromWalk = false;      // found in a folder with -r, not named
     bool hasObject = false;     // an information object was handed back
     uint32_t durationMs = 0;
     std::vector<StreamReport> streams;
     std::vector<AttributeReport> attributes;
+    std::string json;           // --json: the library's object
+    bool looksLike = false;     // not recognised by name; the content looks like a known type
 
-    bool Recognised() const { return error.empty() && code != 0; }
+    // Not recognised by its name (and only then by nothing at all).
+    bool NotRecognised() const { return reason == "not_recognised"; }
+    // Recognised by its name, yet no parser read it.
+    bool Unreadable() const { return reason == "unreadable" || reason == "component_missing"; }
 };
 
 constexpr size_t kBlobHeadBytes = 16;
+// The original catalogue lies below this key; the facts beyond it are
+// probed by their own lists (see Examine.cpp).
 constexpr uint32_t kLastProbedKey = 255;
 
 // Names from the public header's lists.
@@ -53,8 +62,8 @@ const char* StreamKindName(uint32_t kind);    // "audio", "video" or "unknown"
 
 // The text report of one file (stdout), nothing for a failed file.
 std::string FormatText(const FileReport& report);
-// One JSON object and a newline.
-std::string FormatJson(const FileReport& report);
+// --check --json: the path, code and type name as one JSON object and a newline.
+std::string FormatCheckJson(const FileReport& report);
 // The stderr line for a failed file.
 std::string FormatError(const FileReport& report);
 

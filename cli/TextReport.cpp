@@ -146,7 +146,8 @@ void Stream(std::string& out, size_t index, const StreamReport& s) {
 }  // namespace
 
 std::string FormatText(const FileReport& report) {
-    if (!report.error.empty()) return {};
+    // A file recognised by its name still gets its block, saying it was not read.
+    if (!report.error.empty() && !(report.Unreadable() && !report.checkOnly)) return {};
     const std::string type = std::to_string(report.code) + " (" + MediaTypeName(report.code) + ")";
     if (report.checkOnly) return report.display + ": " + type + '\n';
     std::string out = report.display + '\n';

@@ -1,4 +1,4 @@
-# cmake --install: the header, the library with its components in the
+# cmake --install: the header, the JSON schema, the library with its components in the
 # layout it looks them up in, the command, its manual page, a CMake package
 # (find_package(zanMediaInfo) gives zanMediaInfo::zanMediaInfo) and a
 # pkg-config file.
@@ -11,6 +11,8 @@ install(TARGETS zanMediaInfo EXPORT zanMediaInfoTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/zanMediaInfo.h ${PROJECT_SOURCE_DIR}/include/zanMediaInfo.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/zanmediainfo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The JSON Schema of zan_DescribeJson's objects (and of zanmediainfo --json).
+install(FILES ${PROJECT_SOURCE_DIR}/docs/zanmediainfo.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/zanMediaInfo)
 
 set(ZAN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zanMediaInfo)
 install(EXPORT zanMediaInfoTargets NAMESPACE zanMediaInfo:: DESTINATION ${ZAN_CMAKE_DIR})

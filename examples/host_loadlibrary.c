@@ -2,11 +2,12 @@
  * A Windows host that links nothing of zanMediaInfo: it loads
  * zanMediaInfo.dll by full path with LoadLibraryW and finds the exports
  * with GetProcAddress, by name and by ordinal (1 zan_GetMediaInfo,
- * 2 zan_GetMediaInfo2, 3 zan_CheckMediaType).
+ * 2 zan_GetMediaInfo2, 3 zan_CheckMediaType, 4 zan_DescribeJson).
  *
  *   zan_example_host_loadlibrary FULL_PATH_OF_zanMediaInfo.dll FILE
  */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -39,8 +40,9 @@ int wmain(int argc, wchar_t** argv) {
         fprintf(stderr, "cannot load the library (error %lu)\n", (unsigned long)GetLastError());
         return 1;
     }
-    static const char* const names[] = {"zan_GetMediaInfo", "zan_GetMediaInfo2", "zan_CheckMediaType"};
-    for (WORD ordinal = 1; ordinal <= 3; ++ordinal) {
+    static const char* const names[] = {"zan_GetMediaInfo", "zan_GetMediaInfo2", "zan_CheckMediaType",
+                                        "zan_DescribeJson"};
+    for (WORD ordinal = 1; ordinal <= 4; ++ordinal) {
         void* byName = export_by_name(library, names[ordinal - 1]);
         if (byName == NULL || byName != export_by_ordinal(library, ordinal)) {
             fprintf(stderr, "%s is not export %u\n", names[ordinal - 1], (unsigned)ordinal);
@@ -63,6 +65,13 @@ int wmain(int argc, wchar_t** argv) {
         printf("duration: %u ms\nstreams: %u\n", (unsigned)ms, (unsigned)count);
         info->lpVtbl->Release(info); /* before the library goes */
     }
+    /* The whole description as JSON: ask for the size, then write it. */
+    zan_DescribeJson_fn describe = (zan_DescribeJson_fn)export_by_ordinal(library, 4);
+    uint32_t length = 0;
+    describe(argv[2], NULL, 0, &length);
+    char* json = (char*)malloc((size_t)length + 1);
+    if (json != NULL && describe(argv[2], json, length + 1, &length) == code) printf("json: %s\n", json);
+    free(json);
     FreeLibrary(library);
     return info != NULL ? 0 : 1;
 }

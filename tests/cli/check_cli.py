@@ -123,6 +123,50 @@ class CliTest(unittest.TestCase):
         self.assertFalse(obj["has_info"])
         self.assertEqual(obj["streams"], [])
 
+    def test_json_is_the_librarys_description_with_its_reasons(self):
+        text = write(os.path.join(self.dir, "notes.txt"), b"hello")
+        missing = os.path.join(self.dir, "missing.wav")
+        rc, out, err = run("--json", self.mono, text, missing)
+        objs = json_lines(out)
+        self.assertEqual([o["schema"] for o in objs], [1, 1, 1])
+        self.assertEqual(objs[0]["size"], os.path.getsize(self.mono))
+        self.assertRegex(objs[0]["mtime"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?Z$")
+        self.assertEqual(objs[1]["error"], {"reason": "not_recognised", "message": "not recognised"})
+        self.assertEqual(objs[2]["error"]["reason"], "not_found")
+        self.assertIsNone(objs[2]["size"])
+
+    def test_content_of_a_known_kind_under_another_name_says_what_it_looks_like(self):
+        renamed = write(os.path.join(self.dir, "take1.bin"), wav_bytes(8000, 1, 16, 100))
+        rc, out, err = run(renamed)
+        self.assertEqual(rc, 1)
+        self.assertEqual(err, "zanmediainfo: %s: not recognised by its name; looks like WAV (1): rename to .wav\n"
+                         % renamed)
+        rc, out, err = run("--json", renamed)
+        self.assertEqual(json_lines(out)[0]["error"]["looks_like"], {"code": 1, "type": "WAV", "extension": "wav"})
+
+    def test_recursive_scan_skips_other_extensions_unless_strict(self):
+        folder = os.path.join(self.dir, "library")
+        wav = write(os.path.join(folder, "a.wav"), wav_bytes(8000, 1, 16, 10))
+        readme = write(os.path.join(folder, "README.md"), b"# notes")
+        write(os.path.join(folder, "sub", "clip.bin"), wav_bytes(8000, 1, 16, 10))
+        rc, out, err = run("--json", "-r", folder)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual([o["path"] for o in json_lines(out)], [wav])
+        self.assertEqual(err, "zanmediainfo: skipped 2 files whose extensions are not a media type "
+                              "(1 looks like media); --strict reports each\n")
+        rc, out, err = run("--json", "--strict", "-r", folder)
+        self.assertEqual(rc, 1)
+        self.assertEqual(len(json_lines(out)), 3)
+        self.assertIn("zanmediainfo: %s: not recognised (code 0)" % readme, err.splitlines())
+
+    def test_unreadable_files_warn_and_fail_only_when_strict(self):
+        damaged = write(os.path.join(self.dir, "damaged.wav"), bytes(64))
+        line = "zanmediainfo: %s: recognised as WAV (1) by its name, but no parser could read it\n" % damaged
+        self.assertEqual(run(damaged)[0::2], (0, line))
+        self.assertEqual(run("--strict", damaged)[0::2], (1, line))
+        rc, out, err = run("--json", "--strict", damaged)
+        self.assertEqual((rc, json_lines(out)[0]["error"]["reason"]), (1, "unreadable"))
+
     def test_folders_need_r_and_are_walked_in_name_order(self):
         folder = os.path.join(self.dir, "tree")
         b = write(os.path.join(folder, "b.wav"), wav_bytes(8000, 1, 8, 10))
@@ -166,7 +210,7 @@ class CliTest(unittest.TestCase):
     def test_help_documents_the_options(self):
         rc, out, err = run("--help")
         self.assertEqual(rc, 0)
-        for option in ("--json", "--check", "-r", "-j", "Exit status"):
+        for option in ("--json", "--check", "-r", "-j", "--strict", "Exit status"):
             self.assertIn(option, out)
 
     def test_version(self):

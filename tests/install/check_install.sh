@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in include/zanMediaInfo.h include/zanMediaInfo.hpp bin/zanmediainfo \
          lib/zanMediaInfo/libzanMediaInfo.so.0 lib/zanMediaInfo/HuxPCMac.so \
          lib/zanMediaInfo/PuxID3Parser.so lib/cmake/zanMediaInfo/zanMediaInfoConfig.cmake \
-         lib/pkgconfig/zanMediaInfo.pc share/man/man1/zanmediainfo.1; do
+         lib/pkgconfig/zanMediaInfo.pc share/man/man1/zanmediainfo.1 share/zanMediaInfo/zanmediainfo.schema.json; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 soname=$(objdump -p "$prefix/lib/zanMediaInfo/libzanMediaInfo.so.0" | awk '/SONAME/ {print $2}')

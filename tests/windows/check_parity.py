@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Windows command under Wine and the Linux command describe the same
-files identically: the same JSON for every file but for its path.
+files identically: the same JSON (zan_DescribeJson's objects, with the
+files' sizes and modification times) for every file but for its path.
 
     check_parity.py --emulator WRAPPER LINUX_OUT WINDOWS_OUT MEDIA_DIR
 
@@ -32,9 +33,6 @@ def describe(prefix, command, paths, windows):
     objects = [json.loads(line) for line in lines]
     for obj in objects:
         obj.pop("path", None)
-        # The reason of a failed open is worded by each system.
-        if "error" in obj:
-            obj["error"] = "(failed)"
     return objects
 
 
