@@ -1,7 +1,9 @@
 #include "platform/ComponentCache.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Text.h"
@@ -16,13 +18,56 @@
 
 namespace zan::platform {
 
-// The cache's side of MissingComponentWatch.
+// The watches of the threads that watch now: a slot per watch, claimed by
+// the watching thread's id. Only the thread that claimed a slot reads or
+// writes the watch in it, so the watch itself needs no lock.
 class ComponentCacheAccess {
 public:
-    static std::thread::id& Thread(MissingComponentWatch& watch) { return watch.thread_; }
-    static std::vector<std::u16string>& Names(MissingComponentWatch& watch) { return watch.missing_; }
-    static const std::vector<std::u16string>& Names(const MissingComponentWatch& watch) { return watch.missing_; }
+    struct alignas(64) Slot {
+        std::atomic<std::thread::id> owner{};
+        MissingComponentWatch* watch = nullptr;
+    };
+
+    static void Claim(MissingComponentWatch* watch) {
+        const std::thread::id self = std::this_thread::get_id();
+        const size_t start = std::hash<std::thread::id>()(self) % MissingComponentWatch::kMaxWatches;
+        for (size_t i = 0; i < MissingComponentWatch::kMaxWatches; ++i) {
+            Slot& slot = slots_[(start + i) % MissingComponentWatch::kMaxWatches];
+            std::thread::id nobody{};
+            if (slot.owner.compare_exchange_strong(nobody, self, std::memory_order_acquire)) {
+                slot.watch = watch;
+                watch->slot_ = (start + i) % MissingComponentWatch::kMaxWatches;
+                return;
+            }
+        }
+    }
+
+    static void Release(MissingComponentWatch* watch) {
+        if (watch->slot_ >= MissingComponentWatch::kMaxWatches) return;
+        Slot& slot = slots_[watch->slot_];
+        slot.watch = nullptr;
+        slot.owner.store(std::thread::id{}, std::memory_order_release);
+    }
+
+    // Tells the watch of the calling thread, if it has one.
+    static void Note(std::u16string_view relativeName) {
+        const std::thread::id self = std::this_thread::get_id();
+        for (Slot& slot : slots_) {
+            if (slot.owner.load(std::memory_order_acquire) != self || slot.watch == nullptr) continue;
+            std::vector<std::u16string>& names = slot.watch->missing_;
+            bool known = false;
+            for (const std::u16string& name : names) known = known || name == relativeName;
+            if (!known && names.size() < kMaxNoted) names.emplace_back(relativeName);
+            return;
+        }
+    }
+
+private:
+    static constexpr size_t kMaxNoted = 8;
+    static Slot slots_[MissingComponentWatch::kMaxWatches];
 };
+
+constinit ComponentCacheAccess::Slot ComponentCacheAccess::slots_[MissingComponentWatch::kMaxWatches];
 
 namespace {
 
@@ -75,41 +120,11 @@ public:
                 entries.push_back(Entry{path, module});
                 ++loads;
             } else {
-                NoteMissingLocked(relativeName);
+                ComponentCacheAccess::Note(relativeName);
             }
         }
         lock.Unlock();
         return module;
-    }
-
-    void NoteMissing(std::u16string_view relativeName) {
-        lock.Lock();
-        NoteMissingLocked(relativeName);
-        lock.Unlock();
-    }
-
-    void Watch(MissingComponentWatch* watch) {
-        lock.Lock();
-        watches.push_back(watch);
-        lock.Unlock();
-    }
-
-    void Unwatch(MissingComponentWatch* watch) {
-        lock.Lock();
-        for (auto it = watches.begin(); it != watches.end(); ++it) {
-            if (*it == watch) {
-                watches.erase(it);
-                break;
-            }
-        }
-        lock.Unlock();
-    }
-
-    std::vector<std::u16string> Missing(const MissingComponentWatch* watch) {
-        lock.Lock();
-        std::vector<std::u16string> names = ComponentCacheAccess::Names(*watch);
-        lock.Unlock();
-        return names;
     }
 
     std::atomic<uint32_t> uses{0};
@@ -130,24 +145,8 @@ private:
 #endif
     }
 
-    // With the lock held: tell the watch of the calling thread, if any.
-    void NoteMissingLocked(std::u16string_view relativeName) {
-        if (watches.empty()) return;
-        const std::thread::id self = std::this_thread::get_id();
-        for (MissingComponentWatch* watch : watches) {
-            if (ComponentCacheAccess::Thread(*watch) != self) continue;
-            std::vector<std::u16string>& names = ComponentCacheAccess::Names(*watch);
-            bool known = false;
-            for (const std::u16string& name : names) known = known || name == relativeName;
-            if (!known && names.size() < kMaxNoted) names.emplace_back(relativeName);
-        }
-    }
-
-    static constexpr size_t kMaxNoted = 8;
-
     CacheLock lock;
     std::vector<Entry> entries;
-    std::vector<MissingComponentWatch*> watches;
 };
 
 constinit Cache cache;
@@ -161,13 +160,12 @@ void* ComponentSymbol(std::u16string_view windowsRelativeName, const char* symbo
     const ModuleHandle module = LoadComponent(windowsRelativeName);
     if (module == nullptr) return nullptr;
     void* found = ModuleSymbol(module, symbol);
-    if (found == nullptr) cache.NoteMissing(windowsRelativeName);
+    if (found == nullptr) ComponentCacheAccess::Note(windowsRelativeName);
     return found;
 }
 
-MissingComponentWatch::MissingComponentWatch() : thread_(std::this_thread::get_id()) { cache.Watch(this); }
-MissingComponentWatch::~MissingComponentWatch() { cache.Unwatch(this); }
-std::vector<std::u16string> MissingComponentWatch::Missing() const { return cache.Missing(this); }
+MissingComponentWatch::MissingComponentWatch() { ComponentCacheAccess::Claim(this); }
+MissingComponentWatch::~MissingComponentWatch() { ComponentCacheAccess::Release(this); }
 
 ComponentUse::ComponentUse() { cache.uses.fetch_add(1); }
 ComponentUse::~ComponentUse() { cache.uses.fetch_sub(1); }

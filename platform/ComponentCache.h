@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -61,7 +60,9 @@ public:
 //     watch.Missing()   // {u"AuxParse1.dll", u"Mxpar.dll"}
 //
 // Watches of other threads see nothing of this thread's loads. Not to be
-// nested on one thread.
+// nested on one thread. Making one costs two atomic operations and takes
+// no lock; when more threads than kMaxWatches watch at once, the extra
+// watches note nothing.
 class MissingComponentWatch {
 public:
     MissingComponentWatch();
@@ -70,11 +71,13 @@ public:
     MissingComponentWatch& operator=(const MissingComponentWatch&) = delete;
 
     // Names as they were asked for, each once, in the order of asking.
-    std::vector<std::u16string> Missing() const;
+    const std::vector<std::u16string>& Missing() const { return missing_; }
+
+    static constexpr size_t kMaxWatches = 64;
 
 private:
     friend class ComponentCacheAccess;
-    std::thread::id thread_;
+    size_t slot_ = kMaxWatches;
     std::vector<std::u16string> missing_;
 };
 
