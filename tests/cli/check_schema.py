@@ -2,32 +2,33 @@
 """Validates what zan_DescribeJson writes against docs/zanmediainfo.schema.json,
 for every file under tests/media and for files that fail in each way, and
 checks that the schema names every attribute key and failure reason of the
-public header with its value type.
+public header with its value type. The objects are read from the command's
+--json output, which is the export's text line by line (so that this runs
+under the sanitizers too, in the instrumented command).
 
-Usage: check_schema.py LIBRARY SCHEMA HEADER MEDIA_DIR
+Usage: check_schema.py ZANMEDIAINFO SCHEMA HEADER MEDIA_DIR
 """
-import ctypes
 import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 
 import jsonschema
 
-LIBRARY = SCHEMA = HEADER = MEDIA = None
+COMMAND = SCHEMA = HEADER = MEDIA = None
 
 
-def describe(lib, path):
-    units = (os.fspath(path) + "\0").encode("utf-16-le", "surrogatepass")
-    length = ctypes.c_uint32()
-    code = lib.zan_DescribeJson(units, None, 0, ctypes.byref(length))
-    buffer = ctypes.create_string_buffer(length.value + 1)
-    again = lib.zan_DescribeJson(units, buffer, len(buffer), ctypes.byref(length))
-    assert again == code
-    return code, buffer.raw[:length.value].decode("utf-8")
+def describe(paths):
+    """One object per path, in order, as the library wrote it."""
+    proc = subprocess.run([COMMAND, "--json", "--", *paths], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=600)
+    lines = proc.stdout.decode("utf-8").splitlines()
+    assert len(lines) == len(paths), proc.stderr.decode("utf-8", "replace")
+    return [json.loads(line) for line in lines]
 
 
 def media_files(root):
@@ -41,29 +42,23 @@ def media_files(root):
 class SchemaTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lib = ctypes.CDLL(LIBRARY)
-        cls.lib.zan_DescribeJson.restype = ctypes.c_int
-        cls.lib.zan_DescribeJson.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint32,
-                                             ctypes.POINTER(ctypes.c_uint32)]
         with open(SCHEMA, encoding="utf-8") as f:
             cls.schema = json.load(f)
         jsonschema.Draft7Validator.check_schema(cls.schema)
         cls.validator = jsonschema.Draft7Validator(cls.schema)
 
-    def check(self, path):
-        code, text = describe(self.lib, path)
-        obj = json.loads(text)
-        errors = sorted(self.validator.iter_errors(obj), key=lambda e: list(e.path))
-        self.assertEqual([], ["%s: %s" % ("/".join(map(str, e.path)), e.message) for e in errors], path)
-        self.assertEqual(obj["code"], code)
-        return obj
+    def check(self, paths):
+        objects = describe(paths)
+        for path, obj in zip(paths, objects):
+            errors = sorted(self.validator.iter_errors(obj), key=lambda e: list(e.path))
+            self.assertEqual([], ["%s: %s" % ("/".join(map(str, e.path)), e.message) for e in errors], path)
+        return objects
 
     def test_every_test_file(self):
         files = media_files(MEDIA)
         self.assertGreater(len(files), 50)
         described = 0
-        for path in files:
-            obj = self.check(path)
+        for path, obj in zip(files, self.check(files)):
             self.assertEqual(obj["path"], path)
             self.assertEqual(obj["size"], os.path.getsize(path))
             described += obj["has_info"]
@@ -84,8 +79,7 @@ class SchemaTest(unittest.TestCase):
                 write("damaged.wav", bytes(64)): "unreadable",
                 write("show.wtv", bytes(64)): "unreadable",
             }
-            for path, reason in cases.items():
-                obj = self.check(path)
+            for (path, reason), obj in zip(cases.items(), self.check(list(cases))):
                 self.assertEqual(obj["error"]["reason"], reason, path)
                 self.assertFalse(obj["has_info"])
 
@@ -122,6 +116,6 @@ class SchemaTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    LIBRARY, SCHEMA, HEADER, MEDIA = sys.argv[1:5]
+    COMMAND, SCHEMA, HEADER, MEDIA = sys.argv[1:5]
     del sys.argv[1:5]
     unittest.main(verbosity=1)
