@@ -7,7 +7,7 @@
 #include "core/Description.h"
 #include "core/DescriptionJson.h"
 #include "core/FactRecorder.h"
-#include "unit/TestParser.h"
+#include "unit/shared/TestParser.h"
 
 namespace {
 
