@@ -16,17 +16,17 @@ namespace {
 
 // The description of one path, with the code; the buffer is sized exactly
 // after asking how much is needed.
-struct Described {
+struct JsonDescription {
     int code = 0;
     std::string json;
 };
 
-Described Describe(const Utf16Path& path) {
+JsonDescription JsonOf(const Utf16Path& path) {
     uint32_t length = 0;
     const int asked = zan_DescribeJson(path.z(), nullptr, 0, &length);
     std::string text(length + 1, '#');
     uint32_t written = 0;
-    Described d;
+    JsonDescription d;
     d.code = zan_DescribeJson(path.z(), text.data(), static_cast<uint32_t>(text.size()), &written);
     EXPECT_EQ(asked, d.code);
     EXPECT_EQ(written, length);
@@ -44,7 +44,7 @@ TEST_P(DescribeJsonFiles, SameCodeAndObjectAsGetMediaInfo) {
     const Utf16Path path(GetParam());
     IMediaInfo* media = nullptr;
     const int code = zan_GetMediaInfo(path.z(), &media);
-    const Described d = Describe(path);
+    const JsonDescription d = JsonOf(path);
     EXPECT_EQ(d.code, code);
     EXPECT_EQ(d.json.rfind(R"({"schema":1,"path":)", 0), 0u) << d.json.substr(0, 80);
     EXPECT_EQ(d.json.back(), '}');
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Media, DescribeJsonFiles, ::testing::ValuesIn(MediaFile
 
 TEST(DescribeJsonTest, ABufferTooSmallIsNotWrittenPastNorInPart) {
     const Utf16Path path(fs::path(ZAN_TEST_MEDIA_DIR) / "id3v24_cover.mp3");
-    const Described whole = Describe(path);
+    const JsonDescription whole = JsonOf(path);
     ASSERT_GT(whole.json.size(), 1000u);
     for (size_t size : {size_t{1}, size_t{2}, whole.json.size() / 2, whole.json.size()}) {
         std::vector<char> buffer(size + 64, '#');
@@ -108,13 +108,13 @@ TEST(DescribeJsonTest, FailuresSayWhy) {
         {recording, 525, R"("error":{"reason":"unreadable","message":"recognised as WTV (525) by its name; this)"},
     };
     for (const Case& c : cases) {
-        const Described d = Describe(Utf16Path(c.path));
+        const JsonDescription d = JsonOf(Utf16Path(c.path));
         EXPECT_EQ(d.code, c.code) << c.path;
         EXPECT_TRUE(Has(d.json, c.error)) << d.json;
         EXPECT_TRUE(Has(d.json, R"("has_info":false,"duration_ms":null,"streams":[])")) << d.json;
     }
     // A file that exists has its size and time even when not recognised.
-    EXPECT_TRUE(Has(Describe(Utf16Path(text)).json, R"("size":5,"mtime":")"));
+    EXPECT_TRUE(Has(JsonOf(Utf16Path(text)).json, R"("size":5,"mtime":")"));
     // A null path describes nothing.
     char buffer[512];
     uint32_t length = 0;
@@ -128,7 +128,7 @@ TEST(DescribeJsonTest, ThreadsGetTheSameText) {
     std::vector<fs::path> files = MediaFiles(ZAN_TEST_MEDIA_DIR);
     if (files.size() > 40) files.resize(40);
     std::vector<std::string> expected;
-    for (const fs::path& f : files) expected.push_back(Describe(Utf16Path(f)).json);
+    for (const fs::path& f : files) expected.push_back(JsonOf(Utf16Path(f)).json);
     std::vector<std::thread> threads;
     std::vector<int> mismatches(8, 0);
     for (size_t t = 0; t < mismatches.size(); ++t) {

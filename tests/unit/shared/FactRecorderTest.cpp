@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "common/Attributes.h"
+#include "common/Readers.h"
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
 #include "core/FactRecorder.h"
