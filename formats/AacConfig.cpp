@@ -1,7 +1,5 @@
 #include "formats/AacConfig.h"
 
-#include "io/BitReader.h"
-
 namespace zan {
 namespace {
 
@@ -56,8 +54,8 @@ bool SkipGaSpecificConfig(uint32_t objectType, uint32_t channelConfig, BitReader
 // word 0x2B7, the extension object type (5) and sbrPresentFlag, then the
 // extension sampling frequency. Decoders that know nothing of SBR stop
 // before it and play the core. 0 when there is none.
-uint32_t ReadSbrSyncExtension(BitReader* br, size_t bits) {
-    if (bits < static_cast<size_t>(br->bitOffset) + 16) return 0;
+uint32_t ReadSbrSyncExtension(BitReader* br, size_t configEnd) {
+    if (configEnd < static_cast<size_t>(br->bitOffset) + 16) return 0;
     if (ReadBits(11, br) != kSyncExtensionSbr || ReadObjectType(br) != kObjectSbr || !ReadBits(1, br)) return 0;
     const uint32_t rate = ReadFrequency(br);
     return br->failed ? 0 : rate;
@@ -67,6 +65,8 @@ uint32_t ReadSbrSyncExtension(BitReader* br, size_t bits) {
 
 uint32_t AacSampleRate(uint32_t index) { return index < 13 ? kRates[index] : 0; }
 
+uint16_t AacChannelCount(uint32_t channelConfig) { return channelConfig < 8 ? kChannels[channelConfig] : 0; }
+
 bool ReadAudioSpecificConfig(const uint8_t* bytes, size_t size, AacConfig* out) {
     if (bytes == nullptr || size < 2) return false;
     // BitReader cannot hand out the last bit of its buffer: one spare byte.
@@ -74,28 +74,32 @@ bool ReadAudioSpecificConfig(const uint8_t* bytes, size_t size, AacConfig* out) 
     const size_t n = size < 8 ? size : 8;
     for (size_t i = 0; i < n; ++i) buffer[i] = bytes[i];
     BitReader br(buffer, static_cast<int32_t>(n + 1));
+    return ReadAudioSpecificConfig(&br, n * 8, out);
+}
+
+bool ReadAudioSpecificConfig(BitReader* br, size_t configEnd, AacConfig* out) {
     AacConfig config;
-    config.objectType = ReadObjectType(&br);
-    config.samplesPerSec = ReadFrequency(&br);
-    const uint32_t channelConfig = ReadBits(4, &br);
+    config.objectType = ReadObjectType(br);
+    config.samplesPerSec = ReadFrequency(br);
+    const uint32_t channelConfig = ReadBits(4, br);
     // HE-AAC with explicit signalling: the extension frequency is the rate
     // the decoder puts out.
     if (config.objectType == kObjectSbr || config.objectType == kObjectPs) {
-        const uint32_t extension = ReadFrequency(&br);
-        if (!br.failed && extension != 0) {
+        const uint32_t extension = ReadFrequency(br);
+        if (!br->failed && extension != 0) {
             config.samplesPerSec = extension;
             config.sbr = true;
         }
     }
-    if (br.failed || config.objectType == 0 || config.samplesPerSec == 0) return false;
-    if (!config.sbr && SkipGaSpecificConfig(config.objectType, channelConfig, &br)) {
-        const uint32_t extension = ReadSbrSyncExtension(&br, n * 8);
+    if (br->failed || config.objectType == 0 || config.samplesPerSec == 0) return false;
+    if (!config.sbr && configEnd != 0 && SkipGaSpecificConfig(config.objectType, channelConfig, br)) {
+        const uint32_t extension = ReadSbrSyncExtension(br, configEnd);
         if (extension != 0) {
             config.samplesPerSec = extension;
             config.sbr = true;
         }
     }
-    config.channels = channelConfig < 8 ? kChannels[channelConfig] : 0;
+    config.channels = AacChannelCount(channelConfig);
     *out = config;
     return true;
 }

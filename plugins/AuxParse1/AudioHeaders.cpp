@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "formats/AacConfig.h"
 #include "formats/AdtsHeader.h"
 #include "formats/MpegAudioHeader.h"
 #include "io/BitReader.h"
+#include "io/Readers.h"
 
 namespace zan::mxpar {
 
@@ -24,29 +26,15 @@ void AudioProperties::WriteWaveFormat(uint8_t* out) const {
     std::memcpy(out, bytes, sizeof bytes);
 }
 
-namespace {
-
-uint32_t BE32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// AAC channel configurations 1 to 7 (7 is 7.1).
-uint32_t AacChannels(uint32_t config) { return config == 7 ? 8 : config; }
-
-constexpr uint32_t kAacRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                    16000, 12000, 11025, 8000,  7350,  0,     0,     0};
-
-}  // namespace
-
 bool ReadMpegAudio(std::span<const uint8_t> es, AudioProperties* out) {
     size_t at = 0;
     while ((at = FindMpegAudioFrame(es, at)) != kNoFrame) {
-        const MpegAudioHeader h(BE32(es.data() + at));
+        const MpegAudioHeader h(LoadBE32(es.data() + at));
         const uint32_t length = h.FrameLength();
         const size_t next = at + length;
         const bool confirmed = length != 0 && (next + 4 > es.size() ||
                                                (IsMpegAudioCandidate(es.data() + next) &&
-                                                MpegAudioHeader(BE32(es.data() + next)).LayerBits() == h.LayerBits()));
+                                                MpegAudioHeader(LoadBE32(es.data() + next)).LayerBits() == h.LayerBits()));
         if (confirmed) {
             out->channels = h.Channels();
             out->sampleRate = h.SampleRate();
@@ -138,7 +126,7 @@ bool ReadAdts(std::span<const uint8_t> es, AudioProperties* out) {
             frame += h.frameLength;
         }
         if (frame == at && at + first.frameLength < es.size()) continue;  // not followed by a frame
-        out->channels = AacChannels(first.channelConfig);
+        out->channels = AacChannelCount(first.channelConfig);
         out->sampleRate = first.SampleRate();
         out->bitRate = blocks == 0 ? 0 : static_cast<uint32_t>(bytes * 8 * out->sampleRate / (blocks * 1024));
         out->frameSamples = 1024 * first.rawBlocks;
@@ -157,24 +145,6 @@ uint32_t LatmValue(BitReader* br) {
     return ReadBits(static_cast<int32_t>(bytes * 8), br);
 }
 
-// AudioSpecificConfig: object type, sampling frequency, channels; an SBR
-// or PS object type carries the output rate after it.
-bool ReadAudioSpecificConfig(BitReader* br, AudioProperties* out) {
-    uint32_t type = ReadBits(5, br);
-    if (type == 31) type = 32 + ReadBits(6, br);
-    const uint32_t index = ReadBits(4, br);
-    uint32_t rate = index == 15 ? ReadBits(24, br) : kAacRates[index];
-    const uint32_t channels = ReadBits(4, br);
-    if (type == 5 || type == 29) {
-        const uint32_t ext = ReadBits(4, br);
-        rate = ext == 15 ? ReadBits(24, br) : kAacRates[ext];
-    }
-    if (br->failed || rate == 0) return false;
-    out->sampleRate = rate;
-    out->channels = AacChannels(channels);
-    return true;
-}
-
 }  // namespace
 
 bool ReadLatm(std::span<const uint8_t> es, AudioProperties* out) {
@@ -189,7 +159,12 @@ bool ReadLatm(std::span<const uint8_t> es, AudioProperties* out) {
         ReadBits(1 + 6, &br);         // allStreamsSameTimeFraming, numSubFrames
         if (ReadBits(4, &br) != 0 || ReadBits(3, &br) != 0) continue;  // one program, one layer
         if (version) LatmValue(&br);  // AudioSpecificConfig length
-        if (!ReadAudioSpecificConfig(&br, out)) continue;
+        // The configuration is read as far as its core: what follows it is
+        // the rest of the StreamMuxConfig.
+        AacConfig config;
+        if (!ReadAudioSpecificConfig(&br, 0, &config)) continue;
+        out->sampleRate = config.samplesPerSec;
+        out->channels = config.channels;
         out->bitRate = 0;
         out->frameSamples = 1024;
         out->bitsPerSample = 16;
@@ -208,7 +183,7 @@ bool ReadDts(std::span<const uint8_t> es, AudioProperties* out) {
                                                384,  448,  512,  576,  640,  768,  960,  1024, 1152, 1280,
                                                1344, 1408, 1411, 1472, 1536, 1920, 2048, 3072, 3840};
     for (size_t at = 0; at + 12 <= es.size(); ++at) {
-        if (BE32(es.data() + at) != 0x7FFE8001) continue;
+        if (LoadBE32(es.data() + at) != 0x7FFE8001) continue;
         BitReader br(es.data() + at + 4, static_cast<int32_t>(es.size() - at - 4));
         ReadBits(1 + 5 + 1, &br);  // frame type, deficit, CRC flag
         const uint32_t blocks = ReadBits(7, &br) + 1;

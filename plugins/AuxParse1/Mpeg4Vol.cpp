@@ -2,8 +2,8 @@
 // codes 00 00 01 20 to 2F, as far as the rectangular picture size.
 #include <numeric>
 
-#include "NalUnits.h"
 #include "VideoHeaders.h"
+#include "formats/StartCodes.h"
 #include "io/BitReader.h"
 
 namespace zan::mxpar {

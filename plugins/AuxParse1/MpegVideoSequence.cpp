@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <numeric>
 
-#include "NalUnits.h"
 #include "VideoHeaders.h"
+#include "formats/StartCodes.h"
 #include "io/BitReader.h"
 
 namespace zan::mxpar {

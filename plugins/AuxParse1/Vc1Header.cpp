@@ -4,8 +4,8 @@
 //   (both in units of 2 pixels, minus 1), pulldown, interlace, frame
 //   counter, interpolation, reserved, psf, display extension 1, then the
 //   display size, aspect ratio and frame rate.
-#include "NalUnits.h"
 #include "VideoHeaders.h"
+#include "formats/StartCodes.h"
 #include "io/BitReader.h"
 
 namespace zan::mxpar {

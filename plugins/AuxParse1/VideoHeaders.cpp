@@ -1,6 +1,6 @@
 #include "VideoHeaders.h"
 
-#include "NalUnits.h"
+#include "formats/StartCodes.h"
 
 namespace zan::mxpar {
 

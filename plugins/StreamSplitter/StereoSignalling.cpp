@@ -1,7 +1,7 @@
 #include "StereoSignalling.h"
 
-#include "NalUnits.h"
 #include "SplitterApi.h"
+#include "formats/StartCodes.h"
 #include "io/BitReader.h"
 
 namespace zan::splitter {
@@ -74,10 +74,10 @@ StereoSignalling ReadH264Stereo(std::span<const uint8_t> annexB) {
     StereoSignalling result;
     bool multiview = false;
     size_t units = 0;
-    mxpar::ForEachStartCode(annexB, [&](uint8_t header, std::span<const uint8_t> nal) {
+    ForEachStartCode(annexB, [&](uint8_t header, std::span<const uint8_t> nal) {
         const uint8_t type = header & 0x1F;
         if (type == kNalSubsetSps || type == kNalSliceExtension) multiview = true;
-        if (type == kNalSei && ReadSei(mxpar::UnescapeNal(nal, kMaxSeiBytes), &result)) return true;
+        if (type == kNalSei && ReadSei(UnescapeNal(nal, kMaxSeiBytes), &result)) return true;
         return ++units >= kMaxNalUnits;
     });
     if (multiview && result.arrangement == kSplitterArrangementNone) {

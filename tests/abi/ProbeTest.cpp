@@ -169,6 +169,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"mpeg1_layer2_mono_48k.mp2", {kMpegAudio, kMpegAudio, true, F::MpegAudio, 0, kEngineReadsAudio}},
         {"mpegstream/h264_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/h264_ac3.m2ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
+        {"mpegstream/h264_crop_past_picture.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/h264_lpcm.mts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/h264_sbs.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
         {"mpegstream/hevc_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},

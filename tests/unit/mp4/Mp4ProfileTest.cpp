@@ -6,6 +6,7 @@
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
 #include "parsers/mp4/Mp4Descriptors.h"
+#include "formats/H264Profiles.h"
 #include "parsers/mp4/Mp4ProfileNames.h"
 #include "platform/Text.h"
 
@@ -96,7 +97,7 @@ TEST(Mp4Avc, ShortParameterSets) {
     {
         AttributeStore a;
         const Bytes nal = {0x67};
-        ReadSpsProfileLevel(nal.data(), nal.size(), a);
+        SetSpsProfileLevel(nal, a);
         EXPECT_EQ(a.FindValue(KeyH264Profile), nullptr);
     }
     {
@@ -104,7 +105,7 @@ TEST(Mp4Avc, ShortParameterSets) {
         AttributeStore a;
         a.SetU32(KeyH264Level, 30);
         const Bytes nal = {0x67, 0x4D, 0x80};
-        ReadSpsProfileLevel(nal.data(), nal.size(), a);
+        SetSpsProfileLevel(nal, a);
         EXPECT_EQ(a.GetU32(KeyH264Profile), 77u);
         EXPECT_EQ(a.GetU32(KeyH264Level), 30u);
     }

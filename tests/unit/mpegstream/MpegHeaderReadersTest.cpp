@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioHeaders.h"
-#include "NalUnits.h"
+#include "formats/StartCodes.h"
 #include "VideoHeaders.h"
 #include "common/TestSupport.h"
 
@@ -175,7 +175,7 @@ TEST(H264Sps, FuzzScalingDeltaOutOfRangeIsRejected) {
 TEST(H264Sps, EmulationPreventionBytesAreRemoved) {
     // 00 00 03 inside a NAL unit is 00 00.
     const Bytes nal = {0x67, 0x00, 0x00, 0x03, 0x01, 0x02};
-    const std::vector<uint8_t> rbsp = UnescapeNal(Span(nal));
+    const std::vector<uint8_t> rbsp = zan::UnescapeNal(Span(nal));
     ASSERT_GE(rbsp.size(), 5u);
     EXPECT_EQ(rbsp[3], 0x01);
     EXPECT_EQ(rbsp[4], 0x02);

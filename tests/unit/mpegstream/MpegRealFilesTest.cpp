@@ -55,6 +55,9 @@ const RealStream kFiles[] = {
     {"video.m2v", 513, 2.0, {{V, 0x1000A, 160, 120, 25}}},
     {"video_800k.m2v", 513, 0.2, {{V, 0x1000A, 160, 120, 25}}},
     {"mp2_only.ts", 2, 1.824000, {{A, 0x100009, 48000, 1, 0}}},
+    // A sequence parameter set whose cropping leaves no picture is not a
+    // valid set: no picture size, as ffprobe gives none.
+    {"h264_crop_past_picture.ts", 513, 1.000000, {{V, 0x10001, 0, 0, 25}}},
 };
 
 class MpegRealFiles : public ::testing::TestWithParam<RealStream> {

@@ -1,5 +1,7 @@
-// Start codes (00 00 01) in elementary stream bytes, and the removal of the
-// emulation prevention bytes (00 00 03) of H.264 and HEVC NAL units.
+// Start codes (00 00 01) in elementary stream bytes (MPEG-1/2 and MPEG-4
+// video, VC-1, and H.264 and HEVC in their byte stream form), and the
+// removal of the emulation prevention bytes (00 00 03) of H.264 and HEVC
+// NAL units.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace zan::mxpar {
+namespace zan {
 
 inline constexpr size_t kNoStartCode = static_cast<size_t>(-1);
 
@@ -37,4 +39,4 @@ std::vector<uint8_t> UnescapeNal(std::span<const uint8_t> nal, size_t maxBytes =
 // The first maxBytes of bytes followed by 4 zero bytes, for the same reason.
 std::vector<uint8_t> PaddedCopy(std::span<const uint8_t> bytes, size_t maxBytes = 1024);
 
-}  // namespace zan::mxpar
+}  // namespace zan

@@ -1,6 +1,6 @@
-#include "NalUnits.h"
+#include "formats/StartCodes.h"
 
-namespace zan::mxpar {
+namespace zan {
 
 size_t FindStartCode(std::span<const uint8_t> data, size_t from) {
     for (size_t i = from; i + 2 < data.size(); ++i) {
@@ -37,4 +37,4 @@ std::vector<uint8_t> PaddedCopy(std::span<const uint8_t> bytes, size_t maxBytes)
     return out;
 }
 
-}  // namespace zan::mxpar
+}  // namespace zan
