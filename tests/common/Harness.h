@@ -146,6 +146,11 @@ Loaded<Parser> LoadWritten(const std::vector<uint8_t>& bytes, std::string_view n
 class LibraryFolder {
 public:
     LibraryFolder() { zan::platform::OverrideModuleFolder(dir_.path().u16string()); }
+    // With one INI file of section [ZanMediaInfo] holding the given lines:
+    //     LibraryFolder ini("ZanMediaInfo3D.ini", "Avi3D=1");
+    LibraryFolder(std::string_view iniName, std::string_view switchLines) : LibraryFolder() {
+        WriteSwitches(iniName, switchLines);
+    }
     ~LibraryFolder() { zan::platform::OverrideModuleFolder(u""); }
     LibraryFolder(const LibraryFolder&) = delete;
     LibraryFolder& operator=(const LibraryFolder&) = delete;
@@ -156,6 +161,9 @@ public:
     // Section [ZanMediaInfo] with one line per switch ("Avi3D=1").
     static std::string Switches(std::string_view lines) {
         return "[ZanMediaInfo]\r\n" + std::string(lines) + "\r\n";
+    }
+    const LibraryFolder& WriteSwitches(std::string_view iniName, std::string_view lines) const {
+        return Write(iniName, Switches(lines));
     }
     const LibraryFolder& Write(std::string_view name, std::string_view text) const {
         dir_.WriteText(name, text);

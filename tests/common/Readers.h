@@ -191,10 +191,14 @@ public:
         }
         return ms;
     }
+    // GetStreamCount; IInfoAttributes::GetFormatCount must agree with it.
     uint32_t StreamCount() const {
         uint32_t n = 0;
         if (media_ != nullptr) {
             EXPECT_EQ(media_->GetStreamCount(&n), ZAN_OK);
+        }
+        if (attrs_ != nullptr) {
+            EXPECT_EQ(attrs_->GetFormatCount(), n) << "format records against stream records";
         }
         return n;
     }

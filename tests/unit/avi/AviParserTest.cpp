@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Readers.h"
+#include "common/Harness.h"
 #include "common/TestSupport.h"
 #include "api/Fallback.h"
 #include "api/MediaInfoRequest.h"
@@ -120,95 +120,12 @@ Bytes DvInfo(uint8_t aaux0, uint8_t aaux3) {
     return b;
 }
 
-// ---- loading and reading back ---------------------------------------------
+// ---- loading ----------------------------------------------------------------
 
-struct Loaded {
-    uint32_t result = 0;
-    std::unique_ptr<AviParser> parser;
-
-    AviParser* operator->() const { return parser.get(); }
-
-    bool Has(uint32_t key) const { return zantest::HasAttr(*parser, key); }
-    uint32_t Type(uint32_t key) const {
-        const auto a = zantest::FindAttr(*parser, key);
-        return a ? a->type : 0;
-    }
-    // Numbers of keys that must be set; 0 when one is not.
-    uint32_t U32(uint32_t key) const { return Required(key, zantest::AttrU32(*parser, key)); }
-    uint16_t U16(uint32_t key) const { return Required(key, zantest::AttrU16(*parser, key)); }
-    double Double(uint32_t key) const { return Required(key, zantest::AttrDouble(*parser, key)); }
-    template <class T>
-    static T Required(uint32_t key, const std::optional<T>& value) {
-        EXPECT_TRUE(value.has_value()) << "key " << key;
-        return value.value_or(T{});
-    }
-    std::u16string Text(uint32_t key) const { return zantest::AttrString(*parser, key).value_or(u"<unset>"); }
-    Bytes Blob(uint32_t key) const { return zantest::AttrBlob(*parser, key).value_or(Bytes{}); }
-    uint32_t Streams() const {
-        uint32_t n = 0;
-        parser->GetStreamCount(&n);
-        EXPECT_EQ(parser->GetFormatCount(), n);
-        return n;
-    }
-    ZanStreamInfo Info(uint32_t i) const {
-        ZanStreamInfo info{};
-        EXPECT_EQ(parser->GetStreamInfo(i, &info), ZAN_OK);
-        return info;
-    }
-    ZanStreamFormat Format(uint32_t i) const {
-        ZanStreamFormat format{};
-        EXPECT_EQ(parser->GetStreamFormat(i, &format), ZAN_OK);
-        return format;
-    }
-    uint32_t Duration() const {
-        uint32_t ms = 0;
-        parser->GetDuration(&ms);
-        return ms;
-    }
-};
-
-Loaded LoadFrom(ByteSource& source) {
-    SourceHandle handle(&source);
-    Loaded loaded;
-    loaded.parser = std::make_unique<AviParser>(&handle);
-    loaded.result = loaded.parser->Load();
-    loaded.parser->DetachSource();
-    return loaded;
-}
-
-Loaded LoadBytes(const Bytes& bytes) {
-    MemorySource memory(bytes.data(), bytes.size());
-    return LoadFrom(memory);
-}
-
-std::u16string CodecName(const ZanStreamInfo& info) {
-    return std::u16string(reinterpret_cast<const char16_t*>(info.codecName));
-}
-
-std::string Narrow(const std::u16string& s) {
-    return Utf16ToUtf8(s);
-}
-
+using Loaded = zantest::Loaded<AviParser>;
+using zantest::LibraryFolder;
 using zantest::TempDir;
 using zantest::WriteFile;
-
-// The library folder (where the INI files are looked up) points at a
-// temporary folder for the life of the object.
-class IniFolder {
-public:
-    // Writes "Avi3D=value" into the named INI file (no file for an empty name).
-    explicit IniFolder(const std::string& iniName = "", const std::string& body = "") {
-        if (!iniName.empty()) Write(iniName, body);
-        platform::OverrideModuleFolder(Utf8ToUtf16(dir_.path().string()));
-    }
-    ~IniFolder() { platform::OverrideModuleFolder(u""); }
-    void Write(const std::string& iniName, const std::string& body) {
-        dir_.WriteText(iniName, "[ZanMediaInfo]\r\n" + body + "\r\n");
-    }
-
-private:
-    TempDir dir_;
-};
 
 // One video stream (25 fps, 250 frames) and one PCM stream (8 kHz, 8-bit mono).
 Bytes VideoAndAudioAvi(const Bytes& movieData = Bytes(16, 0)) {
@@ -223,7 +140,7 @@ Bytes VideoAndAudioAvi(const Bytes& movieData = Bytes(16, 0)) {
 
 TEST(AviParser, VideoAndAudioStreamsInListOrder) {
     const Bytes file = VideoAndAudioAvi(Bytes(100000, 0));
-    const Loaded avi = LoadBytes(file);
+    const Loaded avi = zantest::Load<AviParser>(file);
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
     EXPECT_EQ(avi.Duration(), 10000u);
@@ -231,7 +148,7 @@ TEST(AviParser, VideoAndAudioStreamsInListOrder) {
     EXPECT_EQ(avi.U32(KeyDuration), 10000u);
     EXPECT_EQ(avi.Type(KeyVideoDuration), uint32_t{ZAN_ATTR_U32});
     EXPECT_EQ(avi.U32(KeyVideoDuration), 10000u);
-    EXPECT_DOUBLE_EQ(avi.Double(KeyFrameRate), 25.0);
+    EXPECT_DOUBLE_EQ(avi.Double(KeyFrameRate).value_or(NAN), 25.0);
     EXPECT_EQ(avi.U32(KeyFrameCount), 250u);
     EXPECT_EQ(avi.U16(KeyWidth), 320);
     EXPECT_EQ(avi.U16(KeyHeight), 240);
@@ -239,24 +156,24 @@ TEST(AviParser, VideoAndAudioStreamsInListOrder) {
     EXPECT_EQ(avi.U32(KeyHasVideo), 1u);
     EXPECT_EQ(avi.U32(KeyHasAudio), 1u);
     EXPECT_EQ(avi.U32(KeySeekable), 1u);
-    EXPECT_EQ(avi.Text(KeyAudioCodecName), u"PCM");
+    EXPECT_EQ(avi.Text16(KeyAudioCodecName), u"PCM");
     EXPECT_EQ(avi.U32(KeyAudioBitRate), 64000u);
 
-    ASSERT_EQ(avi.Streams(), 2u);
-    const ZanStreamInfo video = avi.Info(0);
+    ASSERT_EQ(avi.StreamCount(), 2u);
+    const ZanStreamInfo video = avi.Stream(0);
     const ZanStreamFormat videoFormat = avi.Format(0);
     EXPECT_EQ(video.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(videoFormat.kind, ZAN_STREAM_VIDEO);
-    EXPECT_EQ(CodecName(video), u"XviD");
+    EXPECT_EQ(zantest::CodecName(video), "XviD");
     EXPECT_EQ(videoFormat.codecId, 0x10018u);
     EXPECT_EQ(video.format.video.width, 320u);
     EXPECT_EQ(videoFormat.format.video.height, 240u);
     EXPECT_DOUBLE_EQ(videoFormat.format.video.frameRate, 25.0);
 
-    const ZanStreamInfo audio = avi.Info(1);
+    const ZanStreamInfo audio = avi.Stream(1);
     const ZanStreamFormat audioFormat = avi.Format(1);
     EXPECT_EQ(audio.kind, ZAN_STREAM_AUDIO);
-    EXPECT_EQ(CodecName(audio), u"PCM");
+    EXPECT_EQ(zantest::CodecName(audio), "PCM");
     EXPECT_EQ(audioFormat.codecId, 0x100001u);
     EXPECT_EQ(audio.format.audio.samplesPerSec, 8000u);
     EXPECT_EQ(audioFormat.format.audio.bitRate, 64000u);
@@ -273,16 +190,16 @@ TEST(AviParser, VideoAndAudioStreamsInListOrder) {
 TEST(AviParser, AudioRateAboveTheOverallRateGivesZeroVideoRate) {
     // 10 s of video in a file of a few hundred bytes: the overall rate is
     // below the 64 kbit/s of the audio stream.
-    const Loaded avi = LoadBytes(VideoAndAudioAvi());
+    const Loaded avi = zantest::Load<AviParser>(VideoAndAudioAvi());
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyVideoBitRate), 0u);
-    EXPECT_EQ(avi.Info(0).format.video.bitRate, 0u);
+    EXPECT_EQ(avi.Stream(0).format.video.bitRate, 0u);
 }
 
 TEST(AviParser, AudioOnlyTakesTheLongestAudioEstimate) {
     const Bytes file = Riff("AVI ", {List("hdrl", {Avih(0, 0), AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)),
                                                    AudioStrl(WaveFormat(0x55, 1, 22050, 4000, 1, 0))})});
-    const Loaded avi = LoadBytes(file);
+    const Loaded avi = zantest::Load<AviParser>(file);
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
     const uint32_t expected = static_cast<uint32_t>(file.size() * 1000 / 4000);
@@ -292,18 +209,18 @@ TEST(AviParser, AudioOnlyTakesTheLongestAudioEstimate) {
     EXPECT_FALSE(avi.Has(KeyVideoBitRate));
     EXPECT_EQ(avi.U32(KeyHasVideo), 0u);
     // The stream-level keys describe the last audio stream.
-    EXPECT_EQ(avi.Text(KeyAudioCodecName), u"MPEG Layer-3");
+    EXPECT_EQ(avi.Text16(KeyAudioCodecName), u"MPEG Layer-3");
     EXPECT_EQ(avi.U32(KeyAudioBitRate), 32000u);
-    ASSERT_EQ(avi.Streams(), 2u);
+    ASSERT_EQ(avi.StreamCount(), 2u);
     EXPECT_EQ(avi.Format(1).codecId, 0x100007u);
 }
 
 TEST(AviParser, FailsWithoutStreamsOrOnOtherForms) {
-    EXPECT_EQ(LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 0)})})).result, ZAN_E_FAIL);
-    EXPECT_EQ(LoadBytes(Riff("CDXA", {Chunk("fmt ", Bytes(16, 0))})).result, ZAN_E_FAIL);
-    EXPECT_EQ(LoadBytes(Bytes{'R', 'I', 'F'}).result, ZAN_E_FAIL);
-    EXPECT_EQ(LoadBytes(Bytes{}).result, ZAN_E_FAIL);
-    const Loaded failed = LoadBytes(Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'A', 'V', 'I', ' '});
+    EXPECT_EQ(zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {Avih(40000, 0)})})).result, ZAN_E_FAIL);
+    EXPECT_EQ(zantest::Load<AviParser>(Riff("CDXA", {Chunk("fmt ", Bytes(16, 0))})).result, ZAN_E_FAIL);
+    EXPECT_EQ(zantest::Load<AviParser>(Bytes{'R', 'I', 'F'}).result, ZAN_E_FAIL);
+    EXPECT_EQ(zantest::Load<AviParser>(Bytes{}).result, ZAN_E_FAIL);
+    const Loaded failed = zantest::Load<AviParser>(Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'A', 'V', 'I', ' '});
     EXPECT_EQ(failed.result, ZAN_E_FAIL);
     EXPECT_EQ(failed.U32(KeyMediaType), 0u);
     EXPECT_EQ(failed.U32(KeyVideoClass), 3u);
@@ -315,49 +232,52 @@ TEST(AviParser, CompressionWithFFByteUsesTheStreamHeader) {
     h.right = 352;
     h.bottom = 288;
     static const char kCodeWithFF[] = {'\xFF', 'A', 'B', 'C', 0};
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 25), VideoStrl(h, 640, 480, kCodeWithFF)})}));
+    const Loaded avi =
+        zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {Avih(40000, 25), VideoStrl(h, 640, 480, kCodeWithFF)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U16(KeyWidth), 352);
     EXPECT_EQ(avi.U16(KeyHeight), 288);
-    ASSERT_EQ(avi.Streams(), 1u);
-    EXPECT_EQ(avi.Info(0).format.video.width, 352u);
+    ASSERT_EQ(avi.StreamCount(), 1u);
+    EXPECT_EQ(avi.Stream(0).format.video.width, 352u);
     EXPECT_EQ(avi.Format(0).format.video.height, 288u);
-    EXPECT_EQ(CodecName(avi.Info(0)), u"DivX");
+    EXPECT_EQ(zantest::CodecName(avi.Stream(0)), "DivX");
     EXPECT_EQ(avi.Format(0).codecId, 0x10002u);
-    EXPECT_EQ(avi.Text(KeyVideoCodecName), u"DIVX");
+    EXPECT_EQ(avi.Text16(KeyVideoCodecName), u"DIVX");
     EXPECT_EQ(avi.U32(KeyVideoClass), 7u);
 }
 
 TEST(AviParser, SubtitleStreamIsDescribedButNotListed) {
     StrhFields sub;
     sub.rate = 30;
-    IniFolder ini("ZanMediaInfo.ini", "Avi3D=1");
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {Avih(0, 0), VideoStrl(StrhFields{}, 320, 240, "XVID"),
-                                                             VideoStrl(sub, 720, 480, "DXSB", 8)})}));
+    LibraryFolder ini("ZanMediaInfo.ini", "Avi3D=1");
+    const Loaded avi = zantest::Load<AviParser>(Riff(
+        "AVI ",
+        {List("hdrl", {Avih(0, 0), VideoStrl(StrhFields{}, 320, 240, "XVID"), VideoStrl(sub, 720, 480, "DXSB", 8)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U16(KeyWidth), 720);
     EXPECT_EQ(avi.U16(KeyHeight), 480);
     EXPECT_EQ(avi.U16(KeyBitCount), 8);
-    EXPECT_DOUBLE_EQ(avi.Double(KeyFrameRate), 30.0);
+    EXPECT_DOUBLE_EQ(avi.Double(KeyFrameRate).value_or(NAN), 30.0);
     EXPECT_EQ(avi.U32(KeyHasVideo), 1u);
-    EXPECT_EQ(avi.Streams(), 1u);
+    EXPECT_EQ(avi.StreamCount(), 1u);
     // One listed video stream: not stereoscopic.
     EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
 }
 
 TEST(AviParser, AudioFormatCorrections) {
     // 5 channels, block align 0 and byte rate 0.
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(0x2000, 5, 48000, 0, 0, 16))})}));
+    const Loaded avi =
+        zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(0x2000, 5, 48000, 0, 0, 16))})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    ASSERT_EQ(avi.Streams(), 1u);
-    const ZanAudioFormat& audio = avi.Info(0).format.audio;
+    ASSERT_EQ(avi.StreamCount(), 1u);
+    const ZanAudioFormat& audio = avi.Stream(0).format.audio;
     EXPECT_EQ(audio.channels, 6);
     EXPECT_EQ(audio.blockAlign, 12);
     EXPECT_EQ(audio.avgBytesPerSec, 576000u);
     EXPECT_EQ(avi.Format(0).format.audio.channels, 6);
     EXPECT_EQ(avi.Format(0).format.audio.bitRate, 4608000u);
     EXPECT_EQ(avi.Format(0).codecId, 0x100015u);
-    EXPECT_EQ(CodecName(avi.Info(0)), u"AC3");
+    EXPECT_EQ(zantest::CodecName(avi.Stream(0)), "AC3");
 }
 
 TEST(AviParser, WaveFormatKeepsItsFirstTwentyBytes) {
@@ -366,11 +286,11 @@ TEST(AviParser, WaveFormatKeepsItsFirstTwentyBytes) {
                              .LE16(12)      // extra size
                              .LE16(0xBEEF)  // first extra bytes
                              .LE32(0x12345678);
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(format)})}));
+    const Loaded avi = zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {AudioStrl(format)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Info(0).format.audio.extra, 0xBEEF000Cu);
+    EXPECT_EQ(avi.Stream(0).format.audio.extra, 0xBEEF000Cu);
     EXPECT_EQ(avi.Format(0).format.audio.extra, 0xBEEF000Cu);
-    EXPECT_EQ(avi.Info(0).format.audio.bitRate, 0u);
+    EXPECT_EQ(avi.Stream(0).format.audio.bitRate, 0u);
 }
 
 TEST(AviParser, ShortStreamHeaderKeepsTheWalkInStep) {
@@ -379,11 +299,11 @@ TEST(AviParser, ShortStreamHeaderKeepsTheWalkInStep) {
     StrhFields h;
     Bytes strh = StrhData(h);
     strh.resize(48);
-    const Loaded avi = LoadBytes(Riff(
+    const Loaded avi = zantest::Load<AviParser>(Riff(
         "AVI ", {List("hdrl", {Avih(40000, 25), List("strl", {Chunk("strh", strh),
                                                               Chunk("strf", BitmapHeader(176, 144, 12, "MJPG"))})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    ASSERT_EQ(avi.Streams(), 1u);
+    ASSERT_EQ(avi.StreamCount(), 1u);
     EXPECT_EQ(avi.U16(KeyWidth), 176);
     EXPECT_EQ(avi.U16(KeyHeight), 144);
     EXPECT_EQ(avi.Format(0).codecId, 0x10005u);
@@ -395,22 +315,23 @@ TEST(AviParser, ShortChunksAtTheEndOfTheFile) {
     // by the end of the file.
     Bytes file = Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
                                Chunk("strh", Bytes{'v', 'i', 'd', 's'})});
-    EXPECT_EQ(LoadBytes(file).result, ZAN_OK);
+    EXPECT_EQ(zantest::Load<AviParser>(file).result, ZAN_OK);
     Bytes cut = Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)), Avih(40000, 1)})});
     cut.resize(cut.size() - 30);
-    EXPECT_EQ(LoadBytes(cut).result, ZAN_OK);
+    EXPECT_EQ(zantest::Load<AviParser>(cut).result, ZAN_OK);
 }
 
 TEST(AviParser, FrameRateFromMainHeaderWhenScaleIsZero) {
     StrhFields h;
     h.scale = 0;
     h.length = 100;
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {Avih(50000, 100), VideoStrl(h, 64, 64, "H264")})}));
+    const Loaded avi =
+        zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {Avih(50000, 100), VideoStrl(h, 64, 64, "H264")})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_DOUBLE_EQ(avi.Double(KeyFrameRate), 20.0);
+    EXPECT_DOUBLE_EQ(avi.Double(KeyFrameRate).value_or(NAN), 20.0);
     EXPECT_EQ(avi.Duration(), 5000u);
     // The records get a frame rate only from the stream header.
-    EXPECT_EQ(avi.Info(0).format.video.frameRate, 0.0);
+    EXPECT_EQ(avi.Stream(0).format.video.frameRate, 0.0);
 }
 
 TEST(AviParser, ExtremeFrameRateDoesNotOverflowTheDuration) {
@@ -418,7 +339,7 @@ TEST(AviParser, ExtremeFrameRateDoesNotOverflowTheDuration) {
     h.scale = 0xFFFFFFFF;
     h.rate = 1;
     h.length = 0xFFFFFFFF;
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {VideoStrl(h, 64, 64, "H264")})}));
+    const Loaded avi = zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {VideoStrl(h, 64, 64, "H264")})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Duration(), 0xFFFFFFFFu);
 }
@@ -432,7 +353,7 @@ TEST(AviParser, OpenDmlFrameCountReplacesTheMainHeaderCount) {
     const Bytes file =
         Riff("AVI ", {List("hdrl", {Avih(40000, 10), List("odml", {Chunk("dmlh", Bytes{0xF4, 0x01, 0, 0})}),
                                     List("strl", {Strh(h), Chunk("strf", DvInfo(0xC0, 0))})})});
-    const Loaded avi = LoadBytes(file);
+    const Loaded avi = zantest::Load<AviParser>(file);
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Duration(), 20000u);
     EXPECT_EQ(avi.U32(KeyFrameCount), 10u);
@@ -460,17 +381,17 @@ TEST_P(AviDvType1, PicturesSizeAndAudio) {
     h.handler = c.handler;
     h.rate = c.rate;
     h.scale = c.scale;
-    const Loaded avi = LoadBytes(
+    const Loaded avi = zantest::Load<AviParser>(
         Riff("AVI ", {List("hdrl", {Avih(0, 50), List("strl", {Strh(h), Chunk("strf", DvInfo(0x50, c.aaux3))})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
     EXPECT_EQ(avi.U32(KeyVideoClass), 4u);
     EXPECT_EQ(avi.Duration(), c.durationMs);
-    ASSERT_EQ(avi.Streams(), 2u);
+    ASSERT_EQ(avi.StreamCount(), 2u);
 
-    const ZanStreamInfo audio = avi.Info(0);
+    const ZanStreamInfo audio = avi.Stream(0);
     EXPECT_EQ(audio.kind, ZAN_STREAM_AUDIO);
-    EXPECT_EQ(CodecName(audio), u"PCM");
+    EXPECT_EQ(zantest::CodecName(audio), "PCM");
     EXPECT_EQ(avi.Format(0).codecId, 0x100001u);
     EXPECT_EQ(audio.format.audio.formatTag, 0);
     EXPECT_EQ(audio.format.audio.channels, 2);
@@ -480,11 +401,11 @@ TEST_P(AviDvType1, PicturesSizeAndAudio) {
     EXPECT_EQ(audio.format.audio.avgBytesPerSec, c.sampleRate * 4);
     EXPECT_EQ(avi.Format(0).format.audio.bitRate, c.sampleRate * 32);
     EXPECT_EQ(avi.U32(KeyAudioBitRate), c.sampleRate * 32);
-    EXPECT_EQ(avi.Text(KeyAudioCodecName), u"PCM");
+    EXPECT_EQ(avi.Text16(KeyAudioCodecName), u"PCM");
     // DV audio is not counted as an audio stream of its own.
     EXPECT_EQ(avi.U32(KeyHasAudio), 0u);
 
-    const ZanStreamInfo video = avi.Info(1);
+    const ZanStreamInfo video = avi.Stream(1);
     EXPECT_EQ(video.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(avi.U32(KeyHasVideo), 1u);
     EXPECT_EQ(video.format.video.width, c.width);
@@ -492,7 +413,7 @@ TEST_P(AviDvType1, PicturesSizeAndAudio) {
     if (c.width != 0) {
         EXPECT_EQ(avi.U16(KeyWidth), c.width);
         EXPECT_EQ(avi.U16(KeyHeight), c.height);
-        EXPECT_EQ(CodecName(video), u"DV");
+        EXPECT_EQ(zantest::CodecName(video), "DV");
         EXPECT_EQ(avi.Format(1).codecId, 0x10004u);
     } else {
         EXPECT_FALSE(avi.Has(KeyWidth));
@@ -510,11 +431,11 @@ TEST(AviParser, DvType1WithoutAudioListsOnlyVideo) {
     StrhFields h;
     h.type = "iavs";
     h.handler = "dvsd";
-    const Loaded avi = LoadBytes(
+    const Loaded avi = zantest::Load<AviParser>(
         Riff("AVI ", {List("hdrl", {Avih(40000, 25), List("strl", {Strh(h), Chunk("strf", DvInfo(0xC0, 0))})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    ASSERT_EQ(avi.Streams(), 1u);
-    EXPECT_EQ(avi.Info(0).kind, ZAN_STREAM_VIDEO);
+    ASSERT_EQ(avi.StreamCount(), 1u);
+    EXPECT_EQ(avi.Stream(0).kind, ZAN_STREAM_VIDEO);
     EXPECT_FALSE(avi.Has(KeyAudioCodecName));
 }
 
@@ -525,10 +446,10 @@ TEST(AviParser, DvType1WithCutInformationListsOnlyVideo) {
     Bytes file =
         Riff("AVI ", {List("hdrl", {Avih(40000, 25), List("strl", {Strh(h), Chunk("strf", DvInfo(0x50, 0))})})});
     file.resize(file.size() - 20);  // the DV information block is cut off
-    const Loaded avi = LoadBytes(file);
+    const Loaded avi = zantest::Load<AviParser>(file);
     ASSERT_EQ(avi.result, ZAN_OK);
-    ASSERT_EQ(avi.Streams(), 1u);
-    EXPECT_EQ(avi.Info(0).kind, ZAN_STREAM_VIDEO);
+    ASSERT_EQ(avi.StreamCount(), 1u);
+    EXPECT_EQ(avi.Stream(0).kind, ZAN_STREAM_VIDEO);
 }
 
 // ---- classification and the movie-data scan ----------------------------------
@@ -537,7 +458,7 @@ struct ClassCase {
     const char* compression;
     uint32_t videoClass;
     const char16_t* text;  // attribute 12
-    const char16_t* codecName;
+    const char* codecName;
     uint32_t codecId;
 };
 
@@ -545,26 +466,27 @@ class AviClassification : public ::testing::TestWithParam<ClassCase> {};
 
 TEST_P(AviClassification, ByCompressionText) {
     const ClassCase& c = GetParam();
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, c.compression)})}));
+    const Loaded avi =
+        zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, c.compression)})}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyVideoClass), c.videoClass);
-    EXPECT_EQ(avi.Text(KeyVideoCodecName), c.text);
-    EXPECT_EQ(CodecName(avi.Info(0)), c.codecName);
+    EXPECT_EQ(avi.Text16(KeyVideoCodecName), c.text);
+    EXPECT_EQ(zantest::CodecName(avi.Stream(0)), c.codecName);
     EXPECT_EQ(avi.Format(0).codecId, c.codecId);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FourCCs, AviClassification,
     ::testing::Values(
-        ClassCase{"dvsd", 5, u"dvsd", u"DV", 0x10004}, ClassCase{"DVHD", 5, u"DVHD", u"DVHD", 0},
-        ClassCase{"dvld", 5, u"dvld", u"dvld", 0}, ClassCase{"DX50", 7, u"DX50", u"DivX", 0x10002},
-        ClassCase{"dx40", 7, u"dx40", u"dx40", 0}, ClassCase{"DIVX", 7, u"DIVX", u"DivX", 0x10002},
-        ClassCase{"DIV3", 7, u"DIV3", u"DivX", 0x10002}, ClassCase{"XVID", 7, u"XVID", u"XviD", 0x10018},
-        ClassCase{"MPG4", 7, u"MPG4", u"MPEG-4", 0x10009}, ClassCase{"mp4v", 7, u"mp4v", u"MPEG-4", 0x10009},
-        ClassCase{"MP42", 7, u"MP42", u"MPEG-4", 0x10009}, ClassCase{"MJPG", 6, u"MJPG", u"Motion JPEG", 0x10005},
-        ClassCase{"H264", 3, u"H264", u"H.264", 0x10001},
-        ClassCase{"WMV3", 3, u"WMV3", u"Windows Media Video 9", 0x10006},
-        ClassCase{"\0\0\0\0", 3, u"RGB", u"RGB", 0x10019}, ClassCase{"\x01\0\0\0", 3, u"\x01", u"RLE RGB", 0x10021}));
+        ClassCase{"dvsd", 5, u"dvsd", "DV", 0x10004}, ClassCase{"DVHD", 5, u"DVHD", "DVHD", 0},
+        ClassCase{"dvld", 5, u"dvld", "dvld", 0}, ClassCase{"DX50", 7, u"DX50", "DivX", 0x10002},
+        ClassCase{"dx40", 7, u"dx40", "dx40", 0}, ClassCase{"DIVX", 7, u"DIVX", "DivX", 0x10002},
+        ClassCase{"DIV3", 7, u"DIV3", "DivX", 0x10002}, ClassCase{"XVID", 7, u"XVID", "XviD", 0x10018},
+        ClassCase{"MPG4", 7, u"MPG4", "MPEG-4", 0x10009}, ClassCase{"mp4v", 7, u"mp4v", "MPEG-4", 0x10009},
+        ClassCase{"MP42", 7, u"MP42", "MPEG-4", 0x10009}, ClassCase{"MJPG", 6, u"MJPG", "Motion JPEG", 0x10005},
+        ClassCase{"H264", 3, u"H264", "H.264", 0x10001},
+        ClassCase{"WMV3", 3, u"WMV3", "Windows Media Video 9", 0x10006},
+        ClassCase{"\0\0\0\0", 3, u"RGB", "RGB", 0x10019}, ClassCase{"\x01\0\0\0", 3, u"\x01", "RLE RGB", 0x10021}));
 
 // A file with one video stream of the given code whose movie data holds
 // the given chunks.
@@ -579,10 +501,10 @@ Bytes WithStartCode(size_t before, uint8_t level) {
 }
 
 TEST(AviMovieScan, StoresTheProfileLevelOfTheFirstStartCode) {
-    const Loaded avi =
-        LoadBytes(MovieScanAvi("XVID", {Chunk("ix00", WithStartCode(3, 0xF5)), Chunk("01wb", Bytes(33, 0)),
-                                        Chunk("JUNK", WithStartCode(0, 0xF4)), Chunk("00dc", WithStartCode(7, 0x08)),
-                                        Chunk("00dc", WithStartCode(0, 0x03))}));
+    const Loaded avi = zantest::Load<AviParser>(MovieScanAvi(
+        "XVID",
+        {Chunk("ix00", WithStartCode(3, 0xF5)), Chunk("01wb", Bytes(33, 0)), Chunk("JUNK", WithStartCode(0, 0xF4)),
+         Chunk("00dc", WithStartCode(7, 0x08)), Chunk("00dc", WithStartCode(0, 0x03))}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMpeg4ProfileLevel), 0x08u);
 }
@@ -590,7 +512,7 @@ TEST(AviMovieScan, StoresTheProfileLevelOfTheFirstStartCode) {
 TEST(AviMovieScan, SearchesAllStreamDataChunkKinds) {
     for (const auto* id : {"00db", "01wb", "02__"}) {
         const Bytes chunk = Builder().Text(id).LE32(6).Append(WithStartCode(0, 0xF1));
-        const Loaded avi = LoadBytes(MovieScanAvi("DX50", {chunk}));
+        const Loaded avi = zantest::Load<AviParser>(MovieScanAvi("DX50", {chunk}));
         EXPECT_EQ(avi.U32(KeyMpeg4ProfileLevel), 0xF1u) << id;
     }
 }
@@ -600,41 +522,43 @@ TEST(AviMovieScan, NoStartCodeOrNoMpeg4Video) {
     // 0x80000 bytes of the list, and MPEG-4 bytes in an H.264 file.
     Bytes cut = WithStartCode(5, 0x07);
     cut.resize(cut.size() - 2);
-    EXPECT_FALSE(
-        LoadBytes(MovieScanAvi("XVID", {Chunk("00dc", cut), Chunk("01wb", Bytes{0x07, 0})})).Has(KeyMpeg4ProfileLevel));
-    EXPECT_FALSE(LoadBytes(MovieScanAvi("XVID", {Chunk("00dc", Bytes(0x80000, 0)), Chunk("00dc", WithStartCode(0, 1))}))
+    EXPECT_FALSE(zantest::Load<AviParser>(MovieScanAvi("XVID", {Chunk("00dc", cut), Chunk("01wb", Bytes{0x07, 0})}))
                      .Has(KeyMpeg4ProfileLevel));
-    EXPECT_FALSE(LoadBytes(MovieScanAvi("H264", {Chunk("00dc", WithStartCode(0, 1))})).Has(KeyMpeg4ProfileLevel));
+    EXPECT_FALSE(zantest::Load<AviParser>(
+                     MovieScanAvi("XVID", {Chunk("00dc", Bytes(0x80000, 0)), Chunk("00dc", WithStartCode(0, 1))}))
+                     .Has(KeyMpeg4ProfileLevel));
+    EXPECT_FALSE(
+        zantest::Load<AviParser>(MovieScanAvi("H264", {Chunk("00dc", WithStartCode(0, 1))})).Has(KeyMpeg4ProfileLevel));
     // The scan reads the list but the walk goes on after it.
-    const Loaded avi = LoadBytes(Concat(
+    const Loaded avi = zantest::Load<AviParser>(Concat(
         {Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, "XVID")}),
                        List("movi", {Chunk("00dc", Bytes(100, 0))}), List("INFO", {Chunk("INAM", Bytes{'T', 0})})})}));
-    EXPECT_EQ(avi.Text(KeyTitle), u"T");
+    EXPECT_EQ(avi.Text16(KeyTitle), u"T");
 }
 
 // ---- INFO tags -----------------------------------------------------------------
 
 TEST(AviInfoTags, TextAndRawTags) {
-    const Loaded avi = LoadBytes(
+    const Loaded avi = zantest::Load<AviParser>(
         Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
                       List("INFO", {Chunk("INAM", Bytes{'C', 'a', 'f', 0xE9, 0, 'x'}), Chunk("DTIM", Bytes{1, 2, 3}),
                                     Chunk("ISFT", Bytes{'L', 'a', 'v', 'f', 0}), Chunk("SRAT", Bytes{0xFF, 0x01}),
                                     Chunk("IKEY", Bytes{'k'}), Chunk("ICMT", Bytes{'c', 0})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Text(KeyTitle), u"Caf\u00e9");
+    EXPECT_EQ(avi.Text16(KeyTitle), u"Caf\u00e9");
     // Raw tags keep their pad byte: the chunk is read by its padded size.
     EXPECT_EQ(avi.Blob(KeyInfoDtim), (Bytes{1, 2, 3, 0}));
     EXPECT_EQ(avi.Blob(KeyInfoIsft), (Bytes{'L', 'a', 'v', 'f', 0, 0}));
     EXPECT_EQ(avi.Blob(KeyInfoIkey), (Bytes{'k', 0}));
     EXPECT_EQ(avi.U16(KeyInfoSrat), static_cast<uint16_t>(-1 + 256));
     // ICMT is a text tag: the comment.
-    EXPECT_EQ(avi.Text(KeyDescription), u"c");
+    EXPECT_EQ(avi.Text16(KeyDescription), u"c");
 }
 
 TEST(AviInfoTags, EmptyTagAndStreamChunksOutsideInfo) {
     // A zero-size chunk in an INFO list is not a tag; an INAM outside an
     // INFO list is no title.
-    const Loaded avi = LoadBytes(
+    const Loaded avi = zantest::Load<AviParser>(
         Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)), Chunk("INAM", Bytes{'x', 0})}),
                       List("INFO", {Chunk("INAM", Bytes{}), Chunk("ISFT", Bytes{'s', 0})})}));
     ASSERT_EQ(avi.result, ZAN_OK);
@@ -646,26 +570,28 @@ TEST(AviInfoTags, OversizedTagStopsEveryLevel) {
     // A tag of more than 1 MiB ends the walk: what came before stands,
     // nothing after it is read, and the file still loads.
     Bytes big = Chunk("ISFT", Bytes{'x', 0}, 0x100001);
-    const Loaded avi = LoadBytes(
+    const Loaded avi = zantest::Load<AviParser>(
         Riff("AVI ", {List("hdrl", {Avih(40000, 50), VideoStrl(StrhFields{}, 320, 240, "XVID")}),
                       List("INFO", {Chunk("INAM", Bytes{'A', 0}), big}), List("INFO", {Chunk("IKEY", Bytes{'k', 0})}),
                       List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})}));
     ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Text(KeyTitle), u"A");
+    EXPECT_EQ(avi.Text16(KeyTitle), u"A");
     EXPECT_FALSE(avi.Has(KeyInfoIsft));
     EXPECT_FALSE(avi.Has(KeyInfoIkey));
-    EXPECT_EQ(avi.Streams(), 1u);
+    EXPECT_EQ(avi.StreamCount(), 1u);
     EXPECT_EQ(avi.Duration(), 1000u);
 
     // Exactly 1 MiB is still a tag; it is read as far as the file goes.
-    const Loaded edge = LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
-                                                List("INFO", {Chunk("INAM", Bytes{'E', 'n', 'd'}, 0x100000)})}));
+    const Loaded edge =
+        zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
+                                               List("INFO", {Chunk("INAM", Bytes{'E', 'n', 'd'}, 0x100000)})}));
     ASSERT_EQ(edge.result, ZAN_OK);
-    EXPECT_EQ(edge.Text(KeyTitle), u"End");
+    EXPECT_EQ(edge.Text16(KeyTitle), u"End");
 }
 
 TEST(AviInfoTags, TagBeyondTheEndOfTheFile) {
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
+    const Loaded avi =
+        zantest::Load<AviParser>(Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
                                                List("INFO", {Chunk("IKEY", Bytes{'a', 'b', 'c'}, 0xF0000)}, 0xF000C)}));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Blob(KeyInfoIkey), (Bytes{'a', 'b', 'c', 0}));
@@ -673,72 +599,86 @@ TEST(AviInfoTags, TagBeyondTheEndOfTheFile) {
 
 // ---- lists with bad sizes ---------------------------------------------------------
 
-TEST(AviWalk, StreamFormatBeyondTheFile) {
-    Bytes strl = List("strl", {Strh(StrhFields{}), Chunk("strf", BitmapHeader(160, 120, 24, "XVID"), 0x7FFFFFF0)});
-    const Loaded avi = LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 25), strl})}));
-    ASSERT_EQ(avi.result, ZAN_OK);
-    ASSERT_EQ(avi.Streams(), 1u);
-    EXPECT_EQ(avi.U16(KeyWidth), 160);
-}
+// Sizes that run past the parent, the file or the depth limit: each list
+// and chunk walk ends within its parent and goes on after it.
+struct BadSizeCase {
+    const char* name;
+    Bytes file;
+    uint32_t result = ZAN_OK;
+    uint32_t streams = 1;
+    std::optional<std::u16string> title = {};  // key 101, read after the bad size
+    std::optional<uint16_t> width = {};        // key 3
+};
 
-TEST(AviWalk, ListOfSizeZeroOrTwoIsEmpty) {
-    for (uint32_t size : {0u, 2u}) {
-        const Bytes empty = Builder().Text("LIST").LE32(size).Text(size == 2 ? "xy" : "");
-        const Loaded avi = LoadBytes(Riff("AVI ", {empty, List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
-                                                   List("INFO", {Chunk("INAM", Bytes{'O', 'k'})})}));
-        ASSERT_EQ(avi.result, ZAN_OK) << size;
-        EXPECT_EQ(avi.Streams(), 1u);
-        EXPECT_EQ(avi.Text(KeyTitle), u"Ok");
+void PrintTo(const BadSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class AviBadSizes : public ::testing::TestWithParam<BadSizeCase> {};
+
+TEST_P(AviBadSizes, WalkStaysWithinTheParent) {
+    const BadSizeCase& c = GetParam();
+    const Loaded avi = zantest::Load<AviParser>(c.file);
+    ASSERT_EQ(avi.result, c.result);
+    if (c.result != ZAN_OK) return;
+    EXPECT_EQ(avi.StreamCount(), c.streams);
+    if (c.title) {
+        EXPECT_EQ(avi.Text16(KeyTitle), *c.title);
+    }
+    if (c.width) {
+        EXPECT_EQ(avi.U16(KeyWidth), *c.width);
     }
 }
 
-TEST(AviWalk, ListRunningPastItsParent) {
-    // The "strl" list claims far more than "hdrl" holds; the walk stays
-    // within hdrl and goes on with the INFO list after it.
-    Bytes strl = List("strl", {Strh(StrhFields{}), Chunk("strf", BitmapHeader(160, 120, 24, "XVID"))}, 0x00FFFFF0);
-    const Loaded avi =
-        LoadBytes(Riff("AVI ", {List("hdrl", {Avih(40000, 25), strl}), List("INFO", {Chunk("INAM", Bytes{'O', 'k'})}),
-                                List("movi", {Chunk("00dc", Bytes(8, 0))})}));
-    ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Streams(), 1u);
-    EXPECT_EQ(avi.Text(KeyTitle), u"Ok");
+Bytes PcmStrl() { return AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)); }
+
+// An empty LIST of size 0 or 2 before the header list.
+Bytes EmptyListFirst(uint32_t size) {
+    const Bytes empty = Builder().Text("LIST").LE32(size).Text(size == 2 ? "xy" : "");
+    return Riff("AVI ", {empty, List("hdrl", {PcmStrl()}), List("INFO", {Chunk("INAM", Bytes{'O', 'k'})})});
 }
 
-TEST(AviWalk, ChunkRunningPastItsListReturnsToTheListEnd) {
-    // A JUNK chunk in hdrl that claims 4000 bytes but holds 16: the walk of
-    // hdrl ends at hdrl's end, and the INFO list after it is still read.
-    const Loaded avi = LoadBytes(
-        Riff("AVI ", {List("hdrl", {Avih(40000, 25), AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)),
-                                    Chunk("JUNK", Bytes(16, 0), 4000)}),
-                      List("INFO", {Chunk("INAM", Bytes{'T', 'i', 't', 0})}), List("movi", {Chunk("01wb", Bytes(4000, 0))})}));
-    ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Streams(), 1u);
-    EXPECT_EQ(avi.Text(KeyTitle), u"Tit");
-}
-
-TEST(AviWalk, RiffSizeSmallerThanItsForm) {
-    // A RIFF size below 4 makes the budget wrap to nearly 4 GiB; the walk
-    // still ends at the end of the file.
-    Bytes file = Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})}, 0);
-    const Loaded avi = LoadBytes(file);
-    EXPECT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Streams(), 1u);
-}
-
-TEST(AviWalk, DeeplyNestedListsDoNotExhaustTheStack) {
-    constexpr uint32_t kLevels = 20000;
-    const Bytes inner = AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8));
+// 20000 lists, each inside the one before; the stream lies below the depth limit.
+Bytes NestedLists(uint32_t levels) {
+    const Bytes inner = PcmStrl();
     Builder nested;
-    for (uint32_t level = 0; level < kLevels; ++level) {
-        nested.Text("LIST").LE32(static_cast<uint32_t>(4 + 12 * (kLevels - 1 - level) + inner.size())).Text("deep");
+    for (uint32_t level = 0; level < levels; ++level) {
+        nested.Text("LIST").LE32(static_cast<uint32_t>(4 + 12 * (levels - 1 - level) + inner.size())).Text("deep");
     }
     nested.Append(inner);
-    const Loaded avi = LoadBytes(Riff("AVI ", {nested}));
-    EXPECT_EQ(avi.result, ZAN_E_FAIL);  // the stream lies below the depth limit
-    const Loaded shallow =
-        LoadBytes(Riff("AVI ", {List("aaaa", {List("bbbb", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))})})}));
-    EXPECT_EQ(shallow.result, ZAN_OK);
+    return Riff("AVI ", {nested});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AviBadSizes,
+    ::testing::Values(
+        BadSizeCase{
+            "StreamFormatBeyondTheFile",
+            Riff("AVI ", {List("hdrl", {Avih(40000, 25), List("strl", {Strh(StrhFields{}),
+                                                                       Chunk("strf", BitmapHeader(160, 120, 24, "XVID"),
+                                                                             0x7FFFFFF0)})})}),
+            ZAN_OK, 1, std::nullopt, 160},
+        BadSizeCase{"EmptyListOfSizeZero", EmptyListFirst(0), ZAN_OK, 1, u"Ok"},
+        BadSizeCase{"EmptyListOfSizeTwo", EmptyListFirst(2), ZAN_OK, 1, u"Ok"},
+        // "strl" claims far more than "hdrl" holds; the INFO list after hdrl is read.
+        BadSizeCase{
+            "ListRunningPastItsParent",
+            Riff("AVI ",
+                 {List("hdrl", {Avih(40000, 25),
+                                List("strl", {Strh(StrhFields{}), Chunk("strf", BitmapHeader(160, 120, 24, "XVID"))},
+                                     0x00FFFFF0)}),
+                  List("INFO", {Chunk("INAM", Bytes{'O', 'k'})}), List("movi", {Chunk("00dc", Bytes(8, 0))})}),
+            ZAN_OK, 1, u"Ok"},
+        // A JUNK chunk in hdrl that claims 4000 bytes but holds 16.
+        BadSizeCase{"ChunkRunningPastItsListReturnsToTheListEnd",
+                    Riff("AVI ", {List("hdrl", {Avih(40000, 25), PcmStrl(), Chunk("JUNK", Bytes(16, 0), 4000)}),
+                                  List("INFO", {Chunk("INAM", Bytes{'T', 'i', 't', 0})}),
+                                  List("movi", {Chunk("01wb", Bytes(4000, 0))})}),
+                    ZAN_OK, 1, u"Tit"},
+        // A RIFF size below 4 makes the budget wrap to nearly 4 GiB; the walk
+        // still ends at the end of the file.
+        BadSizeCase{"RiffSizeSmallerThanItsForm", Riff("AVI ", {List("hdrl", {PcmStrl()})}, 0)},
+        BadSizeCase{"TwentyThousandNestedListsStopAtTheDepthLimit", NestedLists(20000), ZAN_E_FAIL},
+        BadSizeCase{"TwoNestedListsAreWalked", Riff("AVI ", {List("aaaa", {List("bbbb", {PcmStrl()})})})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AviWalk, ManyEmptyChunksAreBounded) {
     // 300000 zero-size chunks: the walk gives up after its chunk limit
@@ -749,7 +689,7 @@ TEST(AviWalk, ManyEmptyChunksAreBounded) {
     file = Builder().Append(file).Append(junk).Append(List("INFO", {Chunk("INAM", Bytes{'L', 0})}));
     const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
     std::memcpy(&file[4], &riffSize, 4);
-    const Loaded avi = LoadBytes(file);
+    const Loaded avi = zantest::Load<AviParser>(file);
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_FALSE(avi.Has(KeyTitle));
 }
@@ -780,7 +720,7 @@ TEST(AviWalk, HugeMovieListOfASparseFileIsNotRead) {
     TempDir dir;
     auto source = SparseFile(dir, head, kTenGiB);
     const auto start = std::chrono::steady_clock::now();
-    const Loaded avi = LoadFrom(*source);
+    const Loaded avi = zantest::LoadFrom<AviParser>(*source);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMpeg4ProfileLevel), 3u);  // the scan ran, in one read
@@ -798,9 +738,9 @@ TEST(AviWalk, ZeroFilledTailOfASparseFileEndsAtTheChunkLimit) {
     std::memcpy(&head[4], &riffSize, 4);
     TempDir dir;
     auto source = SparseFile(dir, head, kTenGiB);
-    const Loaded avi = LoadFrom(*source);
+    const Loaded avi = zantest::LoadFrom<AviParser>(*source);
     ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.Streams(), 1u);
+    EXPECT_EQ(avi.StreamCount(), 1u);
     // At most about kMaxChunks * 8 bytes read in 64 KiB windows.
     EXPECT_LE(source->SystemReads(), uint64_t{AviParser::kMaxChunks} * 8 / FileSource::kMaxWindow + 8);
 }
@@ -815,8 +755,8 @@ Bytes TwoVideoAvi() {
 class AviStereo : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AviStereo, TwoVideoStreamsWithTheSwitchOn) {
-    IniFolder ini(GetParam(), "Avi3D=1");
-    const Loaded avi = LoadBytes(TwoVideoAvi());
+    LibraryFolder ini(GetParam(), "Avi3D=1");
+    const Loaded avi = zantest::Load<AviParser>(TwoVideoAvi());
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi->StereoEnabled(), 1u);
     EXPECT_EQ(avi.U32(KeyMediaType), MediaStereoAvi);
@@ -825,31 +765,31 @@ TEST_P(AviStereo, TwoVideoStreamsWithTheSwitchOn) {
     EXPECT_EQ(avi.Type(KeyViewWidth), uint32_t{ZAN_ATTR_U16});
     EXPECT_EQ(avi.U16(KeyViewWidth), 640);
     EXPECT_EQ(avi.U16(KeyViewHeight), 480);
-    EXPECT_EQ(avi.Streams(), 2u);
+    EXPECT_EQ(avi.StreamCount(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherIniFile, AviStereo, ::testing::Values("ZanMediaInfo3D.ini", "ZanMediaInfo.ini"));
 
 TEST(AviStereo, SwitchOffOrOneVideoStream) {
     {
-        IniFolder none;
-        const Loaded avi = LoadBytes(TwoVideoAvi());
+        LibraryFolder none;
+        const Loaded avi = zantest::Load<AviParser>(TwoVideoAvi());
         EXPECT_EQ(avi->StereoEnabled(), 0u);
         EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
         EXPECT_FALSE(avi.Has(KeyStereoLayout));
     }
     {
         // 0 in the 3D file, 1 in the main file: on.
-        IniFolder ini("ZanMediaInfo3D.ini", "Avi3D=0");
-        ini.Write("ZanMediaInfo.ini", "Avi3D=1");
-        EXPECT_EQ(LoadBytes(TwoVideoAvi()).U32(KeyMediaType), MediaStereoAvi);
-        const Loaded single = LoadBytes(VideoAndAudioAvi());
+        LibraryFolder ini("ZanMediaInfo3D.ini", "Avi3D=0");
+        ini.WriteSwitches("ZanMediaInfo.ini", "Avi3D=1");
+        EXPECT_EQ(zantest::Load<AviParser>(TwoVideoAvi()).U32(KeyMediaType), MediaStereoAvi);
+        const Loaded single = zantest::Load<AviParser>(VideoAndAudioAvi());
         EXPECT_EQ(single.U32(KeyMediaType), MediaAvi);
         EXPECT_FALSE(single.Has(KeyViewWidth));
     }
     {
-        IniFolder ini("ZanMediaInfo3D.ini", "Avi3D=2");
-        EXPECT_EQ(LoadBytes(TwoVideoAvi()).U32(KeyMediaType), MediaAvi);
+        LibraryFolder ini("ZanMediaInfo3D.ini", "Avi3D=2");
+        EXPECT_EQ(zantest::Load<AviParser>(TwoVideoAvi()).U32(KeyMediaType), MediaAvi);
     }
 }
 
@@ -862,7 +802,7 @@ TEST(AviWave, DescribesOneAudioStream) {
             withFact
                 ? Riff("WAVE", {Chunk("fact", Bytes{0x10, 0, 0, 0}), Chunk("fmt ", pcm), Chunk("data", Bytes(1000, 0))})
                 : Riff("WAVE", {Chunk("fmt ", pcm), Chunk("data", Bytes(176400, 0))});
-        const Loaded wav = LoadBytes(file);
+        const Loaded wav = zantest::Load<AviParser>(file);
         ASSERT_EQ(wav.result, ZAN_OK) << withFact;
         EXPECT_EQ(wav.U32(KeyMediaType), MediaWav);
         EXPECT_EQ(wav.U32(KeyHasAudio), 1u);
@@ -870,11 +810,11 @@ TEST(AviWave, DescribesOneAudioStream) {
         EXPECT_EQ(wav.Duration(), static_cast<uint32_t>(uint64_t{riffSize} * 1000 / 176400));
         EXPECT_EQ(wav.U32(KeyDuration), wav.Duration());
         EXPECT_EQ(wav.U32(KeyAudioBitRate), 1411200u);
-        EXPECT_EQ(wav.Text(KeyAudioCodecName), u"PCM");
-        ASSERT_EQ(wav.Streams(), 1u);
-        EXPECT_EQ(wav.Info(0).kind, ZAN_STREAM_AUDIO);
-        EXPECT_EQ(wav.Info(0).format.audio.channels, 2);
-        EXPECT_EQ(wav.Info(0).format.audio.samplesPerSec, 44100u);
+        EXPECT_EQ(wav.Text16(KeyAudioCodecName), u"PCM");
+        ASSERT_EQ(wav.StreamCount(), 1u);
+        EXPECT_EQ(wav.Stream(0).kind, ZAN_STREAM_AUDIO);
+        EXPECT_EQ(wav.Stream(0).format.audio.channels, 2);
+        EXPECT_EQ(wav.Stream(0).format.audio.samplesPerSec, 44100u);
         EXPECT_EQ(wav.Format(0).codecId, 0x100001u);
         EXPECT_EQ(wav.Format(0).format.audio.bitRate, 1411200u);
     }
@@ -882,9 +822,10 @@ TEST(AviWave, DescribesOneAudioStream) {
 
 TEST(AviWave, FormatChunkMustComeFirst) {
     const Bytes pcm = WaveFormat(1, 1, 8000, 16000, 2, 16);
-    EXPECT_EQ(LoadBytes(Riff("WAVE", {Chunk("LIST", Bytes(8, 0)), Chunk("fmt ", pcm)})).result, ZAN_E_FAIL);
-    EXPECT_EQ(LoadBytes(Riff("WAVE", {Chunk("data", Bytes(8, 0))})).result, ZAN_E_FAIL);
-    const Loaded zeroRate = LoadBytes(Riff("WAVE", {Chunk("fmt_", WaveFormat(1, 1, 8000, 0, 2, 16))}));
+    EXPECT_EQ(zantest::Load<AviParser>(Riff("WAVE", {Chunk("LIST", Bytes(8, 0)), Chunk("fmt ", pcm)})).result,
+              ZAN_E_FAIL);
+    EXPECT_EQ(zantest::Load<AviParser>(Riff("WAVE", {Chunk("data", Bytes(8, 0))})).result, ZAN_E_FAIL);
+    const Loaded zeroRate = zantest::Load<AviParser>(Riff("WAVE", {Chunk("fmt_", WaveFormat(1, 1, 8000, 0, 2, 16))}));
     ASSERT_EQ(zeroRate.result, ZAN_OK);
     EXPECT_EQ(zeroRate.Duration(), 0u);
 }
@@ -900,7 +841,7 @@ MediaTypeCode Detect(const Bytes& bytes) {
 TEST(DetectAviOrWav, ByFormTypeOrByTheParserWithTheSwitchOn) {
     const Bytes wave = Riff("WAVE", {Chunk("fmt ", WaveFormat(1, 1, 8000, 16000, 2, 16))});
     {
-        IniFolder none;
+        LibraryFolder none;
         EXPECT_EQ(Detect(TwoVideoAvi()), MediaAvi);
         EXPECT_EQ(Detect(wave), MediaWav);
         // Without the switch the parser is not run: any AVI form counts.
@@ -909,7 +850,7 @@ TEST(DetectAviOrWav, ByFormTypeOrByTheParserWithTheSwitchOn) {
         EXPECT_EQ(Detect(Bytes{'R', 'I', 'F'}), 0u);
     }
     {
-        IniFolder ini("ZanMediaInfo.ini", "Avi3D=1");
+        LibraryFolder ini("ZanMediaInfo.ini", "Avi3D=1");
         EXPECT_EQ(Detect(TwoVideoAvi()), MediaStereoAvi);
         EXPECT_EQ(Detect(VideoAndAudioAvi()), MediaAvi);
         EXPECT_EQ(Detect(wave), MediaWav);
@@ -973,168 +914,16 @@ TEST(AviRequest, FallbackTriesTheAviParserBeforeTheWavParser) {
 TEST(AviRequest, StereoFileThroughTheTypeCheck) {
     const std::u16string path = MediaPath("twoview.avi");
     EXPECT_EQ(CheckMediaType(path.c_str()), 512);
-    IniFolder ini("ZanMediaInfo3D.ini", "Avi3D=1");
+    LibraryFolder ini("ZanMediaInfo3D.ini", "Avi3D=1");
     EXPECT_EQ(CheckMediaType(path.c_str()), 2048);
 }
 
 // ---- real files --------------------------------------------------------------------------
 
-struct VideoExpect {
-    const char16_t* codecName;
-    uint32_t codecId;
-    uint32_t width;
-    uint32_t height;
-    double frameRate;
-};
-
-struct AudioExpect {
-    const char16_t* codecName;
-    uint32_t codecId;
-    uint16_t formatTag;
-    uint16_t channels;
-    uint32_t sampleRate;
-};
-
-struct StreamExpect {
-    bool video;
-    VideoExpect v;
-    AudioExpect a;
-};
-
-StreamExpect Video(const char16_t* name, uint32_t id, uint32_t w, uint32_t h, double fps) {
-    return {true, {name, id, w, h, fps}, {}};
-}
-StreamExpect Audio(const char16_t* name, uint32_t id, uint16_t tag, uint16_t channels, uint32_t rate) {
-    return {false, {}, {name, id, tag, channels, rate}};
-}
-
-struct FileCase {
-    const char* name;
-    double ffprobeMs;  // ffprobe's video stream duration (0: audio only)
-    uint32_t videoClass;
-    const char16_t* videoText;  // attribute 12, null when no video
-    int profileLevel;           // attribute 200, -1 when absent
-    std::vector<StreamExpect> streams;
-};
-
-void PrintTo(const FileCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class AviRealFile : public ::testing::TestWithParam<FileCase> {};
-
-TEST_P(AviRealFile, MatchesFfprobe) {
-    const FileCase& c = GetParam();
-    FileSource file;
-    ASSERT_NE(file.Open(MediaPath(c.name)), 0u);
-    const Loaded avi = LoadFrom(file);
-    ASSERT_EQ(avi.result, ZAN_OK);
-    EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
-    EXPECT_EQ(avi.U32(KeyVideoClass), c.videoClass);
-    if (c.videoText != nullptr) {
-        EXPECT_EQ(avi.Text(KeyVideoCodecName), c.videoText);
-    } else {
-        EXPECT_FALSE(avi.Has(KeyVideoCodecName));
-    }
-    if (c.profileLevel >= 0) {
-        EXPECT_EQ(avi.U32(KeyMpeg4ProfileLevel), static_cast<uint32_t>(c.profileLevel));
-    } else {
-        EXPECT_FALSE(avi.Has(KeyMpeg4ProfileLevel));
-    }
-    if (c.ffprobeMs > 0) {
-        // Within 1 %, or the 1 ms lost truncating to whole milliseconds.
-        EXPECT_NEAR(avi.Duration(), c.ffprobeMs, std::max(c.ffprobeMs * 0.01, 1.0));
-        EXPECT_EQ(avi.U32(KeyHasVideo), 1u);
-    }
-    ASSERT_EQ(avi.Streams(), c.streams.size());
-    for (uint32_t i = 0; i < c.streams.size(); ++i) {
-        SCOPED_TRACE(i);
-        const StreamExpect& e = c.streams[i];
-        const ZanStreamInfo info = avi.Info(i);
-        const ZanStreamFormat format = avi.Format(i);
-        EXPECT_EQ(info.kind, e.video ? ZAN_STREAM_VIDEO : ZAN_STREAM_AUDIO);
-        EXPECT_EQ(format.kind, info.kind);
-        if (e.video) {
-            EXPECT_EQ(Narrow(CodecName(info)), Narrow(e.v.codecName));
-            EXPECT_EQ(format.codecId, e.v.codecId);
-            EXPECT_EQ(info.format.video.width, e.v.width);
-            EXPECT_EQ(info.format.video.height, e.v.height);
-            EXPECT_EQ(format.format.video.width, e.v.width);
-            EXPECT_EQ(format.format.video.height, e.v.height);
-            EXPECT_DOUBLE_EQ(format.format.video.frameRate, e.v.frameRate);
-            EXPECT_EQ(avi.U16(KeyWidth), e.v.width);
-            EXPECT_EQ(avi.U16(KeyHeight), e.v.height);
-        } else {
-            EXPECT_EQ(Narrow(CodecName(info)), Narrow(e.a.codecName));
-            EXPECT_EQ(format.codecId, e.a.codecId);
-            EXPECT_EQ(info.format.audio.formatTag, e.a.formatTag);
-            EXPECT_EQ(info.format.audio.channels, e.a.channels);
-            EXPECT_EQ(format.format.audio.samplesPerSec, e.a.sampleRate);
-            EXPECT_EQ(avi.U32(KeyHasAudio), 1u);
-        }
-    }
-}
-
-const AudioExpect kPcm8k{u"PCM", 0x100001, 1, 1, 8000};
-
-INSTANTIATE_TEST_SUITE_P(
-    Ffmpeg, AviRealFile,
-    ::testing::Values(FileCase{"xvid_pcm.avi",
-                               1000,
-                               7,
-                               u"XVID",
-                               1,
-                               {Video(u"XviD", 0x10018, 160, 120, 25), Audio(u"PCM", 0x100001, 1, 1, 8000)}},
-                      FileCase{
-                          "dx50_mp3.avi",
-                          1080,
-                          7,
-                          u"DX50",
-                          1,
-                          {Video(u"DivX", 0x10002, 160, 120, 25), Audio(u"MPEG Layer-3", 0x100007, 0x55, 1, 22050)}},
-                      FileCase{"div3_ac3.avi",
-                               1000,
-                               7,
-                               u"DIV3",
-                               -1,
-                               {Video(u"DivX", 0x10002, 160, 120, 25), Audio(u"AC3", 0x100015, 0x2000, 1, 48000)}},
-                      FileCase{"mjpg.avi", 1000, 6, u"MJPG", -1, {Video(u"Motion JPEG", 0x10005, 160, 120, 10)}},
-                      FileCase{"rgb24.avi", 1000, 3, u"RGB", -1, {Video(u"RGB", 0x10019, 80, 60, 5)}},
-                      FileCase{"h264_pcm.avi",
-                               1000,
-                               3,
-                               u"H264",
-                               -1,
-                               {Video(u"H.264", 0x10001, 160, 120, 25), Audio(u"PCM", 0x100001, 1, 1, 8000)}},
-                      FileCase{"dv_pal.avi",
-                               40,
-                               5,
-                               u"dvsd",
-                               -1,
-                               {Video(u"DV", 0x10004, 720, 576, 25), Audio(u"PCM", 0x100001, 1, 2, 48000)}},
-                      FileCase{"dv_ntsc.avi",
-                               33.367,
-                               5,
-                               u"dvsd",
-                               -1,
-                               {Video(u"DV", 0x10004, 720, 480, 30000.0 / 1001), Audio(u"PCM", 0x100001, 1, 2, 48000)}},
-                      FileCase{"audio_mp3.avi", 0, 3, nullptr, -1, {Audio(u"MPEG Layer-3", 0x100007, 0x55, 1, 22050)}},
-                      FileCase{"title.avi", 1000, 7, u"XVID", 1, {Video(u"XviD", 0x10018, 160, 120, 25)}},
-                      FileCase{"twoview.avi",
-                               1000,
-                               7,
-                               u"XVID",
-                               1,
-                               {Video(u"XviD", 0x10018, 160, 120, 25), Video(u"XviD", 0x10018, 160, 120, 25)}}),
-    [](const ::testing::TestParamInfo<FileCase>& info) {
-        std::string name = info.param.name;
-        return name.substr(0, name.find('.'));
-    });
-
+// The files' streams, codes and sizes are in the oracle of tests/media;
+// these are the rules it does not spell out.
 TEST(AviRealFiles, VideoBitRateAndInfoTags) {
-    FileSource file;
-    ASSERT_NE(file.Open(MediaPath("xvid_pcm.avi")), 0u);
-    const Loaded avi = LoadFrom(file);
+    const Loaded avi = zantest::LoadFile<AviParser>(zantest::MediaFile("avi/xvid_pcm.avi"));
     ASSERT_EQ(avi.result, ZAN_OK);
     // 38990 bytes over 1000 ms less the 128 kbit/s of the PCM stream.
     EXPECT_EQ(avi.U32(KeyVideoBitRate), 38990u * 8 - 128000);
@@ -1144,31 +933,25 @@ TEST(AviRealFiles, VideoBitRateAndInfoTags) {
     EXPECT_EQ(avi.Blob(KeyInfoIsft), expected);
     EXPECT_FALSE(avi.Has(KeyTitle));
 
-    FileSource titled;
-    ASSERT_NE(titled.Open(MediaPath("title.avi")), 0u);
-    EXPECT_EQ(LoadFrom(titled).Text(KeyTitle), u"AVI Title Test");
+    EXPECT_EQ(zantest::LoadFile<AviParser>(zantest::MediaFile("avi/title.avi")).Text(KeyTitle), "AVI Title Test");
 }
 
 TEST(AviRealFiles, AudioOnlyDurationIsTheFileAtTheByteRate) {
-    FileSource file;
-    ASSERT_NE(file.Open(MediaPath("audio_mp3.avi")), 0u);
-    const Loaded avi = LoadFrom(file);
+    const Loaded avi = zantest::LoadFile<AviParser>(zantest::MediaFile("avi/audio_mp3.avi"));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.Duration(), 10964u * 1000 / 4000);
     EXPECT_FALSE(avi.Has(KeyVideoBitRate));
 }
 
 TEST(AviRealFiles, TwoViewFileWithTheSwitchOn) {
-    IniFolder ini("ZanMediaInfo.ini", "Avi3D=1");
-    FileSource file;
-    ASSERT_NE(file.Open(MediaPath("twoview.avi")), 0u);
-    const Loaded avi = LoadFrom(file);
+    LibraryFolder ini("ZanMediaInfo.ini", "Avi3D=1");
+    const Loaded avi = zantest::LoadFile<AviParser>(zantest::MediaFile("avi/twoview.avi"));
     ASSERT_EQ(avi.result, ZAN_OK);
     EXPECT_EQ(avi.U32(KeyMediaType), 2048u);
     EXPECT_EQ(avi.U32(KeyStereoLayout), 5u);
     EXPECT_EQ(avi.U16(KeyViewWidth), 160);
     EXPECT_EQ(avi.U16(KeyViewHeight), 120);
-    EXPECT_LE(file.SystemReads(), 6u);
+    EXPECT_LE(avi.SystemReads(), 6u);
 }
 
 }  // namespace
