@@ -17,6 +17,17 @@
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
 #include "parsers/slides/PresentationParser.h"
+#include "parsers/ac3/Ac3Parser.h"
+#include "parsers/aiff/AiffParser.h"
+#include "parsers/ape/ApeParser.h"
+#include "parsers/caf/CafParser.h"
+#include "parsers/dsd/DffParser.h"
+#include "parsers/dsd/DsfParser.h"
+#include "parsers/dts/DtsParser.h"
+#include "parsers/flac/FlacParser.h"
+#include "parsers/musepack/MusepackParser.h"
+#include "parsers/tta/TtaParser.h"
+#include "parsers/wavpack/WavPackParser.h"
 #include "platform/FileName.h"
 #include "platform/Text.h"
 
@@ -34,13 +45,19 @@ constexpr FamilyRow kFamilies[] = {
     {"MP4",
      {{MediaQuickTime, {u"MOV", u"QT"}},
       {MediaMp4, {u"mp4", u"3GP", u"m4v", u"f4v", u"3G2"}},
-      {MediaM4a, {u"m4a"}}},
+      {MediaM4a, {u"m4a"}},
+      // Beyond the original table: audiobooks and ringtones are MPEG-4 audio.
+      {MediaM4a, {u"M4B", u"M4R"}}},
      {MediaM4a, MediaQuickTime, MediaMp4, MediaStereoMp4},
      // Told apart (517, 4, 515, 2053) only by loading the whole header.
      &MakeParser<Mp4Parser>, &DetectByLoading<Mp4Parser>},
     {"ASF", {{MediaAsf, {u"WMV", u"ASF", u"ASX"}}, {MediaWmaAudio, {u"WMA"}}},
      {MediaWmaAudio, MediaAsf, MediaStereoAsf}, &MakeParser<AsfParser>, &DetectAsf},
-    {"WAV", {{MediaWav, {u"WAV"}}}, {MediaWav}, &MakeParser<WavParser>, &DetectWav},
+    {"WAV",
+     {{MediaWav, {u"WAV"}},
+      // Beyond the original table: WAV beyond 4 GB and broadcast WAV.
+      {MediaWav, {u"RF64", u"BW64", u"BWF"}}},
+     {MediaWav}, &MakeParser<WavParser>, &DetectWav},
     {"ADTS AAC", {{MediaAac, {u"AAC"}}}, {MediaAac}, &MakeParser<AacParser>, &DetectAac},
     {"AMR", {{MediaAmr, {u"AMR"}}}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr},
     {"RealMedia", {{MediaRealAudio, {u"RA", u"RMA"}}, {MediaRealMedia, {u"RM", u"RAM", u"RMF", u"RMVB"}}},
@@ -71,6 +88,20 @@ constexpr FamilyRow kFamilies[] = {
     {"presentation",
      {{MediaPresentation, {u"PPT", u"PPTM", u"PPTX", u"PPS", u"PPSM", u"POT", u"POTX", u"PPSX"}}},
      {MediaPresentation}, &MakeParser<PresentationParser>, nullptr},
+    // Audio families beyond the original table.
+    {"FLAC", {{MediaFlac, {u"FLAC"}}}, {MediaFlac}, &MakeParser<FlacParser>, &DetectFlac},
+    {"AIFF", {{MediaAiff, {u"AIF", u"AIFF", u"AIFC"}}}, {MediaAiff}, &MakeParser<AiffParser>, &DetectAiff},
+    {"CAF", {{MediaCaf, {u"CAF"}}}, {MediaCaf}, &MakeParser<CafParser>, &DetectCaf},
+    {"WavPack", {{MediaWavPack, {u"WV"}}}, {MediaWavPack}, &MakeParser<WavPackParser>, &DetectWavPack},
+    {"Monkey's Audio", {{MediaMonkeysAudio, {u"APE"}}}, {MediaMonkeysAudio}, &MakeParser<ApeParser>,
+     &DetectMonkeysAudio},
+    {"Musepack", {{MediaMusepack, {u"MPC", u"MP+", u"MPP"}}}, {MediaMusepack}, &MakeParser<MusepackParser>,
+     &DetectMusepack},
+    {"TrueAudio", {{MediaTrueAudio, {u"TTA"}}}, {MediaTrueAudio}, &MakeParser<TtaParser>, &DetectTrueAudio},
+    {"DSF", {{MediaDsf, {u"DSF"}}}, {MediaDsf}, &MakeParser<DsfParser>, &DetectDsf},
+    {"DSDIFF", {{MediaDsdiff, {u"DFF"}}}, {MediaDsdiff}, &MakeParser<DffParser>, &DetectDsdiff},
+    {"AC-3", {{MediaAc3, {u"AC3", u"EAC3", u"EC3"}}}, {MediaAc3}, &MakeParser<Ac3Parser>, &DetectAc3},
+    {"DTS", {{MediaDts, {u"DTS"}}}, {MediaDts}, &MakeParser<DtsParser>, &DetectDts},
     // Recognised by name alone: no parser, no detector, not opened by the
     // type check.
     {"WTV", {{MediaWtv, {u"WTV"}}}, {MediaWtv}, nullptr, nullptr, /*byNameOnly*/ true},
@@ -93,6 +124,22 @@ constexpr OrderStep kProbeOrder[] = {
     {Family("AVI"), "the RIFF form type; it answers WAVE files too (1), so it comes before WAV"},
     {Family("FLV"), "three signature bytes"},
     {Family("Matroska"), "an EBML header followed by a Segment"},
+    // The audio families beyond the original table: each a signature at
+    // offset 0 (after ID3v2 tags where the family allows them) or a chain of
+    // sync frames from offset 0, none of which another family's file holds;
+    // before MPEG audio, whose frame search finds chance frame headers in
+    // their compressed data.
+    {Family("FLAC"), "\"fLaC\" at the start or after ID3v2 tags"},
+    {Family("AIFF"), "a FORM of type AIFF or AIFC"},
+    {Family("CAF"), "\"caff\", version 1, then the desc chunk"},
+    {Family("WavPack"), "a block header with a known version"},
+    {Family("Monkey's Audio"), "\"MAC \" and a file version the parser reads"},
+    {Family("Musepack"), "\"MP+\" of version 7, or \"MPCK\" with a stream header"},
+    {Family("TrueAudio"), "\"TTA1\" and a sound format"},
+    {Family("DSF"), "\"DSD \" with its fixed size, then \"fmt \""},
+    {Family("DSDIFF"), "a FRM8 form of type DSD"},
+    {Family("AC-3"), "three AC-3 or E-AC-3 sync frames chained from offset 0"},
+    {Family("DTS"), "three DTS core frames chained from offset 0"},
     {Family("MPEG audio"), "three chained frame headers past leading zeros and ID3v2 tags, which no "
                            "signature at offset 0 could catch; compressed data may hold such a chain"},
     {Family("Ogg"), "\"OggS\", then the parser tells audio, video and Theora apart"},
@@ -119,6 +166,19 @@ constexpr OrderStep kFallbackOrder[] = {
     {Family("Ogg"), "a page at offset 0"},
     {Family("Matroska"), "an EBML header at offset 0"},
     {Family("FLV"), "a signature at offset 0"},
+    // Beyond the original table: signatures or frame chains at the start,
+    // which no container above matches; before the engine, which scans.
+    {Family("FLAC"), "a signature at the start"},
+    {Family("AIFF"), "a FORM at offset 0"},
+    {Family("CAF"), "a signature at offset 0"},
+    {Family("WavPack"), "a block header at the start"},
+    {Family("Monkey's Audio"), "a signature at the start"},
+    {Family("Musepack"), "a signature at the start"},
+    {Family("TrueAudio"), "a signature at the start"},
+    {Family("DSF"), "a signature at offset 0"},
+    {Family("DSDIFF"), "a FRM8 form at offset 0"},
+    {Family("AC-3"), "sync frames chained from offset 0"},
+    {Family("DTS"), "core frames chained from offset 0"},
     {Family("MPEG stream"), "late: its engine scans the head and tail of the file"},
     {Family("ADTS AAC"), "last: its test is the weakest (two ADTS sync words)"},
 };

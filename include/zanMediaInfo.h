@@ -118,6 +118,14 @@ enum ZanAttrType {
 
 /*
  * Media type codes. X(name, value, display name).
+ *
+ * Codes 12 to 22 are beyond the original table: audio families the
+ * original extension table did not know, each served by a parser of its
+ * own (FLAC 12, AIFF and AIFF-C 13, Core Audio Format 14, WavPack 15,
+ * Monkey's Audio 16, Musepack SV7 and SV8 17, TrueAudio 18, DSD stream
+ * files 19, DSDIFF 20, raw AC-3 and E-AC-3 21, raw DTS 22). Audiobooks and
+ * ringtones (M4B, M4R) are MPEG-4 audio (4); RF64, BW64 and broadcast WAV
+ * files are WAV (1).
  */
 #define ZAN_MEDIA_TYPES(X)                                  \
     X(Unknown, 0, "not recognised")                          \
@@ -150,7 +158,18 @@ enum ZanAttrType {
     X(StereoAvi, 2048, "stereoscopic AVI")                   \
     X(StereoMpegStream, 2049, "stereoscopic MPEG transport") \
     X(StereoAsf, 2050, "stereoscopic ASF")                   \
-    X(StereoMp4, 2053, "stereoscopic MP4")
+    X(StereoMp4, 2053, "stereoscopic MP4")                 \
+    X(Flac, 12, "FLAC")                                      \
+    X(Aiff, 13, "AIFF")                                      \
+    X(Caf, 14, "Core Audio Format")                          \
+    X(WavPack, 15, "WavPack")                                \
+    X(MonkeysAudio, 16, "Monkey's Audio")                    \
+    X(Musepack, 17, "Musepack")                              \
+    X(TrueAudio, 18, "TrueAudio")                            \
+    X(Dsf, 19, "DSD stream file")                            \
+    X(Dsdiff, 20, "DSDIFF")                                  \
+    X(Ac3, 21, "AC-3")                                       \
+    X(Dts, 22, "DTS")
 
 #define ZAN_DECLARE_MEDIA_TYPE(name, value, text) ZAN_MEDIA_##name = value,
 enum ZanMediaType { ZAN_MEDIA_TYPES(ZAN_DECLARE_MEDIA_TYPE) };

@@ -1,0 +1,73 @@
+#include "parsers/tags/TagWriter.h"
+
+#include "core/AttributeKeys.h"
+#include "formats/FlacPicture.h"
+#include "platform/Text.h"
+
+namespace zan {
+namespace {
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\0' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The key of each field that the original catalogue has a place for.
+uint32_t KeyOf(TagField field) {
+    switch (field) {
+        case TagField::Title: return KeyTitle;
+        case TagField::Artist: return KeyArtist;
+        case TagField::Genre: return KeyGenre;
+        case TagField::Album: return KeyAlbum;
+        case TagField::Copyright: return KeyRights;
+        case TagField::Comment: return KeyDescription;
+        case TagField::Date: return KeyYear;
+        default: return 0;
+    }
+}
+
+// The year of a date that starts with four digits ("2019-04-01"), else the
+// text as it stands.
+std::u16string_view YearOf(std::u16string_view date) {
+    if (date.size() >= 4) {
+        for (size_t i = 0; i < 4; ++i) {
+            if (date[i] < u'0' || date[i] > u'9') return date;
+        }
+        return date.substr(0, 4);
+    }
+    return date;
+}
+
+}  // namespace
+
+void TagWriter::Set(TagField field, std::u16string_view text) {
+    text = Trimmed(text);
+    if (text.empty() || field == TagField::None || Taken(field)) return;
+    const uint32_t key = KeyOf(field);
+    if (key == 0) return;
+    taken_ |= Bit(field);
+    store_.SetString(key, field == TagField::Date ? YearOf(text) : text);
+}
+
+void TagWriter::SetUtf8(TagField field, std::string_view text) {
+    if (field == TagField::None || Taken(field)) return;
+    Set(field, Utf8ToUtf16(text));
+}
+
+void TagWriter::SetNamedUtf8(std::string_view name, std::string_view text) { SetUtf8(TagFieldOfName(name), text); }
+
+bool TagWriter::WantsPicture(uint32_t pictureType) const {
+    return !havePicture_ || (!haveFrontCover_ && pictureType == kFrontCover);
+}
+
+void TagWriter::Picture(std::span<const uint8_t> bytes, uint32_t pictureType) {
+    if (bytes.empty() || bytes.size() > UINT32_MAX || !WantsPicture(pictureType)) return;
+    havePicture_ = true;
+    haveFrontCover_ = pictureType == kFrontCover;
+    store_.SetBlob(KeyPicture, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    store_.SetU32(KeyPictureValue, pictureType);
+}
+
+}  // namespace zan
