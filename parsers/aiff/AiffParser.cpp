@@ -153,6 +153,8 @@ uint32_t AiffParser::LoadFile() {
     for (uint32_t i = 0; i < kMaxChunks && form.Left() >= 8; ++i) {
         const uint32_t id = form.BE32();
         const uint32_t size = form.BE32();
+        // Zero bytes where a chunk should start end the walk.
+        if (id == 0) break;
         ByteView chunk = form.Child(size);
         if (id == FourCC("COMM") && !common) {
             common = ReadCommon(chunk, formType == FourCC("AIFC"));

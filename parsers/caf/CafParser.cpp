@@ -129,6 +129,9 @@ uint32_t CafParser::LoadFile() {
         // A size of -1 (the data chunk of a file whose writer could not come
         // back) runs to the end; other negative sizes end the walk.
         if (size < 0 && size != kToEndOfFile) break;
+        // Zero bytes where a chunk should start (a file padded or cut and
+        // zero-filled) end the walk.
+        if (type == 0) break;
         const uint64_t length = size == kToEndOfFile ? file.Left() : static_cast<uint64_t>(size);
         ByteView chunk = file.Child(length);
         if (type == FourCC("desc") && !description) {

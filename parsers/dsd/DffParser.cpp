@@ -21,6 +21,7 @@ void WalkChunks(ByteView in, Visit visit) {
     for (uint32_t i = 0; i < DffParser::kMaxChunks && in.Left() >= kChunkHeader; ++i) {
         const uint32_t id = in.BE32();
         const uint64_t size = in.BE64();
+        if (id == 0) break;  // zero bytes where a chunk should start
         visit(id, in.Child(size));
         if (size > in.Left() || !in.Skip(size + (size & 1))) break;
     }

@@ -24,12 +24,15 @@ constexpr int kWav = 1, kMpegAudio = 2, kWma = 3, kM4a = 4, kRealAudio = 5, kOgg
               kAmr = 11, kImage = 256, kAvi = 512, kMpegStream = 513, kAsf = 514, kQuickTime = 515,
               kRealMedia = 516, kMp4 = 517, kFlv = 519, kMatroska = 520, kSwf = 522, kDvrMs = 523,
               kPresentation = 524, kOggTheora = 526;
+// Codes beyond the original table.
+constexpr int kFlac = 12, kAiff = 13, kCaf = 14, kWavPack = 15, kMonkeysAudio = 16, kMusepack = 17, kTrueAudio = 18,
+              kDsf = 19, kDsdiff = 20, kAc3 = 21, kDts = 22;
 
 // The family whose parser describes a file (or whose extension a name
 // has); it decides the exceptions. None: nothing reads the file.
 enum class Family {
     Other, None, Wav, MpegAudio, Aac, Amr, Avi, Mp4, Asf, DvrMs, RealMedia, Ogg, Matroska, Flv, Swf, MpegStream,
-    Image, Presentation
+    Image, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts
 };
 
 // Content that another family's detector or parser may also accept, each
@@ -266,6 +269,10 @@ constexpr Extension kExtensions[] = {
     {"ogg", 8, Family::Ogg},           {"mkv", 520, Family::Matroska},  {"flv", 519, Family::Flv},
     {"swf", 522, Family::Swf},         {"mpg", 513, Family::MpegStream}, {"dat", 513, Family::MpegStream},
     {"dvr-ms", 523, Family::DvrMs},    {"jpg", 256, Family::Image},     {"ppt", 524, Family::Presentation},
+    {"flac", kFlac, Family::Flac},     {"aiff", kAiff, Family::Aiff},   {"caf", kCaf, Family::Caf},
+    {"wv", kWavPack, Family::WavPack}, {"ape", kMonkeysAudio, Family::MonkeysAudio},
+    {"mpc", kMusepack, Family::Musepack}, {"tta", kTrueAudio, Family::TrueAudio}, {"dsf", kDsf, Family::Dsf},
+    {"dff", kDsdiff, Family::Dsdiff},  {"ac3", kAc3, Family::Ac3},      {"dts", kDts, Family::Dts},
 };
 
 // Families whose parsers the fallback never tries (their tests pass on too
@@ -376,6 +383,17 @@ Family FamilyOfCode(int code) {
         case 522: return Family::Swf;
         case 523: return Family::DvrMs;
         case 524: return Family::Presentation;
+        case kFlac: return Family::Flac;
+        case kAiff: return Family::Aiff;
+        case kCaf: return Family::Caf;
+        case kWavPack: return Family::WavPack;
+        case kMonkeysAudio: return Family::MonkeysAudio;
+        case kMusepack: return Family::Musepack;
+        case kTrueAudio: return Family::TrueAudio;
+        case kDsf: return Family::Dsf;
+        case kDsdiff: return Family::Dsdiff;
+        case kAc3: return Family::Ac3;
+        case kDts: return Family::Dts;
         default: return Family::Other;
     }
 }

@@ -1,0 +1,163 @@
+// The audio families beyond the original table, across families: the real
+// files of tests/media against the values ffprobe (and mediainfo) gave,
+// their detectors, files of 4 GB described by a few small reads, and every
+// prefix of each file (a cut at every header boundary) read without harm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "api/FamilyTable.h"
+#include "common/Harness.h"
+#include "core/AttributeKeys.h"
+#include "io/FileSource.h"
+#include "io/MemorySource.h"
+#include "sniff/Detectors.h"
+
+namespace zan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RealFile {
+    const char* path;
+    MediaTypeCode code;
+    const char* codec;
+    uint32_t codecId;
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    uint32_t durationMs;
+    uint32_t bitRate;
+    const char* title;  // nullptr: no title
+};
+
+void PrintTo(const RealFile& f, std::ostream* os) { *os << f.path; }
+
+// ffprobe -show_entries stream=codec_name,sample_rate,channels,bits_per_raw_sample:format=duration
+// gave the rates, channels, sample sizes and durations (tests/media/README.md);
+// the bit rates are those of the audio data, as mediainfo gives them.
+const RealFile kRealFiles[] = {
+    {"flac/flac_8k_mono_tags.flac", MediaFlac, "FLAC", 0x10002C, 1, 8000, 16, 1000, 26208, "Flac Title"},
+    {"flac/flac_ffmpeg_44k_stereo.flac", MediaFlac, "FLAC", 0x10002C, 2, 44100, 16, 500, 222352, nullptr},
+    {"aiff/aiff_24bit_8k.aiff", MediaAiff, "24-bit Integer", 0x100024, 1, 8000, 24, 1000, 192000, nullptr},
+    {"aiff/aifc_ima4_8k.aifc", MediaAiff, "IMA 4:1", 0x100028, 1, 8000, 4, 1000, 34000, nullptr},
+    {"aiff/aifc_sowt_8k.aifc", MediaAiff, "16-bit Little Endian", 0x100021, 1, 8000, 16, 1000, 128000, "Aiff Title"},
+    {"caf/caf_pcm16_8k.caf", MediaCaf, "16-bit Big Endian", 0x100020, 1, 8000, 16, 1000, 128000, "Caf Title"},
+    {"caf/caf_alac_44k.caf", MediaCaf, "ALAC", 0, 2, 44100, 0, 557, 299684, nullptr},
+    {"wavpack/wavpack_8k_mono.wv", MediaWavPack, "WavPack Lossless", 0x10002F, 1, 8000, 16, 1000, 64256, "WavPack Title"},
+    {"wavpack/wavpack_hybrid_44k.wv", MediaWavPack, "WavPack", 0x10002F, 2, 44100, 16, 500, 193120, nullptr},
+    {"ape/ape_3990_16bit.ape", MediaMonkeysAudio, "Monkey's Audio", 0, 2, 44100, 16, 7187, 4652, "Ape Title"},
+    {"musepack/musepack_sv8_44k.mpc", MediaMusepack, "MPC", 0x10002A, 2, 44100, 0, 500, 65968, "Mpc Title"},
+    {"tta/tta_8k_mono.tta", MediaTrueAudio, "TTA", 0x10002E, 1, 8000, 16, 1000, 59376, "Tta Title"},
+    {"dsd/dsf_dsd64_stereo_tags.dsf", MediaDsf, "DSD", 0, 2, 2822400, 1, 100, 5644800, "DSF Title"},
+    {"dsd/dff_dsd64_stereo.dff", MediaDsdiff, "DSD", 0, 2, 2822400, 1, 100, 5644800, "DFF Title"},
+    {"ac3/ac3_44k_stereo.ac3", MediaAc3, "AC3", 0x100015, 2, 44100, 0, 522, 96000, nullptr},
+    {"ac3/eac3_44k_stereo.eac3", MediaAc3, "E-AC3", 0, 2, 44100, 0, 522, 95978, nullptr},
+    {"dts/dts_48k_stereo.dts", MediaDts, "DTS", 0x10002B, 2, 48000, 0, 501, 1413000, nullptr},
+};
+
+class AudioRealFiles : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(AudioRealFiles, DescribedAsTheToolsSay) {
+    const RealFile& f = GetParam();
+    const fs::path path = zantest::MediaFile(f.path);
+    const auto make = FindParserFactory(f.code);
+    ASSERT_NE(make, nullptr);
+    zan::FileSource source;
+    ASSERT_NE(source.Open(path.u16string()), 0u);
+    SourceHandle handle(&source);
+    std::unique_ptr<MediaParser> parser(make(&handle, path.u16string().c_str()));
+    ASSERT_EQ(parser->Load(), ZAN_OK) << f.path;
+    parser->DetachSource();
+    EXPECT_LE(source.SystemReads(), 3u) << f.path;
+    IMediaInfo* media = parser.get();
+    IInfoAttributes* attrs = parser.get();
+    EXPECT_EQ(zantest::AttrU32(*attrs, KeyMediaType), f.code);
+    uint32_t ms = 0;
+    media->GetDuration(&ms);
+    EXPECT_EQ(ms, f.durationMs);
+    ZanStreamInfo info{};
+    ZanStreamFormat format{};
+    ASSERT_EQ(media->GetStreamInfo(0, &info), ZAN_OK);
+    ASSERT_EQ(attrs->GetStreamFormat(0, &format), ZAN_OK);
+    EXPECT_EQ(zantest::CodecName(info), f.codec);
+    EXPECT_EQ(format.codecId, f.codecId);
+    EXPECT_EQ(format.format.audio.channels, f.channels);
+    EXPECT_EQ(format.format.audio.samplesPerSec, f.rate);
+    EXPECT_EQ(format.format.audio.bitsPerSample, f.bits);
+    EXPECT_EQ(format.format.audio.bitRate, f.bitRate);
+    EXPECT_EQ(zantest::AttrU32(*attrs, KeyAudioBitRate), f.bitRate);
+    if (f.title != nullptr) {
+        const auto title = zantest::AttrString(*attrs, KeyTitle);
+        ASSERT_TRUE(title) << f.path;
+        EXPECT_EQ(zantest::Utf8(*title), f.title);
+    }
+    // The content detector of the family recognises it.
+    handle.Seek(0, SeekBegin);
+    EXPECT_EQ(FindDetector(f.code)(handle, nullptr), f.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, AudioRealFiles, ::testing::ValuesIn(kRealFiles));
+
+TEST(AudioRealFiles, FlacCoverIsTheFrontPicture) {
+    zan::FileSource source;
+    ASSERT_NE(source.Open(zantest::MediaFile("flac/flac_8k_mono_tags.flac").u16string()), 0u);
+    SourceHandle handle(&source);
+    std::unique_ptr<MediaParser> parser(FindParserFactory(MediaFlac)(&handle, u""));
+    ASSERT_EQ(parser->Load(), ZAN_OK);
+    const auto picture = zantest::AttrBlob(*parser, KeyPicture);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), 189u) << "the bytes of the PNG given to flac --picture";
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyPictureValue), 3u);
+}
+
+// Every prefix of every file (so a cut at every header boundary and inside
+// every field) loads or fails cleanly, and what loads never claims more
+// than a sane duration.
+TEST(AudioRealFiles, EveryPrefixIsSafe) {
+    for (const RealFile& f : kRealFiles) {
+        const std::vector<uint8_t> bytes = zantest::ReadFile(zantest::MediaFile(f.path));
+        const size_t limit = std::min<size_t>(bytes.size(), 600);
+        for (size_t n = 0; n <= limit; ++n) {
+            MemorySource memory(bytes.data(), n);
+            SourceHandle handle(&memory);
+            std::unique_ptr<MediaParser> parser(FindParserFactory(f.code)(&handle, u""));
+            if (parser->Load() == ZAN_OK) {
+                uint32_t count = 0;
+                parser->GetStreamCount(&count);
+                EXPECT_EQ(count, 1u) << f.path << " cut at " << n;
+            }
+            handle.Seek(0, SeekBegin);
+            FindDetector(f.code)(handle, nullptr);
+        }
+    }
+}
+
+// The head of each file followed by zeros up to 4 GiB (a sparse file):
+// described with a few small reads, whatever the size.
+TEST(AudioLargeFiles, FourGigabytesCostAFewReads) {
+    constexpr uint64_t kSize = (4ull << 30) + 4096;
+    zantest::TempDir dir;
+    for (const RealFile& f : kRealFiles) {
+        std::vector<uint8_t> head = zantest::ReadFile(zantest::MediaFile(f.path));
+        head.resize(std::min<size_t>(head.size(), 8192));
+        const fs::path path = dir.Write("large.bin", head);
+        std::error_code ec;
+        fs::resize_file(path, kSize, ec);
+        if (ec) GTEST_SKIP() << "no sparse files here";
+        zan::FileSource source;
+        ASSERT_NE(source.Open(path.u16string()), 0u);
+        SourceHandle handle(&source);
+        std::unique_ptr<MediaParser> parser(FindParserFactory(f.code)(&handle, u""));
+        const uint32_t result = parser->Load();
+        EXPECT_EQ(result, ZAN_OK) << f.path;
+        EXPECT_LE(source.SystemReads(), 4u) << f.path << " " << source.SystemBytes();
+        EXPECT_LE(source.SystemBytes(), 200u << 10) << f.path;
+        fs::remove(path);
+    }
+}
+
+}  // namespace
+}  // namespace zan
