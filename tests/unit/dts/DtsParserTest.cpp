@@ -25,28 +25,26 @@ Bytes CoreFrame(uint32_t bytes) {
     return frame;
 }
 
-// The same frame stored little-endian, and in 14 of every 16 bits.
-Bytes Swapped(const Bytes& be) {
-    Bytes le;
-    for (size_t i = 0; i + 1 < be.size(); i += 2) le.U8(be[i + 1]).U8(be[i]);
+// The same frame stored little-endian, and in 14 of every 16 bits (the
+// top two bits of each word repeat bit 13).
+std::vector<uint8_t> Swapped(const Bytes& be) {
+    std::vector<uint8_t> le(be.vec());
+    for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
     return le;
 }
 
-Bytes Packed14(uint32_t codedBytes) {
-    // Re-pack the coded bits into 14-bit words, big-endian.
+std::vector<uint8_t> Packed14(uint32_t codedBytes) {
     const Bytes coded = CoreFrame(codedBytes);
-    Bits out;
-    uint64_t bitCount = uint64_t{codedBytes} * 8;
+    const uint64_t bitCount = uint64_t{codedBytes} * 8;
+    std::vector<uint8_t> out;
     for (uint64_t bit = 0; bit < bitCount; bit += 14) {
         uint32_t word = 0;
-        for (int i = 0; i < 14; ++i) {
-            const uint64_t b = bit + i;
-            const uint32_t v = b < bitCount ? (coded[b / 8] >> (7 - b % 8)) & 1 : 0;
-            word = word << 1 | v;
-        }
-        out.Put(2, (word & 0x2000) != 0 ? 3 : 0).Put(14, word);
+        for (uint64_t b = bit; b < bit + 14; ++b) word = word << 1 | (b < bitCount ? (coded[b / 8] >> (7 - b % 8)) & 1u : 0u);
+        if ((word & 0x2000) != 0) word |= 0xC000;
+        out.push_back(static_cast<uint8_t>(word >> 8));
+        out.push_back(static_cast<uint8_t>(word & 0xFF));
     }
-    return out.Done(false);
+    return out;
 }
 
 TEST(DtsHeader, StoredForms) {
@@ -61,7 +59,7 @@ TEST(DtsHeader, StoredForms) {
     const auto le = ParseDtsHeader(Swapped(be).data());
     ASSERT_TRUE(le);
     EXPECT_EQ(le->frameBytes, 1024u);
-    const Bytes p14 = Packed14(1792);
+    const std::vector<uint8_t> p14 = Packed14(1792);
     const auto b14 = ParseDtsHeader(p14.data());
     ASSERT_TRUE(b14);
     EXPECT_EQ(b14->packing, DtsPacking::Be14);
