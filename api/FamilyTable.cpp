@@ -45,19 +45,16 @@ constexpr FamilyRow kFamilies[] = {
     {"MP4",
      {{MediaQuickTime, {u"MOV", u"QT"}},
       {MediaMp4, {u"mp4", u"3GP", u"m4v", u"f4v", u"3G2"}},
-      {MediaM4a, {u"m4a"}},
-      // Beyond the original table: audiobooks and ringtones are MPEG-4 audio.
-      {MediaM4a, {u"M4B", u"M4R"}}},
+      // M4B and M4R (audiobooks, ringtones) are beyond the original table.
+      {MediaM4a, {u"m4a", u"M4B", u"M4R"}}},
      {MediaM4a, MediaQuickTime, MediaMp4, MediaStereoMp4},
      // Told apart (517, 4, 515, 2053) only by loading the whole header.
      &MakeParser<Mp4Parser>, &DetectByLoading<Mp4Parser>},
     {"ASF", {{MediaAsf, {u"WMV", u"ASF", u"ASX"}}, {MediaWmaAudio, {u"WMA"}}},
      {MediaWmaAudio, MediaAsf, MediaStereoAsf}, &MakeParser<AsfParser>, &DetectAsf},
-    {"WAV",
-     {{MediaWav, {u"WAV"}},
-      // Beyond the original table: WAV beyond 4 GB and broadcast WAV.
-      {MediaWav, {u"RF64", u"BW64", u"BWF"}}},
-     {MediaWav}, &MakeParser<WavParser>, &DetectWav},
+    // RF64, BW64 (WAV beyond 4 GB) and BWF (broadcast WAV) are beyond the
+    // original table.
+    {"WAV", {{MediaWav, {u"WAV", u"RF64", u"BW64", u"BWF"}}}, {MediaWav}, &MakeParser<WavParser>, &DetectWav},
     {"ADTS AAC", {{MediaAac, {u"AAC"}}}, {MediaAac}, &MakeParser<AacParser>, &DetectAac},
     {"AMR", {{MediaAmr, {u"AMR"}}}, {MediaAmr}, &MakeParser<AmrParser>, &DetectAmr},
     {"RealMedia", {{MediaRealAudio, {u"RA", u"RMA"}}, {MediaRealMedia, {u"RM", u"RAM", u"RMF", u"RMVB"}}},

@@ -70,6 +70,9 @@ EXTENSION_CODES = {
     ".tif": "Image", ".tiff": "Image", ".psd": "Image", ".tga": "Image", ".pcx": "Image",
     ".pcd": "Image", ".jps": "Image", ".mpo": "Image",
     ".pptx": "Presentation", ".ppt": "Presentation",
+    ".flac": "Flac", ".aif": "Aiff", ".aiff": "Aiff", ".aifc": "Aiff", ".caf": "Caf", ".wv": "WavPack",
+    ".ape": "MonkeysAudio", ".mpc": "Musepack", ".tta": "TrueAudio", ".dsf": "Dsf", ".dff": "Dsdiff",
+    ".ac3": "Ac3", ".eac3": "Ac3", ".dts": "Dts",
 }
 
 # ffprobe codec name -> the library's codec id constant (io/CodecIds.h);
@@ -90,14 +93,19 @@ CODEC_IDS = {
     "mp3": {"mp3": "by-version", "*": "kCodecMpegLayer3"},
     "mp2": {"mp3": "by-version", "*": "kCodecMpeg1Audio"},
     "ac3": "kCodecAc3", "eac3": "kCodecNone", "amr_nb": "kCodecAmr", "amr_wb": "kCodecAmrWb",
-    "pcm_s16le": {"mov,mp4,m4a,3gp,3g2,mj2": "kCodecPcm16LittleEndian", "*": "kCodecPcm"},
-    "pcm_s16be": {"mov,mp4,m4a,3gp,3g2,mj2": "kCodecPcm16BigEndian", "*": "kCodecPcm"},
+    "pcm_s16le": {"mov,mp4,m4a,3gp,3g2,mj2": "kCodecPcm16LittleEndian", "aiff": "kCodecPcm16LittleEndian",
+                  "*": "kCodecPcm"},
+    "pcm_s16be": {"mov,mp4,m4a,3gp,3g2,mj2": "kCodecPcm16BigEndian", "aiff": "kCodecPcm16BigEndian",
+                  "caf": "kCodecPcm16BigEndian", "*": "kCodecPcm"},
     "pcm_u8": "kCodecPcm", "pcm_f32le": "kCodecFloat32", "pcm_alaw": "kCodecAlaw21", "pcm_mulaw": "kCodecUlaw21",
     "pcm_bluray": "kCodecBdLpcm", "pcm_dvd": "kCodecDvdLpcm",
     "adpcm_ms": "kCodecAdpcm", "adpcm_ima_wav": "kCodecAdpcm", "adpcm_swf": "kCodecAdpcm",
     "wmav1": "kCodecWindowsMediaAudioV1", "wmav2": "kCodecWindowsMediaAudio",
     "vorbis": "kCodecVorbis", "flac": "kCodecFreeLossless", "opus": "kCodecNone", "speex": "kCodecNone",
     "alac": "kCodecNone", "ra_144": "kCodecRealAudio", "nellymoser": "kCodecNellymoser",
+    "pcm_s24be": "kCodecInt24", "adpcm_ima_qt": "kCodecIma41", "wavpack": "kCodecWavpackLossless",
+    "ape": "kCodecNone", "musepack7": "kCodecMpc", "musepack8": "kCodecMpc", "tta": "kCodecTta",
+    "dsd_lsbf_planar": "kCodecNone", "dsd_msbf": "kCodecNone", "dts": "kCodecDts",
 }
 
 # An MPEG audio file's codec id names its version and layer.

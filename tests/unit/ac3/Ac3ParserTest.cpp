@@ -5,7 +5,6 @@
 #include "common/TestSupport.h"
 #include "formats/Ac3Header.h"
 #include "parsers/ac3/Ac3Parser.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "common/Harness.h"
 #include "parsers/flac/FlacParser.h"
-#include "sniff/Detectors.h"
 #include "unit/tags/TagTestSupport.h"
 
 namespace zan {

@@ -13,7 +13,6 @@
 #include "core/AttributeKeys.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
-#include "sniff/Detectors.h"
 
 namespace zan {
 namespace {
@@ -100,6 +99,19 @@ TEST_P(AudioRealFiles, DescribedAsTheToolsSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, AudioRealFiles, ::testing::ValuesIn(kRealFiles));
+
+// The extensions beyond the original table, in any case.
+TEST(AudioExtensions, NamesGiveTheirCodes) {
+    const std::pair<const char16_t*, MediaTypeCode> names[] = {
+        {u"a.flac", MediaFlac}, {u"a.AIF", MediaAiff},  {u"a.aiff", MediaAiff},  {u"a.aifc", MediaAiff},
+        {u"a.caf", MediaCaf},   {u"a.wv", MediaWavPack}, {u"a.ape", MediaMonkeysAudio}, {u"a.mpc", MediaMusepack},
+        {u"a.mp+", MediaMusepack}, {u"a.MPP", MediaMusepack}, {u"a.tta", MediaTrueAudio}, {u"a.dsf", MediaDsf},
+        {u"a.dff", MediaDsdiff}, {u"a.ac3", MediaAc3}, {u"a.eac3", MediaAc3}, {u"a.ec3", MediaAc3},
+        {u"a.dts", MediaDts},   {u"book.m4b", MediaM4a}, {u"ring.M4R", MediaM4a}, {u"long.rf64", MediaWav},
+        {u"long.bw64", MediaWav}, {u"take.bwf", MediaWav}, {u"a.wvc", MediaUnknown},
+    };
+    for (const auto& [name, code] : names) EXPECT_EQ(MediaTypeFromExtension(name), code) << zantest::Utf8(name);
+}
 
 TEST(AudioRealFiles, FlacCoverIsTheFrontPicture) {
     zan::FileSource source;
