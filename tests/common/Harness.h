@@ -16,6 +16,7 @@
 //
 //     zan::ByteSource& counting = ...;                  // a source the test keeps
 //     const auto avi = zantest::LoadFrom<AviParser>(counting);
+//     const zantest::Loaded<> any = zantest::Load<AsfParser, MediaParser>(bytes);  // held as the base
 //
 // As the entry points do, the source is detached once Load returns, so a
 // getter that still reads the file shows up as a failure; the parser gets
@@ -63,12 +64,15 @@ public:
 
     // Builds the parser on the source and loads it. path is the file's
     // path as the entry points pass it (some families read the extension).
+    // Made is the class built; Parser, what the test holds it as (a base
+    // class, for tests that load several families the same way).
+    template <class Made = Parser>
     void Run(zan::SourceHandle* handle, std::u16string_view path) {
         path_ = std::make_unique<std::u16string>(path);
-        if constexpr (std::is_constructible_v<Parser, zan::SourceHandle*, const char16_t*>) {
-            parser_ = std::make_unique<Parser>(handle, path_->c_str());
+        if constexpr (std::is_constructible_v<Made, zan::SourceHandle*, const char16_t*>) {
+            parser_ = std::make_unique<Made>(handle, path_->c_str());
         } else {
-            parser_ = std::make_unique<Parser>(handle);
+            parser_ = std::make_unique<Made>(handle);
         }
         result = parser_->Load();
         parser_->DetachSource();
@@ -89,8 +93,8 @@ private:
     std::unique_ptr<Parser> parser_;
 };
 
-template <class Parser>
-void OpenAndRun(Loaded<Parser>& out, const fs::path& file) {
+template <class Parser, class As>
+void OpenAndRun(Loaded<As>& out, const fs::path& file) {
     auto source = std::make_unique<zan::FileSource>();
     if (source->Open(file.u16string()) == 0) {
         ADD_FAILURE() << "cannot open " << file;
@@ -99,45 +103,45 @@ void OpenAndRun(Loaded<Parser>& out, const fs::path& file) {
     out.file = source.get();
     out.ownedSource = std::move(source);
     out.ownedHandle = std::make_unique<zan::SourceHandle>(out.ownedSource.get());
-    out.Run(out.ownedHandle.get(), file.u16string());
+    out.template Run<Parser>(out.ownedHandle.get(), file.u16string());
 }
 
 // Over a source the caller keeps (a counting or failing source).
-template <class Parser>
-Loaded<Parser> LoadFrom(zan::ByteSource& source, std::u16string_view path = u"") {
-    Loaded<Parser> out;
+template <class Parser, class As = Parser>
+Loaded<As> LoadFrom(zan::ByteSource& source, std::u16string_view path = u"") {
+    Loaded<As> out;
     out.ownedHandle = std::make_unique<zan::SourceHandle>(&source);
-    out.Run(out.ownedHandle.get(), path);
+    out.template Run<Parser>(out.ownedHandle.get(), path);
     return out;
 }
 
 // Over bytes in memory. The path defaults to none; give one with the
 // extension when the family looks at it.
-template <class Parser>
-Loaded<Parser> Load(const std::vector<uint8_t>& bytes, std::u16string_view path = u"") {
-    Loaded<Parser> out;
+template <class Parser, class As = Parser>
+Loaded<As> Load(const std::vector<uint8_t>& bytes, std::u16string_view path = u"") {
+    Loaded<As> out;
     out.ownedSource = std::make_unique<zan::MemorySource>(bytes);
     out.ownedHandle = std::make_unique<zan::SourceHandle>(out.ownedSource.get());
-    out.Run(out.ownedHandle.get(), path);
+    out.template Run<Parser>(out.ownedHandle.get(), path);
     return out;
 }
 
 // Over a file, opened as the entry points open it. A file that cannot be
 // opened fails the test and gives a Loaded without a parser (ok() false).
-template <class Parser>
-Loaded<Parser> LoadFile(const fs::path& file) {
-    Loaded<Parser> out;
-    OpenAndRun(out, file);
+template <class Parser, class As = Parser>
+Loaded<As> LoadFile(const fs::path& file) {
+    Loaded<As> out;
+    OpenAndRun<Parser>(out, file);
     return out;
 }
 
 // Over bytes written to a file of the given name in a temporary folder of
 // its own (for read counts, or families that look at the path).
-template <class Parser>
-Loaded<Parser> LoadWritten(const std::vector<uint8_t>& bytes, std::string_view name = "input") {
-    Loaded<Parser> out;
+template <class Parser, class As = Parser>
+Loaded<As> LoadWritten(const std::vector<uint8_t>& bytes, std::string_view name = "input") {
+    Loaded<As> out;
     out.ownedDir = std::make_unique<TempDir>();
-    OpenAndRun(out, out.ownedDir->Write(name, bytes));
+    OpenAndRun<Parser>(out, out.ownedDir->Write(name, bytes));
     return out;
 }
 

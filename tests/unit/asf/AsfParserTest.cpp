@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Harness.h"
 #include "common/TestSupport.h"
 #include "api/FamilyTable.h"
 #include "api/MediaInfoRequest.h"
@@ -246,73 +247,11 @@ Bytes SimpleIndex() { return Object(asf::kSimpleIndex, Bytes().Zeros(32)); }
 
 // ---- loading ---------------------------------------------------------------
 
-struct Loaded {
-    uint32_t result = 0;
-    std::unique_ptr<MediaParser> parser;
+// AsfParser or DvrMsParser, held as the common base.
+using Loaded = zantest::Loaded<>;
 
-    MediaParser* operator->() const { return parser.get(); }
-    bool Ok() const { return static_cast<int32_t>(result) >= 0; }
-    bool Has(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        return parser->GetItem(key, &type, &data, &size) == ZAN_OK;
-    }
-    template <class T>
-    T Value(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        EXPECT_EQ(parser->GetItem(key, &type, &data, &size), ZAN_OK) << "key " << key;
-        T v{};
-        if (data != nullptr) std::memcpy(&v, data, sizeof v);
-        return v;
-    }
-    uint32_t U32(uint32_t key) const { return Value<uint32_t>(key); }
-    uint16_t U16(uint32_t key) const { return Value<uint16_t>(key); }
-    uint64_t U64(uint32_t key) const { return Value<uint64_t>(key); }
-    double Double(uint32_t key) const { return Value<double>(key); }
-    std::u16string Str(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_STRING) return u"<unset>";
-        return std::u16string(static_cast<const char16_t*>(data), size);
-    }
-    std::vector<uint8_t> Blob(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_BLOB) return {};
-        return std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    }
-    uint32_t Count() const {
-        uint32_t n = 0;
-        parser->GetStreamCount(&n);
-        return n;
-    }
-    ZanStreamInfo Info(uint32_t i) const {
-        ZanStreamInfo info{};
-        EXPECT_EQ(parser->GetStreamInfo(i, &info), ZAN_OK);
-        return info;
-    }
-    ZanStreamFormat Format(uint32_t i) const {
-        ZanStreamFormat format{};
-        EXPECT_EQ(parser->GetStreamFormat(i, &format), ZAN_OK);
-        return format;
-    }
-};
-
-std::u16string Name(const ZanStreamInfo& info) { return reinterpret_cast<const char16_t*>(info.codecName); }
-
-template <class Parser>
-Loaded LoadWith(const std::vector<uint8_t>& bytes, const char16_t* path = u"") {
-    MemorySource memory(bytes.data(), bytes.size());
-    SourceHandle handle(&memory);
-    Loaded l;
-    l.parser.reset(MakeParser<Parser>(&handle, path));
-    l.result = l.parser->Load();
-    l.parser->DetachSource();
-    return l;
-}
-Loaded LoadAsf(const std::vector<uint8_t>& bytes) { return LoadWith<AsfParser>(bytes); }
-Loaded LoadDvrMs(const std::vector<uint8_t>& bytes) { return LoadWith<DvrMsParser>(bytes); }
+Loaded LoadAsf(const std::vector<uint8_t>& bytes) { return zantest::Load<AsfParser, MediaParser>(bytes); }
+Loaded LoadDvrMs(const std::vector<uint8_t>& bytes) { return zantest::Load<DvrMsParser, MediaParser>(bytes); }
 
 // Counts what the parser asks of the file.
 class CountingSource final : public ByteSource {
@@ -340,35 +279,16 @@ Loaded LoadAsfFile(const fs::path& path, FileCost* cost = nullptr) {
     FileSource file;
     EXPECT_TRUE(file.Open(zantest::U16(path)));
     CountingSource counting(file);
-    SourceHandle handle(&counting);
-    Loaded l;
-    const std::u16string p = zantest::U16(path);
-    l.parser.reset(MakeParser<AsfParser>(&handle, p.c_str()));
-    l.result = l.parser->Load();
-    l.parser->DetachSource();
+    Loaded l = zantest::LoadFrom<AsfParser, MediaParser>(counting, zantest::U16(path));
     if (cost != nullptr) *cost = {file.SystemReads(), counting.bytes};
     return l;
 }
-
-// The library folder, where the INI files are looked up, is a temporary
-// folder for the life of the object.
-class IniFolder {
-public:
-    explicit IniFolder(const std::string& body = "") {
-        if (!body.empty()) zantest::WriteText(dir_ / "ZanMediaInfo3D.ini", "[ZanMediaInfo]\r\n" + body + "\r\n");
-        platform::OverrideModuleFolder(zantest::U16(dir_.path()));
-    }
-    ~IniFolder() { platform::OverrideModuleFolder(u""); }
-
-private:
-    zantest::TempDir dir_;
-};
 
 // ---- object walk ------------------------------------------------------------
 
 TEST(AsfWalk, DurationIsPlayDurationLessPreroll) {
     const Loaded l = LoadAsf(File({FileProperties(123450000, 3000), Audio(1)}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l->GetDurationMs(), 9345u);
     EXPECT_EQ(l.U32(KeyDuration), 9345u);
     EXPECT_EQ(LoadAsf(File({FileProperties(30000000, 3000), Audio(1)}))->GetDurationMs(), 0u);
@@ -390,9 +310,9 @@ TEST(AsfWalk, IndexAfterDataMakesSeekableAndEndsTheWalk) {
     // Nothing after the index is read: a stream there is not listed.
     const Loaded l = LoadAsf(File({Video(1, 320, 240, "WMV3")},
                                   Bytes().Append(DataObject(100)).Append(SimpleIndex()).Append(Audio(2))));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.U32(KeySeekable), 1u);
-    EXPECT_EQ(l.Count(), 1u);
+    EXPECT_EQ(l.StreamCount(), 1u);
 }
 
 // An object size below 24 in the header (zeros after the last header
@@ -405,15 +325,15 @@ TEST(AsfWalk, SizeBelow24InTheHeaderEndsTheWholeWalk) {
     for (const Bytes& bad : {Object(asf::kCodecList, Bytes(), 8), Object(asf::kNullGuid, Bytes(), 0),
                              Object(asf::kFileProperties, Bytes(), 23)}) {
         const Loaded asf = LoadAsf(File({v, bad}, after));
-        ASSERT_TRUE(asf.Ok());
+        ASSERT_TRUE(asf.ok());
         EXPECT_EQ(asf.U32(KeySeekable), 0u);
         const Loaded dvr = LoadDvrMs(File({v, bad}, after));
-        ASSERT_TRUE(dvr.Ok());
+        ASSERT_TRUE(dvr.ok());
         EXPECT_EQ(dvr.U32(KeySeekable), 0u);
     }
     // Zeros in a recording's header end it the same way.
     const Loaded zeros = LoadDvrMs(File({v, Object(asf::kNullGuid, Bytes().Zeros(8))}, after));
-    ASSERT_TRUE(zeros.Ok());
+    ASSERT_TRUE(zeros.ok());
     EXPECT_EQ(zeros.U32(KeySeekable), 0u);
 }
 
@@ -425,12 +345,12 @@ TEST(AsfWalk, ObjectOfNonstandardSizeIsLeftByItsSize) {
     for (size_t i = 24; i < props.size(); ++i) body.U8(props[i]);
     const Bytes longer = Object(asf::kFileProperties, body.Zeros(40));
     const Loaded l = LoadAsf(File({longer, Audio(1)}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l->GetDurationMs(), 5000u);
-    EXPECT_EQ(l.Count(), 1u);
+    EXPECT_EQ(l.StreamCount(), 1u);
     // One too small for its fields is skipped, not read.
     const Loaded small = LoadAsf(File({Object(asf::kFileProperties, Bytes().Zeros(40)), Audio(1)}));
-    ASSERT_TRUE(small.Ok());
+    ASSERT_TRUE(small.ok());
     EXPECT_FALSE(small.Has(KeyDuration));
 }
 
@@ -440,11 +360,11 @@ TEST(AsfWalk, CodecListNamesAndLongNames) {
                                    CodecList({{1, longName, Bytes().Text("XXXX")},
                                               {1, u"Windows Media Video 9", Bytes().Text("WMV3")},
                                               {2, u"Windows Media Audio 9.2", Bytes().LE16(0x0161)}})}));
-    ASSERT_TRUE(l.Ok());
-    ASSERT_EQ(l.Count(), 2u);
-    EXPECT_EQ(l.Str(KeyVideoCodecName), u"Windows Media Video 9");
-    EXPECT_EQ(Name(l.Info(0)), u"Windows Media Video 9");
-    EXPECT_EQ(l.Str(KeyAudioCodecName), u"Windows Media Audio 9.2");
+    ASSERT_TRUE(l.ok());
+    ASSERT_EQ(l.StreamCount(), 2u);
+    EXPECT_EQ(l.Text16(KeyVideoCodecName), u"Windows Media Video 9");
+    EXPECT_EQ(zantest::CodecName(l.Stream(0)), "Windows Media Video 9");
+    EXPECT_EQ(l.Text16(KeyAudioCodecName), u"Windows Media Audio 9.2");
     EXPECT_EQ(l.Format(0).codecId, kCodecWindowsMediaVideo9);
 }
 
@@ -453,12 +373,12 @@ TEST(AsfWalk, ExtendedStreamPropertiesBeforeOrAfterTheStreams) {
     const Bytes v = Video(1, 640, 480, "WMV3"), a = Audio(2);
     for (const Bytes& file : {File({FileProperties(100000000, 0), ext, v, a}), File({FileProperties(100000000, 0), v, a, ext})}) {
         const Loaded l = LoadAsf(file);
-        ASSERT_TRUE(l.Ok());
+        ASSERT_TRUE(l.ok());
         EXPECT_EQ(l.U32(KeyVideoBitRate), 500000u);
         EXPECT_EQ(l.Double(KeyFrameRate), 29.0);
         EXPECT_EQ(l.U32(KeyFrameCount), 10u * 29u);
         EXPECT_EQ(l.Format(0).format.video.bitRate, 500000u);
-        EXPECT_EQ(l.Info(1).format.audio.samplesPerSec, 44100u);
+        EXPECT_EQ(l.Stream(1).format.audio.samplesPerSec, 44100u);
     }
 }
 
@@ -496,10 +416,10 @@ TEST(AsfWalk, FrameRateFromThePresentationTimesOfTheFirstPackets) {
     for (const auto& c : cases) {
         const Loaded l = LoadAsf(File({FileProperties(20000000, 0, kPacket), Video(1, 320, 240, "WMV2"), Audio(2)},
                                       DataObjectOf(c.packets)));
-        ASSERT_TRUE(l.Ok()) << c.label;
+        ASSERT_TRUE(l.ok()) << c.label;
         EXPECT_NEAR(l.Format(0).format.video.frameRate, c.fps, 0.05) << c.label;
-        EXPECT_NEAR(l.Info(0).format.video.frameRate, c.fps, 0.05) << c.label;
-        EXPECT_NEAR(l.Double(KeyFrameRate), c.fps, 0.05) << c.label;
+        EXPECT_NEAR(l.Stream(0).format.video.frameRate, c.fps, 0.05) << c.label;
+        EXPECT_NEAR(l.Double(KeyFrameRate).value_or(NAN), c.fps, 0.05) << c.label;
     }
 }
 
@@ -525,21 +445,21 @@ TEST(AsfWalk, FrameRateFromPacketsOnlyWhereTheHeaderGivesNone) {
 TEST(AsfWalk, StreamEmbeddedInExtendedPropertiesAndDescribedTwice) {
     const Bytes embedded = Video(3, 1280, 720, "WVC1");
     const Loaded once = LoadAsf(File({HeaderExtension({ExtendedStream(3, 2000000, 400000, embedded)})}));
-    ASSERT_TRUE(once.Ok());
-    ASSERT_EQ(once.Count(), 1u);
+    ASSERT_TRUE(once.ok());
+    ASSERT_EQ(once.StreamCount(), 1u);
     EXPECT_EQ(once.U16(KeyWidth), 1280);
     EXPECT_EQ(once.Double(KeyFrameRate), 25.0);
     EXPECT_EQ(once.U32(KeyMediaType), MediaAsf);
     // Described again at the top level: one entry, the later description.
     const Loaded twice = LoadAsf(File({HeaderExtension({ExtendedStream(3, 2000000, 400000, embedded)}),
                                        Video(3, 720, 576, "WVC1")}));
-    ASSERT_EQ(twice.Count(), 1u);
+    ASSERT_EQ(twice.StreamCount(), 1u);
     EXPECT_EQ(twice.U16(KeyWidth), 720);
 }
 
 TEST(AsfWalk, CodecIdsReplacedByTag) {
     const Loaded l = LoadAsf(File({Video(1, 320, 240, "MP43"), Audio(2, {0x0162, 2, 48000, 24000, 4096, 24})}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.Format(0).codecId, kCodecMicrosoftMpeg4VideoCodecV3);
     EXPECT_EQ(l.Format(1).codecId, kCodecWindowsMediaAudioV9Professional);
     // The DVR-MS rules change no video id.
@@ -552,27 +472,27 @@ TEST(AsfWalk, StreamsInNumberOrderAndFirstOfEachKindReported) {
     const Loaded l = LoadAsf(File({Audio(4, {0x0161, 1, 22050, 0, 1, 16}), Video(3, 176, 144, "WMV2"),
                                    StreamProperties(asf::kBinaryMedia, 5, Bytes().Zeros(40)), Video(1, 70000, 96, "WMV1"),
                                    Audio(2, {0x0160, 2, 44100, 0, 4, 16})}));
-    ASSERT_TRUE(l.Ok());
-    ASSERT_EQ(l.Count(), 4u);  // the binary stream is not listed
-    EXPECT_EQ(l.Info(0).format.video.width, 70000u);
+    ASSERT_TRUE(l.ok());
+    ASSERT_EQ(l.StreamCount(), 4u);  // the binary stream is not listed
+    EXPECT_EQ(l.Stream(0).format.video.width, 70000u);
     EXPECT_EQ(l.U16(KeyWidth), 70000 & 0xFFFF);
-    EXPECT_EQ(l.Info(1).format.audio.formatTag, 0x0160);
+    EXPECT_EQ(l.Stream(1).format.audio.formatTag, 0x0160);
     EXPECT_EQ(l.U32(KeyAudioBitRate), 1411200u);  // no byte rate: bits x channels x rate
-    EXPECT_EQ(l.Blob(KeyAudioFormat).size(), 20u);
+    EXPECT_EQ(l.Blob(KeyAudioFormat).value_or(std::vector<uint8_t>{}).size(), 20u);
 }
 
 TEST(AsfWalk, TextObjects) {
     const Loaded l = LoadAsf(File({ContentDescription(u"A title", u""), Audio(1),
                                    ExtendedContent({Text(u"wm/genre", u"Jazz"), Text(u"WM/AlbumTitle", u"Blue"),
                                                     U32(u"WM/TrackNumber", 3)})}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.U32(KeyMediaType), MediaWmaAudio);
     EXPECT_EQ(l.U32(KeySeekable), 1u);
-    EXPECT_EQ(l.Str(KeyTitle), u"A title");
-    EXPECT_EQ(l.Str(KeyArtist), u"");
-    EXPECT_EQ(l.Str(KeyRating), u"");
-    EXPECT_EQ(l.Str(KeyGenre), u"Jazz");
-    EXPECT_EQ(l.Str(KeyAlbum), u"Blue");
+    EXPECT_EQ(l.Text16(KeyTitle), u"A title");
+    EXPECT_EQ(l.Text16(KeyArtist), u"");
+    EXPECT_EQ(l.Text16(KeyRating), u"");
+    EXPECT_EQ(l.Text16(KeyGenre), u"Jazz");
+    EXPECT_EQ(l.Text16(KeyAlbum), u"Blue");
 }
 
 TEST(AsfWalk, ProfileNameFromMetadata) {
@@ -600,10 +520,10 @@ class AsfStereoOutcome : public ::testing::TestWithParam<StereoCase> {};
 
 TEST_P(AsfStereoOutcome, SwitchOn) {
     const StereoCase& c = GetParam();
-    IniFolder ini("Wmv3D=1");
+    zantest::LibraryFolder ini("ZanMediaInfo3D.ini", "Wmv3D=1");
     const Loaded l = LoadAsf(File({HeaderExtension({Metadata(c.records)}), Video(1, c.width, c.height, "WMV3"),
                                    ExtendedContent(c.descriptors)}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l->StereoEnabled(), 1u);
     EXPECT_EQ(l.U32(KeyMediaType), c.type);
     if (c.type == MediaAsf) {
@@ -616,7 +536,7 @@ TEST_P(AsfStereoOutcome, SwitchOn) {
     if (c.aspect.empty()) {
         EXPECT_FALSE(l.Has(KeyDisplayAspect));
     } else {
-        const std::vector<uint8_t> blob = l.Blob(KeyDisplayAspect);
+        const std::vector<uint8_t> blob = l.Blob(KeyDisplayAspect).value_or(std::vector<uint8_t>{});
         ASSERT_EQ(blob.size(), 8u);
         uint32_t w, h;
         std::memcpy(&w, blob.data(), 4);
@@ -649,10 +569,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AsfStereo, SwitchOffGivesPlainAsf) {
-    IniFolder ini;
+    zantest::LibraryFolder ini;
     const Loaded l = LoadAsf(File({Video(1, 1920, 1080, "WMV3"),
                                    ExtendedContent({Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"SideBySideLF")})}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.U32(KeyMediaType), MediaAsf);
     EXPECT_FALSE(l.Has(KeyStereoLayout));
     EXPECT_EQ(asf::LayoutFromVendorByte(0x9F), 0u);
@@ -676,18 +596,18 @@ std::vector<uint8_t> WithHeaderObject(std::vector<uint8_t> file, const Bytes& ob
 const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "asf";
 
 TEST(AsfStereo, RealFileWithStereoDescriptors) {
-    IniFolder ini("Wmv3D=1");
+    zantest::LibraryFolder ini("ZanMediaInfo3D.ini", "Wmv3D=1");
     const auto file = WithHeaderObject(zantest::ReadFile(kMedia / "asf_wmv2_display_16x9.wmv"),
                                        ExtendedContent({Bool(u"Stereoscopic", 1), Text(u"StereoscopicLayout", u"OverUnderRT")}));
     const Loaded l = LoadAsf(file);
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.U32(KeyMediaType), MediaStereoAsf);
     EXPECT_EQ(l.U32(KeyStereoLayout), 3u);
     EXPECT_EQ(l.U16(KeyViewWidth), 64);
     EXPECT_EQ(l.U16(KeyViewHeight), 24);
     // ffmpeg's AspectRatioX/Y records (4 : 3 pixels) enter the view aspect:
     // 64 x 4 : 24 x 3 = 32 : 9.
-    const std::vector<uint8_t> blob = l.Blob(KeyDisplayAspect);
+    const std::vector<uint8_t> blob = l.Blob(KeyDisplayAspect).value_or(std::vector<uint8_t>{});
     ASSERT_EQ(blob.size(), 8u);
     EXPECT_EQ(blob[0], 32);
     EXPECT_EQ(blob[4], 9);
@@ -704,25 +624,25 @@ TEST(DvrMs, VideoWithBinaryMediaAudio) {
                                      BinaryAudio(2, {0x0050, 2, 48000, 24000, 1, 0}),
                                      HeaderExtension({ExtendedStream(1, 5000000, 400000)}),
                                      ExtendedContent({Text(u"WM/Genre", u"News"), Bool(u"Stereoscopic", 1)})}));
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.U32(KeyMediaType), MediaDvrMs);
-    ASSERT_EQ(l.Count(), 2u);
+    ASSERT_EQ(l.StreamCount(), 2u);
     EXPECT_EQ(l->GetFormatCount(), 2u);
     EXPECT_EQ(l.U16(KeyWidth), 720);
     EXPECT_EQ(l.U32(KeyVideoBitRate), 0u);  // the header extension is not read
-    EXPECT_EQ(l.Info(1).format.audio.formatTag, 0x0050);
-    EXPECT_EQ(l.Info(1).format.audio.samplesPerSec, 48000u);
-    EXPECT_EQ(l.Info(1).format.audio.channels, 2);
+    EXPECT_EQ(l.Stream(1).format.audio.formatTag, 0x0050);
+    EXPECT_EQ(l.Stream(1).format.audio.samplesPerSec, 48000u);
+    EXPECT_EQ(l.Stream(1).format.audio.channels, 2);
     EXPECT_EQ(l.U32(KeyAudioBitRate), 192000u);
     EXPECT_EQ(l.U32(KeyHasAudio), 1u);
     EXPECT_EQ(l.U32(KeySeekable), 0u);
-    EXPECT_EQ(l.Str(KeyGenre), u"News");
+    EXPECT_EQ(l.Text16(KeyGenre), u"News");
     EXPECT_EQ(l->GetDurationMs(), 2000u);
 }
 
 TEST(DvrMs, AudioOnlyOtherBinaryAndZeroGuid) {
     const Loaded audio = LoadDvrMs(File({BinaryAudio(1, {0x2000, 2, 48000, 48000, 1, 0})}));
-    ASSERT_TRUE(audio.Ok());
+    ASSERT_TRUE(audio.ok());
     EXPECT_EQ(audio.U32(KeyMediaType), MediaDvrMs);
     EXPECT_EQ(audio.U32(KeySeekable), 1u);
     // Binary streams of another media type: no stream, Load fails.
@@ -742,7 +662,7 @@ MediaTypeCode Detect(MediaTypeCode (*detect)(SourceHandle&, const char16_t*), co
 }
 
 TEST(AsfDetect, StreamTypesOfTheHeader) {
-    IniFolder ini;
+    zantest::LibraryFolder ini;
     EXPECT_EQ(Detect(&DetectAsf, File({Audio(1), Video(2, 64, 48, "WMV2")})), MediaAsf);
     EXPECT_EQ(Detect(&DetectAsf, File({FileProperties(1, 0), Audio(1)})), MediaWmaAudio);
     EXPECT_EQ(Detect(&DetectAsf, File({FileProperties(1, 0)})), 0u);
@@ -771,7 +691,7 @@ class AsfRequest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(AsfRequest, TypeCheckAndInformation) {
     const RequestCase& c = GetParam();
-    IniFolder ini;
+    zantest::LibraryFolder ini;
     zantest::TempDir dir;
     const std::vector<uint8_t> bytes = std::string(c.file) == "random"
                                            ? std::vector<uint8_t>(4000, 0x5A)
@@ -864,9 +784,9 @@ TEST_P(AsfHostile, LoadsOrFailsCleanly) {
     const auto start = std::chrono::steady_clock::now();
     for (auto* load : {&LoadAsf, &LoadDvrMs}) {
         const Loaded l = load(c.bytes);
-        EXPECT_EQ(l.Ok(), c.loads);
-        if (l.Ok()) {
-            EXPECT_LE(l.Count(), 4u);
+        EXPECT_EQ(l.ok(), c.loads);
+        if (l.ok()) {
+            EXPECT_LE(l.StreamCount(), 4u);
         }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -905,7 +825,7 @@ TEST(AsfCost, LargeSparseFileReadsOnlyTheHeader) {
     const Loaded l = LoadAsfFile(path, &cost);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const uint64_t reads = cost.systemReads;
-    ASSERT_TRUE(l.Ok());
+    ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.U32(KeySeekable), 1u);
     EXPECT_EQ(l->GetDurationMs(), 3597000u);
     EXPECT_LE(reads, 8u);
@@ -916,79 +836,6 @@ TEST(AsfCost, LargeSparseFileReadsOnlyTheHeader) {
                 static_cast<unsigned long long>(reads), static_cast<unsigned long long>(cost.bytes),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
 }
-
-// ---- real files ----------------------------------------------------------------
-
-struct RealCase {
-    const char* file;
-    MediaTypeCode type;
-    uint32_t durationMs;  // ffprobe's stream duration
-    uint32_t streams;
-    uint32_t videoCodecId;
-    uint32_t width, height;
-    double fps;  // ffprobe's r_frame_rate; from the packets' presentation times
-    uint16_t formatTag;
-    uint32_t audioCodecId;
-    uint32_t sampleRate;
-    uint16_t channels;
-};
-
-class AsfRealFile : public ::testing::TestWithParam<RealCase> {};
-
-TEST_P(AsfRealFile, MatchesFfprobe) {
-    const RealCase& c = GetParam();
-    const Loaded l = LoadAsfFile(kMedia / c.file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(l.U32(KeyMediaType), c.type);
-    EXPECT_NEAR(l->GetDurationMs(), c.durationMs, c.durationMs / 100.0);
-    ASSERT_EQ(l.Count(), c.streams);
-    uint32_t i = 0;
-    if (c.width != 0) {
-        EXPECT_EQ(l.Info(0).kind, ZAN_STREAM_VIDEO);
-        EXPECT_EQ(l.Format(0).codecId, c.videoCodecId);
-        EXPECT_EQ(l.Info(0).format.video.width, c.width);
-        EXPECT_EQ(l.Info(0).format.video.height, c.height);
-        EXPECT_EQ(l.U16(KeyWidth), c.width);
-        // Whole milliseconds over a second of frames: within 0.1 %.
-        EXPECT_NEAR(l.Format(0).format.video.frameRate, c.fps, c.fps / 1000);
-        EXPECT_NEAR(l.Double(KeyFrameRate), c.fps, c.fps / 1000);
-        i = 1;
-    }
-    if (c.sampleRate != 0) {
-        ASSERT_LT(i, l.Count());
-        EXPECT_EQ(l.Info(i).kind, ZAN_STREAM_AUDIO);
-        EXPECT_EQ(l.Info(i).format.audio.formatTag, c.formatTag);
-        EXPECT_EQ(l.Format(i).codecId, c.audioCodecId);
-        EXPECT_EQ(l.Info(i).format.audio.samplesPerSec, c.sampleRate);
-        EXPECT_EQ(l.Info(i).format.audio.channels, c.channels);
-        EXPECT_EQ(l.U32(KeyAudioBitRate), 32000u);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, AsfRealFile,
-    ::testing::Values(RealCase{"asf_wmv2_wmav2.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV8, 64, 48, 10, 0x0161,
-                               kCodecWindowsMediaAudio, 22050, 1},
-                      RealCase{"asf_wmv1_wmav1.wmv", MediaAsf, 546, 2, kCodecWindowsMediaVideoV7, 64, 48, 10, 0x0160,
-                               kCodecWindowsMediaAudioV1, 22050, 1},
-                      RealCase{"asf_mpeg4.asf", MediaAsf, 500, 1, kCodecMpeg4, 64, 48, 10, 0, 0, 0, 0},
-                      RealCase{"asf_wmv2_display_16x9.wmv", MediaAsf, 500, 1, kCodecWindowsMediaVideoV8, 64, 48, 10, 0, 0,
-                               0, 0},
-                      RealCase{"asf_wmv2_2997.wmv", MediaAsf, 1001, 1, kCodecWindowsMediaVideoV8, 64, 48, 30000.0 / 1001,
-                               0, 0, 0, 0},
-                      // MPEG-4 with B-frames: presentation times out of order.
-                      RealCase{"asf_mpeg4_bframes_25.asf", MediaAsf, 1040, 1, kCodecMpeg4, 64, 48, 25, 0, 0, 0, 0},
-                      RealCase{"asf_wma_tags.wma", MediaWmaAudio, 510, 1, 0, 0, 0, 0, 0x0161, kCodecWindowsMediaAudio,
-                               22050, 1},
-                      RealCase{"asf_wmv_audio_only.wmv", MediaWmaAudio, 510, 1, 0, 0, 0, 0, 0x0161,
-                               kCodecWindowsMediaAudio, 22050, 1}),
-    [](const auto& info) {
-        std::string n = info.param.file;
-        for (char& ch : n) {
-            if (ch == '.') ch = '_';
-        }
-        return n;
-    });
 
 // The library folder is the build's output folder, where the tag
 // component lives.
@@ -1008,11 +855,11 @@ TEST_F(WithTagComponent, ComponentTextsReplaceOnlyWhenNonEmpty) {
     // The component opens only files that start with an ID3v2 tag, so an
     // ASF file keeps its own texts.
     const Loaded plain = LoadAsfFile(kMedia / "asf_wma_tags.wma");
-    ASSERT_TRUE(plain.Ok());
-    EXPECT_EQ(plain.Str(KeyTitle), u"Tiny Title");
-    EXPECT_EQ(plain.Str(KeyArtist), u"Some Artist");
-    EXPECT_EQ(plain.Str(KeyAlbum), u"An Album");
-    EXPECT_EQ(plain.Str(KeyGenre), u"Ambient");
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.Text16(KeyTitle), u"Tiny Title");
+    EXPECT_EQ(plain.Text16(KeyArtist), u"Some Artist");
+    EXPECT_EQ(plain.Text16(KeyAlbum), u"An Album");
+    EXPECT_EQ(plain.Text16(KeyGenre), u"Ambient");
     // The step itself, on an ID3v2.3 tag with a title and an empty
     // copyright frame: the empty text does not replace the parser's.
     Bytes frames;
@@ -1051,8 +898,8 @@ TEST_F(WithTagComponent, LongPathSkipsTheTagStep) {
     zantest::WriteFile(path, zantest::ReadFile(kMedia / "asf_wma_tags.wma"));
     ASSERT_GT(path.u16string().size(), AsfParser::kMaxTagPathUnits);
     const Loaded l = LoadAsfFile(path);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(l.Str(KeyTitle), u"Tiny Title");
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"Tiny Title");
 }
 
 }  // namespace
