@@ -1,6 +1,7 @@
 #include "parsers/tags/TagWriter.h"
 
 #include "core/AttributeKeys.h"
+#include "core/FactRecorder.h"
 #include "formats/FlacPicture.h"
 #include "platform/Text.h"
 
@@ -42,13 +43,43 @@ std::u16string_view YearOf(std::u16string_view date) {
 
 }  // namespace
 
+// The facts of the keys from 300 on that a field also gives, or only gives.
+bool TagWriter::SetFact(TagField field, std::u16string_view text) {
+    FactRecorder facts(store_);
+    switch (field) {
+        case TagField::Date: facts.Text(KeyDate, text); return true;
+        case TagField::Comment: facts.Text(KeyComment, text); return true;
+        case TagField::AlbumArtist: facts.Text(KeyAlbumArtist, text); return true;
+        case TagField::Composer: facts.Text(KeyComposer, text); return true;
+        case TagField::Encoder: facts.Text(KeyEncoder, text); return true;
+        case TagField::TrackNumber: return facts.TrackNumberText(text);
+        case TagField::DiscNumber: return facts.DiscNumberText(text);
+        case TagField::TrackTotal:
+        case TagField::DiscTotal: {
+            uint32_t total = 0;
+            for (char16_t c : text) {
+                if (c < u'0' || c > u'9' || total > 100000000) break;
+                total = total * 10 + static_cast<uint32_t>(c - u'0');
+            }
+            if (total == 0) return false;
+            if (field == TagField::TrackTotal) facts.TrackNumber(0, total); else facts.DiscNumber(0, total);
+            return true;
+        }
+        case TagField::Compilation:
+            facts.Compilation(text == u"1" || text == u"true" || text == u"TRUE" || text == u"yes");
+            return true;
+        default: return false;
+    }
+}
+
 void TagWriter::Set(TagField field, std::u16string_view text) {
     text = Trimmed(text);
     if (text.empty() || field == TagField::None || Taken(field)) return;
     const uint32_t key = KeyOf(field);
-    if (key == 0) return;
+    const bool fact = SetFact(field, text);
+    if (key == 0 && !fact) return;
     taken_ |= Bit(field);
-    store_.SetString(key, field == TagField::Date ? YearOf(text) : text);
+    if (key != 0) store_.SetString(key, field == TagField::Date ? YearOf(text) : text);
 }
 
 void TagWriter::SetUtf8(TagField field, std::string_view text) {

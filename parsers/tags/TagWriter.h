@@ -1,7 +1,9 @@
 // Sets the tag keys of one file from the fields its tags hold, whatever
 // the tag format: title 101, artist 102, genre 103, album 104, copyright
 // 106, comment 107, the year of the date 109, and one cover picture (110,
-// with its picture type in 111).
+// with its picture type in 111); and the facts of the keys from 300 on
+// through FactRecorder: track and disc numbers and totals, album artist,
+// composer, the date as stored, the comment, the encoder, compilation.
 //
 // A file may hold several tags (an ID3v2 tag at the start, APEv2 and ID3v1
 // at the end): the richer format is read first, and a field keeps the
@@ -36,6 +38,7 @@ public:
     bool WantsPicture(uint32_t pictureType) const;
 
 private:
+    bool SetFact(TagField field, std::u16string_view text);
     bool Taken(TagField field) const { return (taken_ & Bit(field)) != 0; }
     static uint32_t Bit(TagField field) { return 1u << static_cast<uint32_t>(field); }
 

@@ -123,6 +123,12 @@ TEST(AudioRealFiles, FlacCoverIsTheFrontPicture) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), 189u) << "the bytes of the PNG given to flac --picture";
     EXPECT_EQ(zantest::AttrU32(*parser, KeyPictureValue), 3u);
+    // The music library facts of its Vorbis comments.
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyTrackNumber), 3u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyTrackTotal), 12u);
+    EXPECT_EQ(zantest::Utf8(zantest::AttrString(*parser, KeyAlbumArtist).value_or(u"")), "Various");
+    EXPECT_EQ(zantest::Utf8(zantest::AttrString(*parser, KeyDate).value_or(u"")), "2020-05-06");
+    EXPECT_EQ(zantest::Utf8(zantest::AttrString(*parser, KeyYear).value_or(u"")), "2020");
 }
 
 // Every prefix of every file (so a cut at every header boundary and inside

@@ -56,6 +56,26 @@ TEST(TrailingTags, ApeFirstThenId3v1FillsTheRest) {
     EXPECT_EQ(Text(run.store, KeyGenre), "Rock");
 }
 
+// The facts of the keys from 300 on, from the names APEv2 and Vorbis
+// comments give them.
+TEST(TrailingTags, MusicLibraryFacts) {
+    const Bytes ape = zantest::ApeTagBytes({zantest::ApeText("Track", "4/11"), zantest::ApeText("Disc", "2"),
+                                            zantest::ApeText("DISCTOTAL", "3"), zantest::ApeText("Album Artist", "Many"),
+                                            zantest::ApeText("Composer", "Bach"), zantest::ApeText("Comment", "Nice"),
+                                            zantest::ApeText("Compilation", "1"), zantest::ApeText("Encoder", "enc 1.0")});
+    TailRun run = ReadTail(Bytes().Fill(4, 0).Append(ape));
+    EXPECT_EQ(zantest::AttrU32(run.store, KeyTrackNumber), 4u);
+    EXPECT_EQ(zantest::AttrU32(run.store, KeyTrackTotal), 11u);
+    EXPECT_EQ(zantest::AttrU32(run.store, KeyDiscNumber), 2u);
+    EXPECT_EQ(zantest::AttrU32(run.store, KeyDiscTotal), 3u);
+    EXPECT_EQ(Text(run.store, KeyAlbumArtist), "Many");
+    EXPECT_EQ(Text(run.store, KeyComposer), "Bach");
+    EXPECT_EQ(Text(run.store, KeyComment), "Nice");
+    EXPECT_EQ(Text(run.store, KeyDescription), "Nice");
+    EXPECT_EQ(Text(run.store, KeyEncoder), "enc 1.0");
+    EXPECT_EQ(zantest::AttrU32(run.store, KeyCompilation), 1u);
+}
+
 TEST(TrailingTags, FooterOnlyTagAndNoTag) {
     const Bytes ape = zantest::ApeTagBytes({zantest::ApeText("Artist", "Solo")}, /*withHeader=*/false);
     TailRun tagged = ReadTail(Bytes().Fill(10, 1).Append(ape));
