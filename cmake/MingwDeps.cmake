@@ -1,9 +1,9 @@
 # The static libraries of the Windows build, as scripts/build-mingw-deps.sh
 # builds them from Debian's source packages into ZAN_MINGW_DEPS_PREFIX.
-# Included on WIN32 only. For each library the prefix holds it defines an
-# interface target that carries the library, its headers, the defines its
-# headers need for static linking, and the system DLLs it calls, and sets
-# ZAN_MINGW_HAVE_<NAME> to ON:
+# Included on WIN32 only, by cmake/Dependencies.cmake. For each library the
+# prefix holds it defines an interface target that carries the library, its
+# headers, the defines its headers need for static linking, and the system
+# DLLs it calls:
 #
 #   zan_mingw_ogg      libogg          <ogg/ogg.h>
 #   zan_mingw_vorbis   libvorbis       <vorbis/codec.h>     (links zan_mingw_ogg)
@@ -14,9 +14,10 @@
 #                                                           when file sources are used)
 #   zan_mingw_pugixml  pugixml         <pugixml.hpp>
 #
-# A component links one with target_link_libraries(... PRIVATE zan_mingw_zip)
-# under if(WIN32); the images still import no run-time DLL of the toolchain
-# (the top CMakeLists links everything statically).
+# cmake/Dependencies.cmake includes this file and puts each target behind
+# the name the build uses on both platforms (zan_mingw_zip behind zan_zip);
+# the images still import no run-time DLL of the toolchain (the top
+# CMakeLists links everything statically).
 # ZAN_MINGW_DEPS_VERSIONS names the prefix's VERSIONS.txt (source package and
 # Debian version of each library), which the build copies into the output
 # folder as THIRD-PARTY-VERSIONS.txt.
@@ -29,11 +30,9 @@ set(ZAN_MINGW_DEPS_VERSIONS "${ZAN_MINGW_DEPS_PREFIX}/VERSIONS.txt")
 #                   [INCLUDES ...])
 function(zan_mingw_library name archive header)
   cmake_parse_arguments(ARG "" "" "DEFINES;SYSTEM_LIBS;LINKS;INCLUDES" ${ARGN})
-  string(TOUPPER ${name} _upper)
   set(_lib "${ZAN_MINGW_DEPS_PREFIX}/lib/${archive}")
   set(_header "${ZAN_MINGW_DEPS_PREFIX}/include/${header}")
   if(NOT EXISTS "${_lib}" OR NOT EXISTS "${_header}")
-    set(ZAN_MINGW_HAVE_${_upper} OFF PARENT_SCOPE)
     return()
   endif()
   add_library(zan_mingw_${name} INTERFACE IMPORTED GLOBAL)
@@ -45,7 +44,6 @@ function(zan_mingw_library name archive header)
     INTERFACE_INCLUDE_DIRECTORIES "${_includes}"
     INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFINES}"
     INTERFACE_LINK_LIBRARIES "${_lib};${ARG_LINKS};${ARG_SYSTEM_LIBS}")
-  set(ZAN_MINGW_HAVE_${_upper} ON PARENT_SCOPE)
 endfunction()
 
 zan_mingw_library(ogg libogg.a ogg/ogg.h)
@@ -58,12 +56,6 @@ zan_mingw_library(libraw libraw.a libraw/libraw.h DEFINES LIBRAW_NODLL SYSTEM_LI
 # and the static linker would meet libzip's calls only after zlib.
 zan_mingw_library(zip libzip.a zip.h DEFINES ZIP_STATIC LINKS ZLIB::ZLIB SYSTEM_LIBS z advapi32)
 zan_mingw_library(pugixml libpugixml.a pugixml.hpp)
-
-# The tag component's TagLib, unless a prefix of its own was given.
-if(ZAN_MINGW_HAVE_TAGLIB AND NOT ZAN_TAGLIB_PREFIX AND NOT TARGET zan_taglib)
-  add_library(zan_taglib INTERFACE)
-  target_link_libraries(zan_taglib INTERFACE zan_mingw_taglib)
-endif()
 
 # The versions file beside the DLLs, refreshed when the script rebuilt a
 # package.
