@@ -98,8 +98,8 @@ TEST(AudioByContent, RealFilesByTheirOwnExtension) {
         {"adts_aac_lc_48k_mono.aac", 10},   {"amr_nb_mr122.amr", 11},
     };
     for (const auto& [file, code] : files) {
-        EXPECT_EQ(Check(zantest::MediaFile(file)), code) << file;
-        const Request r = Get(zantest::MediaFile(file));
+        EXPECT_EQ(Check(zantest::MediaFile(file).string()), code) << file;
+        const Request r = Get(zantest::MediaFile(file).string());
         EXPECT_EQ(r.code, code) << file;
         EXPECT_TRUE(r.object) << file;
         EXPECT_GT(r.durationMs, 1900u) << file;
@@ -165,7 +165,7 @@ TEST(DetectAac, MpegAudioIsNotAdts) {
     }
     for (const char* name : {"cbr_mpeg1_mono_64k_tags.mp3", "cbr_mpeg2_stereo_16k_32k.mp3", "vbr_mpeg1_mono_xing.mp3",
                              "vbr_mpeg2_mono_22k_xing.mp3", "mpeg1_layer2_mono_48k.mp2"}) {
-        EXPECT_EQ(Detect(&DetectAac, ReadWholeFile(zantest::MediaFile(name))), 0u) << name;
+        EXPECT_EQ(Detect(&DetectAac, ReadWholeFile(zantest::MediaFile(name).string())), 0u) << name;
     }
 }
 

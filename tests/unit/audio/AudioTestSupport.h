@@ -202,7 +202,7 @@ public:
     std::string Write(const std::string& name, const ByteVec& bytes) const {
         return zantest::TempDir::Write(name, bytes).string();
     }
-    std::string Copy(const std::string& from, const std::string& name) const {
+    std::string Copy(const std::filesystem::path& from, const std::string& name) const {
         return zantest::TempDir::Copy(from, name).string();
     }
 };

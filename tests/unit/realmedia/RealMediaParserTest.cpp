@@ -221,7 +221,7 @@ TEST(RealMediaParser, DamagedFiles) {
 
 TEST(RealMediaParser, EveryCutOfTheHeaderLoadsOrFailsCleanly) {
     // The headers of this file end where DATA begins, at 0x17A.
-    const ByteVec whole = ReadWholeFile(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x200);
+    const ByteVec whole = ReadWholeFile(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb").string(), 0x200);
     for (size_t n = 0; n <= whole.size(); ++n) {
         auto l = zantest::Load<RealMediaParser>(ByteVec(whole.begin(), whole.begin() + n));
         if (n >= 0x17A) {
