@@ -117,6 +117,7 @@ public:
             // meanwhile waits and then finds it.
             module = LoadModule(path);
             if (module != nullptr) {
+                PinImportedLibraries(module);
                 entries.push_back(Entry{path, module});
                 ++loads;
             } else {

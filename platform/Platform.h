@@ -83,6 +83,11 @@ using ModuleHandle = void*;
 ModuleHandle LoadModule(std::u16string_view path);
 void* ModuleSymbol(ModuleHandle module, const char* name);
 void FreeModule(ModuleHandle module);
+// Keeps the system libraries that a loaded component imports loaded until
+// the process ends (Windows; nothing elsewhere): a component is loaded and
+// freed with every load of the library, and its system libraries would be
+// too, which costs the process memory each time on some systems.
+void PinImportedLibraries(ModuleHandle module);
 
 // Private-profile (INI) reads: section and key compare case-insensitively;
 // a missing file, section or key yields the default.

@@ -90,6 +90,8 @@ void FreeModule(ModuleHandle module) {
     if (module != nullptr) ::dlclose(module);
 }
 
+void PinImportedLibraries(ModuleHandle) {}
+
 namespace {
 
 std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16string_view section,

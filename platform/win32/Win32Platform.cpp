@@ -68,6 +68,27 @@ void FreeModule(ModuleHandle module) {
     if (module != nullptr) ::FreeLibrary(static_cast<HMODULE>(module));
 }
 
+void PinImportedLibraries(ModuleHandle module) {
+    if (module == nullptr) return;
+    // The import directory of the mapped image: one descriptor per DLL,
+    // each naming it by an address relative to the image, ending with a
+    // zeroed descriptor. The libraries are loaded already; pinning only
+    // marks them to stay.
+    const auto* base = static_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0 || imports.Size == 0) return;
+    const auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+    for (; descriptor->Name != 0; ++descriptor) {
+        HMODULE pinned = nullptr;
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, reinterpret_cast<const char*>(base + descriptor->Name),
+                             &pinned);
+    }
+}
+
 uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                     uint32_t defaultValue) {
     if (iniPath.empty()) return defaultValue;

@@ -9,6 +9,10 @@
   its statically linked libraries call (COMPONENT_SYSTEM_DLLS): no run-time
   DLL of the toolchain (libstdc++, libgcc, winpthread, libgomp, zlib1);
 - the command imports the library's exports by their plain names;
+- no DLL imports the msvcrt functions that read a heap block's size or
+  resize it in place (MSVCRT_BLOCK_FUNCTIONS): a DLL's allocations come
+  from a heap of its own (platform/win32/ModuleRuntime.cpp), which they
+  would take for msvcrt's;
 - every run-time component is there, in the folder the library looks it up
   in (REQUIRED_COMPONENTS, plus each --require FOLDER/NAME.dll given).
 
@@ -27,6 +31,8 @@ LIBRARY_EXPORTS = {1: "zan_GetMediaInfo", 2: "zan_GetMediaInfo2", 3: "zan_CheckM
 # The components the library loads by full path from its own folder.
 REQUIRED_COMPONENTS = ["HuxPCMac.dll", "PuxID3Parser.dll", "AuxParse1.dll", "AddOn_Ingest/PicIngest.dll",
                        "AddOn_Ingest/StereoIngest.dll", "AddOn_Ingest/SlideIngest.dll"]
+MSVCRT_BLOCK_FUNCTIONS = {"_msize", "_expand", "_recalloc", "_aligned_msize", "_aligned_realloc",
+                          "_aligned_recalloc"}
 HUX_EXPORTS = {"HuxInitCriticalSection", "HuxEnterCriticalSection", "HuxLeaveCriticalSection",
                "HuxDeleteCriticalSection"}
 
@@ -99,6 +105,10 @@ def main():
         for dll in imp:
             if dll not in COMPONENT_SYSTEM_DLLS and dll not in own_dlls:
                 failures.append("%s imports %s" % (name, dll))
+        if name.lower().endswith(".dll"):
+            block = sorted(MSVCRT_BLOCK_FUNCTIONS.intersection(imp.get("msvcrt.dll", [])))
+            if block:
+                failures.append("%s imports %s from msvcrt.dll" % (name, ", ".join(block)))
         if name.lower() == "zanmediainfo.dll":
             if set(imp) != SYSTEM_DLLS:
                 failures.append("zanMediaInfo.dll imports %s, expected KERNEL32.dll and msvcrt.dll"

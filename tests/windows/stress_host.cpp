@@ -4,8 +4,8 @@
 // resources (thread-local storage indices, handles, memory):
 //
 //   stress_host many   DLL FILE.mp3 COUNT     describe COUNT copies of a tagged MP3
-//   stress_host cycles DLL FILE COUNT [handles]  load the library, describe FILE, free it; COUNT times
-//                                             ("handles": no handle may stay behind either)
+//   stress_host cycles DLL COUNT handles|any FILE...  load the library, describe each FILE, free it;
+//                                             COUNT times ("handles": no handle may stay behind either)
 //   stress_host held   DLL FILE.wav CLI.exe   describe a file another process holds open
 //   stress_host heldtags DLL FILE.mp3         the tags of an MP3 another process is writing
 //   stress_host hold   FILE SHARE READY DONE  (the second process of "held")
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "zanMediaInfo.h"
 
@@ -171,11 +172,15 @@ int Many(const std::wstring& dll, const std::wstring& mp3, int count) {
     return failures == 0 ? 0 : 1;
 }
 
-int Cycles(const std::wstring& dll, const std::wstring& file, int count, bool checkHandles) {
+// What may stay on the heap after the first cycles, whatever their number:
+// the system's own caches, nothing per load.
+constexpr size_t kHeapAllowance = 64 * 1024;
+
+int Cycles(const std::wstring& dll, const std::vector<std::wstring>& files, int count, bool checkHandles) {
     const DWORD tls = NextTlsIndex();
     DWORD handles = 0;
     HeapUse memory;
-    int expectedCode = -1;
+    std::vector<int> expectedCodes(files.size(), -1);
     int described = 0;
     const DWORD start = ::GetTickCount();
     for (int i = 0; i < count; ++i) {
@@ -186,9 +191,13 @@ int Cycles(const std::wstring& dll, const std::wstring& file, int count, bool ch
             break;
         }
         const GetMediaInfoFn getMediaInfo = Entry(library);
-        const Described d = getMediaInfo != nullptr ? Describe(getMediaInfo, file) : Described{};
-        if (i == 0) expectedCode = d.code;
-        if (d.code != 0 && d.code == expectedCode) ++described;
+        bool all = getMediaInfo != nullptr;
+        for (size_t f = 0; f < files.size() && all; ++f) {
+            const Described d = Describe(getMediaInfo, files[f]);
+            if (i == 0) expectedCodes[f] = d.code;
+            all = d.code != 0 && d.code == expectedCodes[f];
+        }
+        if (all) ++described;
         ::FreeLibrary(library);
         // The first cycles settle the process's own caches (the loader's,
         // the heap's); growth is measured from there on.
@@ -201,16 +210,17 @@ int Cycles(const std::wstring& dll, const std::wstring& file, int count, bool ch
     const DWORD tlsAfter = NextTlsIndex();
     const DWORD handlesAfter = HandleCount();
     const HeapUse memoryAfter = Heaps();
-    std::printf("cycles: %d of %d load/describe/free cycles in %lu ms (code %d); next TLS index %lu -> %lu, "
-                "handles %lu -> %lu, heaps %lu -> %lu, heap bytes in use %zu -> %zu\n",
-                described, count, took, expectedCode, tls, tlsAfter, handles, handlesAfter, memory.heaps,
-                memoryAfter.heaps, memory.bytes, memoryAfter.bytes);
-    Check(described == count, "every cycle described the file");
+    std::printf("cycles: %d of %d load/describe/free cycles over %zu files in %lu ms (codes", described, count,
+                files.size(), took);
+    for (int code : expectedCodes) std::printf(" %d", code);
+    std::printf("); next TLS index %lu -> %lu, handles %lu -> %lu, heaps %lu -> %lu, heap bytes in use %zu -> %zu\n",
+                tls, tlsAfter, handles, handlesAfter, memory.heaps, memoryAfter.heaps, memory.bytes,
+                memoryAfter.bytes);
+    Check(described == count, "every cycle described every file");
     Check(tlsAfter <= tls, "no TLS index lost");
     Check(memoryAfter.heaps <= memory.heaps, "no heap left behind per load");
+    Check(memoryAfter.bytes <= memory.bytes + kHeapAllowance, "the heap stays within 64 KB of its size after 10 cycles");
     if (checkHandles) Check(handlesAfter <= handles, "no handle lost");
-    // Heap bytes are reported above, not checked: some hundred bytes of
-    // winpthreads' thread bookkeeping stay behind per load of each DLL.
     return failures == 0 ? 0 : 1;
 }
 
@@ -378,8 +388,10 @@ int wmain(int argc, wchar_t** argv) {
         return HostPath(utf8.c_str());
     };
     if (mode == L"many" && argc == 5) return Many(arg(2), arg(3), _wtoi(argv[4]));
-    if (mode == L"cycles" && (argc == 5 || argc == 6)) {
-        return Cycles(arg(2), arg(3), _wtoi(argv[4]), argc == 6 && std::wstring(argv[5]) == L"handles");
+    if (mode == L"cycles" && argc >= 6) {
+        std::vector<std::wstring> files;
+        for (int i = 5; i < argc; ++i) files.push_back(arg(i));
+        return Cycles(arg(2), files, _wtoi(argv[3]), std::wstring(argv[4]) == L"handles");
     }
     if (mode == L"held" && argc == 5) return Held(arg(2), arg(3), arg(4));
     if (mode == L"heldtags" && argc == 4) return HeldTags(arg(2), arg(3));
