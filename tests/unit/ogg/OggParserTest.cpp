@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "common/Harness.h"
 #include "unit/ogg/OggTestSupport.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
@@ -36,17 +37,17 @@ Bytes OneHeaderStream(uint32_t serial, const Bytes& header, int64_t granule) {
 // ---- Vorbis ---------------------------------------------------------------------
 
 TEST(OggVorbis, OneAudioStreamWithNominalBitRateAndDuration) {
-    const LoadedOgg ogg = LoadOgg(VorbisFile({2, 44100, 128000}, 441000));
+    const auto ogg = zantest::Load<OggParser>(VorbisFile({2, 44100, 128000}, 441000));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggAudio);
     EXPECT_EQ(ogg.U32(KeySeekable), 1u);
     EXPECT_EQ(ogg.U32(KeyAudioBitRate), 128000u);
     EXPECT_EQ(ogg.Duration(), 10000u);
     EXPECT_FALSE(ogg.U32(KeyDuration)) << "key 100 is not set by this parser";
-    ASSERT_EQ(ogg.Streams(), 1u);
-    const ZanStreamInfo info = ogg.Info(0);
+    ASSERT_EQ(ogg.StreamCount(), 1u);
+    const ZanStreamInfo info = ogg.Stream(0);
     EXPECT_EQ(info.kind, uint32_t{ZAN_STREAM_AUDIO});
-    EXPECT_EQ(CodecName(info), u"Vorbis");
+    EXPECT_EQ(zantest::CodecName(info), "Vorbis");
     EXPECT_EQ(info.format.audio.channels, 2);
     EXPECT_EQ(info.format.audio.samplesPerSec, 44100u);
     EXPECT_EQ(info.format.audio.avgBytesPerSec, 16000u);
@@ -66,11 +67,11 @@ class OggVorbisBitRate : public ::testing::TestWithParam<BitRateCase> {};
 // An encoder that gives no nominal rate writes 0 or -1; neither may show
 // up as a huge unsigned rate.
 TEST_P(OggVorbisBitRate, NoneBelowOne) {
-    const LoadedOgg ogg = LoadOgg(VorbisFile({1, 22050, GetParam().nominal}, 22050));
+    const auto ogg = zantest::Load<OggParser>(VorbisFile({1, 22050, GetParam().nominal}, 22050));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyAudioBitRate), GetParam().expected);
     EXPECT_EQ(ogg.Format(0).format.audio.bitRate, GetParam().expected);
-    EXPECT_EQ(ogg.Info(0).format.audio.avgBytesPerSec, GetParam().expected / 8);
+    EXPECT_EQ(ogg.Stream(0).format.audio.avgBytesPerSec, GetParam().expected / 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nominal, OggVorbisBitRate,
@@ -79,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Nominal, OggVorbisBitRate,
 
 TEST(OggVorbis, HeaderThatLibvorbisRejectsContributesNothing) {
     // A rate of 0 fails libvorbis's identification checks.
-    EXPECT_LT(static_cast<int32_t>(LoadOgg(VorbisFile({2, 0, 128000}, 1000)).result), 0);
+    EXPECT_LT(static_cast<int32_t>(zantest::Load<OggParser>(VorbisFile({2, 0, 128000}, 1000)).result), 0);
     // So does a missing beginning-of-stream flag.
     const Bytes noBos = Join({Page(1, 0, 0, 0, {VorbisIdentification()}), Page(1, 1, 1000, 0, {DataPacket()})});
-    EXPECT_LT(static_cast<int32_t>(LoadOgg(noBos).result), 0);
+    EXPECT_LT(static_cast<int32_t>(zantest::Load<OggParser>(noBos).result), 0);
 }
 
 // ---- granule positions ----------------------------------------------------------
@@ -99,7 +100,7 @@ TEST_P(OggGranule, LargestTimeOfTheTail) {
     const Bytes file = Join({Page(1, 0, 0, kFirst, {VorbisIdentification({1, 44100, 64000})}),
                              Page(1, 1, 44100, 0, {DataPacket()}),
                              Page(1, 2, GetParam().last, kLast, {DataPacket()})});
-    const LoadedOgg ogg = LoadOgg(file);
+    const auto ogg = zantest::Load<OggParser>(file);
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.Duration(), GetParam().expected);
 }
@@ -135,26 +136,26 @@ TEST(OggOgm, VideoAndAudioStreamsGiveOggVideo) {
                              Page(2, 0, 0, kFirst, {OgmPacket(OgmAudio("0055", 2, 44100, 16000))}),
                              Page(1, 1, 250, 0, {DataPacket()}), Page(2, 1, 441000, kLast, {DataPacket()}),
                              Page(1, 2, 200, kLast, {DataPacket()})});
-    const LoadedOgg ogg = LoadOgg(file);
+    const auto ogg = zantest::Load<OggParser>(file);
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggVideo);
     EXPECT_EQ(ogg.U16(KeyWidth), 320);
     EXPECT_EQ(ogg.U16(KeyHeight), 240);
     EXPECT_EQ(ogg.Duration(), 10000u) << "the audio's 10 s beat the video's 250 frames";
-    ASSERT_EQ(ogg.Streams(), 2u);
+    ASSERT_EQ(ogg.StreamCount(), 2u);
 
-    const ZanStreamInfo v = ogg.Info(0);
+    const ZanStreamInfo v = ogg.Stream(0);
     EXPECT_EQ(v.kind, uint32_t{ZAN_STREAM_VIDEO});
-    EXPECT_EQ(CodecName(v), FourccName(FourCCLE("DIVX")));
+    EXPECT_EQ(zantest::CodecName(v), zantest::Utf8(FourccName(FourCCLE("DIVX"))));
     EXPECT_EQ(v.format.video.width, 320u);
     EXPECT_EQ(v.format.video.height, 240u);
     EXPECT_DOUBLE_EQ(v.format.video.frameRate, 25.0);
     EXPECT_EQ(ogg.Format(0).codecId, FourccCodecId(FourCCLE("DIVX")));
 
-    const ZanStreamInfo a = ogg.Info(1);
+    const ZanStreamInfo a = ogg.Stream(1);
     EXPECT_EQ(a.kind, uint32_t{ZAN_STREAM_AUDIO});
     EXPECT_EQ(a.format.audio.formatTag, 0x55);
-    EXPECT_EQ(CodecName(a), WaveTagName(0x55));
+    EXPECT_EQ(zantest::CodecName(a), zantest::Utf8(WaveTagName(0x55)));
     EXPECT_EQ(a.format.audio.channels, 2);
     EXPECT_EQ(a.format.audio.samplesPerSec, 44100u);
     EXPECT_EQ(ogg.Format(1).codecId, WaveTagCodecId(0x55));
@@ -163,7 +164,7 @@ TEST(OggOgm, VideoAndAudioStreamsGiveOggVideo) {
 }
 
 TEST(OggOgm, AudioBitRateFromTheSampleFormatWhenNoByteRate) {
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, OgmPacket(OgmAudio("0001", 2, 8000, 0, 16)), 8000));
+    const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, OgmPacket(OgmAudio("0001", 2, 8000, 0, 16)), 8000));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggAudio);
     EXPECT_EQ(ogg.Format(0).format.audio.bitRate, 16u * 2 * 8000);
@@ -185,9 +186,9 @@ TEST_P(OggOgmFrameRate, FromTimeUnitAndSamplesPerUnit) {
     OgmFields f;
     f.timeUnit = GetParam().timeUnit;
     f.samplesPerUnit = GetParam().samplesPerUnit;
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, OgmPacket(f), 100));
+    const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, OgmPacket(f), 100));
     ASSERT_EQ(ogg.result, ZAN_OK);
-    EXPECT_DOUBLE_EQ(ogg.Info(0).format.video.frameRate, GetParam().fps);
+    EXPECT_DOUBLE_EQ(ogg.Stream(0).format.video.frameRate, GetParam().fps);
     EXPECT_EQ(ogg.Duration(), GetParam().ms);
 }
 
@@ -208,7 +209,7 @@ struct HeaderCase {
 class OggIdentification : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(OggIdentification, DecodedOnlyWhenThePacketHoldsIt) {
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, GetParam().packet, 10));
+    const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, GetParam().packet, 10));
     EXPECT_EQ(ogg.ok(), GetParam().accepted);
     EXPECT_EQ(ogg::ParseOgmPacket(GetParam().packet.data(), GetParam().packet.size()).has_value(),
               GetParam().accepted);
@@ -239,11 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OggDirectShow, VideoHeader) {
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, DirectShowVideo(333667, 64, 48), 300));
+    const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, DirectShowVideo(333667, 64, 48), 300));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggVideo);
-    const ZanStreamInfo v = ogg.Info(0);
-    EXPECT_EQ(CodecName(v), FourccName(FourCCLE("XVID")));
+    const ZanStreamInfo v = ogg.Stream(0);
+    EXPECT_EQ(zantest::CodecName(v), zantest::Utf8(FourccName(FourCCLE("XVID"))));
     EXPECT_EQ(v.format.video.width, 64u);
     EXPECT_EQ(v.format.video.height, 48u);
     EXPECT_NEAR(v.format.video.frameRate, 29.97, 0.001);
@@ -251,12 +252,13 @@ TEST(OggDirectShow, VideoHeader) {
 }
 
 TEST(OggDirectShow, AudioHeaderKeepsAnExtensibleTag) {
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, DirectShowAudio(0xFFFE, 2, 48000, 192000, 22, 22), 96000));
+    const auto ogg =
+        zantest::Load<OggParser>(OneHeaderStream(1, DirectShowAudio(0xFFFE, 2, 48000, 192000, 22, 22), 96000));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggAudio);
-    EXPECT_EQ(ogg.Info(0).format.audio.formatTag, 0xFFFE);
+    EXPECT_EQ(ogg.Stream(0).format.audio.formatTag, 0xFFFE);
     EXPECT_EQ(ogg.Format(0).format.audio.formatTag, 0xFFFE);
-    EXPECT_EQ(ogg.Info(0).format.audio.samplesPerSec, 48000u);
+    EXPECT_EQ(ogg.Stream(0).format.audio.samplesPerSec, 48000u);
     EXPECT_EQ(ogg.Format(0).format.audio.bitRate, 192000u * 8);
     EXPECT_EQ(ogg.Duration(), 2000u);
 }
@@ -285,11 +287,11 @@ TEST_P(OggMediaType, Decided) {
     uint32_t serial = 1;
     for (const Bytes& h : GetParam().headers) file.Append(Page(serial++, 0, 0, kFirst, {h}));
     for (uint32_t s = 1; s < serial; ++s) file.Append(Page(s, 1, 0, kLast, {DataPacket()}));
-    const LoadedOgg ogg = LoadOgg(file);
+    const auto ogg = zantest::Load<OggParser>(file);
     ASSERT_EQ(ogg.ok(), GetParam().loads);
     if (!GetParam().loads) return;
     EXPECT_EQ(ogg.U32(KeyMediaType), GetParam().code);
-    EXPECT_EQ(ogg.Streams(), GetParam().streams);
+    EXPECT_EQ(ogg.StreamCount(), GetParam().streams);
 }
 
 OgmFields OgmText() {
@@ -318,10 +320,10 @@ TEST(OggTheora, DurationFromFramesAtTheFrameRate) {
     // Granule shift 6: key frame 40 plus 9 frames after it is frame 49,
     // counted from 1 since version 3.2.1: 49 frames at 25/1.
     const int64_t granule = (int64_t{40} << 6) | 9;
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, TheoraIdentification(25, 1, 6), granule));
+    const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, TheoraIdentification(25, 1, 6), granule));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.Duration(), 1960u);
-    const LoadedOgg zeroRate = LoadOgg(OneHeaderStream(1, TheoraIdentification(0, 1, 6), granule));
+    const auto zeroRate = zantest::Load<OggParser>(OneHeaderStream(1, TheoraIdentification(0, 1, 6), granule));
     ASSERT_EQ(zeroRate.result, ZAN_OK);
     EXPECT_EQ(zeroRate.Duration(), 0u);
 }
@@ -338,15 +340,15 @@ class OggTheoraRecord : public ::testing::TestWithParam<TheoraCase> {};
 
 TEST_P(OggTheoraRecord, FieldsOfTheIdentificationHeader) {
     const TheoraCase& c = GetParam();
-    const LoadedOgg ogg =
-        LoadOgg(OneHeaderStream(1, TheoraIdentification(c.num, c.den, 6, c.width, c.height, c.bitRate), 64));
+    const auto ogg = zantest::Load<OggParser>(
+        OneHeaderStream(1, TheoraIdentification(c.num, c.den, 6, c.width, c.height, c.bitRate), 64));
     ASSERT_EQ(ogg.result, ZAN_OK);
-    ASSERT_EQ(ogg.Streams(), 1u);
-    const ZanStreamInfo info = ogg.Info(0);
+    ASSERT_EQ(ogg.StreamCount(), 1u);
+    const ZanStreamInfo info = ogg.Stream(0);
     const ZanStreamFormat format = ogg.Format(0);
     EXPECT_EQ(info.kind, uint32_t{ZAN_STREAM_VIDEO});
     EXPECT_EQ(format.kind, uint32_t{ZAN_STREAM_VIDEO});
-    EXPECT_EQ(CodecName(info), u"Theora");
+    EXPECT_EQ(zantest::CodecName(info), "Theora");
     EXPECT_EQ(format.codecId, kCodecTheora);
     for (const ZanVideoFormat& v : {info.format.video, format.format.video}) {
         EXPECT_EQ(v.width, c.width);
@@ -371,10 +373,10 @@ TEST(OggTheora, ShortHeaderGivesNoRecord) {
     // Cut before the granule shift or before the bit rate: still Theora (the
     // code says so), but no header to describe the stream with.
     for (const size_t n : {41u, 39u, 30u, 20u, 7u, 5u}) {
-        const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, Cut(TheoraIdentification(), n), 64));
+        const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, Cut(TheoraIdentification(), n), 64));
         ASSERT_EQ(ogg.result, ZAN_OK) << n;
         EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggTheora) << n;
-        EXPECT_EQ(ogg.Streams(), 0u) << n;
+        EXPECT_EQ(ogg.StreamCount(), 0u) << n;
         EXPECT_FALSE(ogg.U16(KeyWidth)) << n;
         EXPECT_FALSE(ogg.Double(KeyFrameRate)) << n;
     }
@@ -382,41 +384,41 @@ TEST(OggTheora, ShortHeaderGivesNoRecord) {
 
 TEST(OggTheora, RecordsInStreamOrder) {
     // Vorbis first, then Theora: the records follow the streams' first pages.
-    const LoadedOgg ogg = LoadOgg(Join({Page(1, 0, 0, kFirst, {VorbisIdentification()}),
-                                        Page(2, 0, 0, kFirst, {TheoraIdentification(25, 1, 6, 176, 144)}),
-                                        Page(1, 1, 0, kLast, {DataPacket()}),
-                                        Page(2, 1, 0, kLast, {DataPacket()})}));
+    const auto ogg =
+        zantest::Load<OggParser>(Join({Page(1, 0, 0, kFirst, {VorbisIdentification()}),
+                                       Page(2, 0, 0, kFirst, {TheoraIdentification(25, 1, 6, 176, 144)}),
+                                       Page(1, 1, 0, kLast, {DataPacket()}), Page(2, 1, 0, kLast, {DataPacket()})}));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggTheora);
-    ASSERT_EQ(ogg.Streams(), 2u);
-    EXPECT_EQ(ogg.Info(0).kind, uint32_t{ZAN_STREAM_AUDIO});
-    EXPECT_EQ(ogg.Info(1).kind, uint32_t{ZAN_STREAM_VIDEO});
-    EXPECT_EQ(ogg.Info(1).format.video.width, 176u);
+    ASSERT_EQ(ogg.StreamCount(), 2u);
+    EXPECT_EQ(ogg.Stream(0).kind, uint32_t{ZAN_STREAM_AUDIO});
+    EXPECT_EQ(ogg.Stream(1).kind, uint32_t{ZAN_STREAM_VIDEO});
+    EXPECT_EQ(ogg.Stream(1).format.video.width, 176u);
 }
 
 // ---- Opus -------------------------------------------------------------------------
 
 TEST(OggOpus, GranulesCount48kHzLessThePreSkip) {
-    const LoadedOgg ogg = LoadOgg(OneHeaderStream(1, OpusHead(2, 312, 44100), 48000 + 312));
+    const auto ogg = zantest::Load<OggParser>(OneHeaderStream(1, OpusHead(2, 312, 44100), 48000 + 312));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.U32(KeyMediaType), MediaOggAudio);
     EXPECT_EQ(ogg.Duration(), 1000u);
-    EXPECT_EQ(CodecName(ogg.Info(0)), u"Opus");
-    EXPECT_EQ(ogg.Info(0).format.audio.samplesPerSec, 48000u);
-    EXPECT_EQ(ogg.Info(0).format.audio.channels, 2);
-    EXPECT_EQ(LoadOgg(OneHeaderStream(1, OpusHead(1, 312, 48000), 100)).Duration(), 0u)
+    EXPECT_EQ(zantest::CodecName(ogg.Stream(0)), "Opus");
+    EXPECT_EQ(ogg.Stream(0).format.audio.samplesPerSec, 48000u);
+    EXPECT_EQ(ogg.Stream(0).format.audio.channels, 2);
+    EXPECT_EQ(zantest::Load<OggParser>(OneHeaderStream(1, OpusHead(1, 312, 48000), 100)).Duration(), 0u)
         << "a position inside the pre-skip is time 0";
 }
 
 TEST(OggOpus, AverageBitRateOnlyWhenTheStreamIsAlone) {
-    const LoadedOgg alone = LoadOgg(OneHeaderStream(1, OpusHead(1, 0, 48000), 48000));
+    const auto alone = zantest::Load<OggParser>(OneHeaderStream(1, OpusHead(1, 0, 48000), 48000));
     ASSERT_EQ(alone.result, ZAN_OK);
     EXPECT_EQ(alone.Format(0).format.audio.bitRate, 8u * 83) << "two pages of 47 and 36 bytes in 1 s";
     // Beside a video stream the file's bytes are not the audio's.
     const Bytes withVideo = Join({Page(1, 0, 0, kFirst, {TheoraIdentification()}),
                                   Page(2, 0, 0, kFirst, {OpusHead(1, 0, 48000)}),
                                   Page(2, 1, 48000, kLast, {DataPacket()})});
-    const LoadedOgg both = LoadOgg(withVideo);
+    const auto both = zantest::Load<OggParser>(withVideo);
     ASSERT_EQ(both.result, ZAN_OK);
     EXPECT_EQ(both.Format(0).format.audio.bitRate, 0u);
     EXPECT_EQ(both.U32(KeyAudioBitRate), 0u);
@@ -432,19 +434,19 @@ TEST(OggDamaged, ClearFailureWithoutPages) {
     Bytes badCrc = good;
     badCrc[22] ^= 0xFF;  // the first page's CRC
     for (const Bytes& b : {Bytes(), random, Cut(good, 20), Cut(good, 40), badCrc}) {
-        EXPECT_EQ(LoadOgg(b).result, ZAN_E_FAIL);
+        EXPECT_EQ(zantest::Load<OggParser>(b).result, ZAN_E_FAIL);
     }
 }
 
 TEST(OggDamaged, CutInsideTheLastPageKeepsWhatCameBefore) {
     const Bytes good = VorbisFile({1, 44100, 64000}, 88200);
     for (size_t n = good.size() - 10; n < good.size(); ++n) {
-        const LoadedOgg ogg = LoadOgg(Cut(good, n));
+        const auto ogg = zantest::Load<OggParser>(Cut(good, n));
         ASSERT_EQ(ogg.result, ZAN_OK) << n;
         EXPECT_EQ(ogg.Duration(), 0u) << "the only page with a position is cut";
     }
     // Every cut of the whole file ends cleanly.
-    for (size_t n = 0; n <= good.size(); ++n) LoadOgg(Cut(good, n));
+    for (size_t n = 0; n <= good.size(); ++n) zantest::Load<OggParser>(Cut(good, n));
 }
 
 // Beginning pages of n streams, one Vorbis identification each.
@@ -458,10 +460,10 @@ Bytes ManyVorbisStreams(uint32_t n) {
 TEST(OggDamaged, TenThousandLogicalStreams) {
     const Bytes file = ManyVorbisStreams(10000);
     const auto start = std::chrono::steady_clock::now();
-    const LoadedOgg ogg = LoadOgg(file);
+    const auto ogg = zantest::Load<OggParser>(file);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(ogg.result, ZAN_OK);
-    EXPECT_EQ(ogg.Streams(), OggParser::kMaxStreams);
+    EXPECT_EQ(ogg.StreamCount(), OggParser::kMaxStreams);
 }
 
 TEST(OggDamaged, PagesOfAnotherStreamInBetweenAreSkipped) {
@@ -469,9 +471,9 @@ TEST(OggDamaged, PagesOfAnotherStreamInBetweenAreSkipped) {
                              Page(1, 0, 0, kFirst, {VorbisIdentification({1, 8000, 8000})}),
                              Page(7, 1, 123456789, kLast, {DataPacket()}),
                              Page(1, 1, 16000, kLast, {DataPacket()})});
-    const LoadedOgg ogg = LoadOgg(file);
+    const auto ogg = zantest::Load<OggParser>(file);
     ASSERT_EQ(ogg.result, ZAN_OK);
-    EXPECT_EQ(ogg.Streams(), 1u);
+    EXPECT_EQ(ogg.StreamCount(), 1u);
     EXPECT_EQ(ogg.Duration(), 2000u) << "the skeleton's position is not a time";
 }
 
@@ -494,38 +496,26 @@ TEST(OggReads, TwoGigabyteFileCostsOneReadAtEachEnd) {
     const Bytes tail = Join({Bytes().Fill(300, 0x55), Page(1, 9, int64_t{44100} * 10800, kLast, {DataPacket()})});
     zantest::TempDir dir;
     const auto path = SparseOgg(dir, head, tail, 2ull << 30);
-    const std::u16string name = zantest::U16(path);
-    auto opened = OpenedFile::Open(name.c_str());
-    ASSERT_TRUE(opened);
-    OggParser parser(&opened->handle);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(parser.Load(), ZAN_OK);
+    const auto ogg = zantest::LoadFile<OggParser>(path);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    parser.DetachSource();
-    uint32_t ms = 0;
-    parser.GetDuration(&ms);
-    EXPECT_EQ(ms, 10800000u);
-    EXPECT_EQ(opened->file.SystemReads(), 2u);
+    ASSERT_EQ(ogg.result, ZAN_OK);
+    EXPECT_EQ(ogg.Duration(), 10800000u);
+    EXPECT_EQ(ogg.SystemReads(), 2u);
     EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 TEST(OggReads, SmallFileIsReadOnce) {
-    zantest::TempDir dir;
-    const auto path = dir.Write("small.ogg", VorbisFile({}, 44100));
-    const std::u16string name = zantest::U16(path);
-    auto opened = OpenedFile::Open(name.c_str());
-    ASSERT_TRUE(opened);
-    OggParser parser(&opened->handle);
-    ASSERT_EQ(parser.Load(), ZAN_OK);
-    parser.DetachSource();
-    EXPECT_EQ(opened->file.SystemReads(), 1u);
-    EXPECT_EQ(parser.GetDurationMs(), 1000u);
+    const auto ogg = zantest::LoadWritten<OggParser>(VorbisFile({}, 44100), "small.ogg");
+    ASSERT_EQ(ogg.result, ZAN_OK);
+    EXPECT_EQ(ogg.SystemReads(), 1u);
+    EXPECT_EQ(ogg->GetDurationMs(), 1000u);
 }
 
 TEST(OggReads, HeadersPastTheFirst64KiBAreNotLookedFor) {
     // A stream whose identification page begins after the head pass.
     const Bytes file = Join({Bytes().Fill(OggParser::kPassBytes, 0), VorbisFile({}, 44100)});
-    EXPECT_EQ(LoadOgg(file).result, ZAN_E_FAIL);
+    EXPECT_EQ(zantest::Load<OggParser>(file).result, ZAN_E_FAIL);
 }
 
 // ---- detector ---------------------------------------------------------------------
@@ -585,7 +575,7 @@ TEST(OggTags, TitleAndArtistFromTheCommentHeaderOfEachCodec) {
         {"theora", TaggedStream(1, TheoraIdentification(), Bytes().U8(0x81).Text("theora").Append(tags))},
     };
     for (const auto& c : cases) {
-        const LoadedOgg ogg = LoadOgg(c.file);
+        const auto ogg = zantest::Load<OggParser>(c.file);
         ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
         EXPECT_EQ(ogg.Text(KeyTitle), "Night Drive") << c.name;
         EXPECT_EQ(ogg.Text(KeyArtist), "Ana N\xc3\xba\xc3\xb1" "ez") << c.name;
@@ -611,7 +601,8 @@ TEST(OggTags, FirstNamedValueWinsAndAuthorStandsInForArtist) {
         {"vendorPastEnd", Bytes().LE32(0xFFFFFFF0).LE32(1), std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const LoadedOgg ogg = LoadOgg(TaggedStream(1, OpusHead(2, 312, 48000), Bytes().Text("OpusTags").Append(c.block)));
+        const auto ogg = zantest::Load<OggParser>(
+            TaggedStream(1, OpusHead(2, 312, 48000), Bytes().Text("OpusTags").Append(c.block)));
         ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
         EXPECT_EQ(ogg.Text(KeyTitle), c.title) << c.name;
         EXPECT_EQ(ogg.Text(KeyArtist), c.artist) << c.name;
@@ -622,8 +613,8 @@ TEST(OggTags, FirstNamedValueWinsAndAuthorStandsInForArtist) {
 TEST(OggTags, LongValueIsCutOnACharacterBoundary) {
     std::string value(1023, 'a');
     value += "\xc3\xa9" "tail";  // a two-byte character straddling the limit
-    const LoadedOgg ogg =
-        LoadOgg(TaggedStream(1, OpusHead(1, 0, 48000), Bytes().Text("OpusTags").Append(CommentBlock({"TITLE=" + value}))));
+    const auto ogg = zantest::Load<OggParser>(
+        TaggedStream(1, OpusHead(1, 0, 48000), Bytes().Text("OpusTags").Append(CommentBlock({"TITLE=" + value}))));
     EXPECT_EQ(ogg.Text(KeyTitle), std::string(1023, 'a'));
 }
 
@@ -631,14 +622,14 @@ TEST(OggTags, TheFirstStreamThatNamesThemWins) {
     const Bytes untagged = Bytes().U8(0x81).Text("theora").Append(CommentBlock({"ENCODER=x"}));
     const Bytes tagged = Bytes().U8(3).Text("vorbis").Append(CommentBlock({"TITLE=Audio", "ARTIST=Band"})).U8(1);
     const Bytes other = Bytes().Text("OpusTags").Append(CommentBlock({"TITLE=Later"}));
-    const LoadedOgg ogg = LoadOgg(Join({Page(1, 0, 0, kFirst, {TheoraIdentification()}),
-                                        Page(2, 0, 0, kFirst, {VorbisIdentification()}),
-                                        Page(3, 0, 0, kFirst, {OpusHead(2, 0, 48000)}), Page(1, 1, 0, 0, {untagged}),
-                                        Page(2, 1, 0, 0, {tagged}), Page(3, 1, 0, 0, {other})}));
+    const auto ogg = zantest::Load<OggParser>(
+        Join({Page(1, 0, 0, kFirst, {TheoraIdentification()}), Page(2, 0, 0, kFirst, {VorbisIdentification()}),
+              Page(3, 0, 0, kFirst, {OpusHead(2, 0, 48000)}), Page(1, 1, 0, 0, {untagged}), Page(2, 1, 0, 0, {tagged}),
+              Page(3, 1, 0, 0, {other})}));
     ASSERT_EQ(ogg.result, ZAN_OK);
     EXPECT_EQ(ogg.Text(KeyTitle), "Audio");
     EXPECT_EQ(ogg.Text(KeyArtist), "Band");
-    EXPECT_EQ(ogg.Streams(), 3u);
+    EXPECT_EQ(ogg.StreamCount(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Builders for Ogg fixtures: pages with their CRC, and the identification
-// packets of Vorbis, OGM, DirectShow, Theora and Opus streams; loading the
-// Ogg parser over bytes or a file.
+// packets of Vorbis, OGM, DirectShow, Theora and Opus streams. Tests load
+// the parser with the harness of tests/common (zantest::Load<OggParser>).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "api/OpenedFile.h"
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
 #include "parsers/ogg/OggParser.h"
@@ -201,85 +200,6 @@ inline Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.Append(p);
     return out;
-}
-
-struct LoadedOgg {
-    std::unique_ptr<OggParser> parser;
-    uint32_t result = 0;
-
-    bool ok() const { return static_cast<int32_t>(result) >= 0; }
-    OggParser* operator->() const { return parser.get(); }
-
-    uint32_t Streams() const {
-        uint32_t n = 0;
-        parser->GetStreamCount(&n);
-        return n;
-    }
-    ZanStreamInfo Info(uint32_t i) const {
-        ZanStreamInfo out{};
-        EXPECT_EQ(parser->GetStreamInfo(i, &out), 0u);
-        return out;
-    }
-    ZanStreamFormat Format(uint32_t i) const {
-        ZanStreamFormat out{};
-        EXPECT_EQ(parser->GetStreamFormat(i, &out), 0u);
-        return out;
-    }
-    uint32_t Duration() const {
-        uint32_t ms = 0;
-        parser->GetDuration(&ms);
-        return ms;
-    }
-    std::optional<uint32_t> U32(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-        EXPECT_TRUE(type == ZAN_ATTR_U32 || type == ZAN_ATTR_BOOL) << "key " << key;
-        uint32_t v = 0;
-        std::memcpy(&v, data, 4);
-        return v;
-    }
-    std::optional<std::string> Text(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-        EXPECT_EQ(type, uint32_t{ZAN_ATTR_STRING}) << "key " << key;
-        return Utf16ToUtf8(std::u16string(static_cast<const char16_t*>(data)));
-    }
-    std::optional<uint16_t> U16(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-        EXPECT_EQ(type, uint32_t{ZAN_ATTR_U16}) << "key " << key;
-        uint16_t v = 0;
-        std::memcpy(&v, data, 2);
-        return v;
-    }
-    std::optional<double> Double(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != 0) return std::nullopt;
-        EXPECT_EQ(type, uint32_t{ZAN_ATTR_DOUBLE}) << "key " << key;
-        double v = 0;
-        std::memcpy(&v, data, sizeof v);
-        return v;
-    }
-};
-
-inline LoadedOgg LoadOgg(const std::vector<uint8_t>& bytes) {
-    MemorySource memory(bytes);
-    SourceHandle handle(&memory);
-    LoadedOgg out;
-    out.parser = std::make_unique<OggParser>(&handle);
-    out.result = out.parser->Load();
-    out.parser->DetachSource();
-    return out;
-}
-
-inline std::u16string CodecName(const ZanStreamInfo& info) {
-    std::u16string s;
-    for (const auto* c = info.codecName; *c != 0 && s.size() < 65; ++c) s.push_back(static_cast<char16_t>(*c));
-    return s;
 }
 
 }  // namespace zan::oggtest
