@@ -248,6 +248,9 @@ enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
  * KeyYear); KeyLocation is ISO 6709 text ("+48.8577+002.2950+035.000/");
  * KeyDateOriginal is ISO 8601 ("2024-05-01T12:34:56", with "+02:00" when
  * the file gives the offset); KeyOrientation is the Exif value 1 to 8.
+ * From broadcast WAV files: KeyOriginator is the bext originator,
+ * KeyTimeReference the bext time reference (samples since midnight),
+ * KeyHasIxml is set when the file holds an iXML chunk.
  */
 #define ZAN_FILE_FACT_KEYS(X)                \
     X(KeySubtitleCount, 300, ZAN_ATTR_U32)   \
@@ -266,7 +269,10 @@ enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
     X(KeyDateOriginal, 313, ZAN_ATTR_STRING) \
     X(KeyMake, 314, ZAN_ATTR_STRING)         \
     X(KeyModel, 315, ZAN_ATTR_STRING)        \
-    X(KeyOrientation, 316, ZAN_ATTR_U32)
+    X(KeyOrientation, 316, ZAN_ATTR_U32)     \
+    X(KeyOriginator, 317, ZAN_ATTR_STRING)   \
+    X(KeyTimeReference, 318, ZAN_ATTR_U64)   \
+    X(KeyHasIxml, 319, ZAN_ATTR_BOOL)
 
 /*
  * Facts of one stream, subtitle track or chapter: every fact owns a block

@@ -4,10 +4,11 @@
 
 namespace zan {
 
-// "RIFF", any size, "WAVE".
+// "RIFF" (or "RF64", "BW64" for files beyond 4 GB), any size, "WAVE".
 MediaTypeCode DetectWav(SourceHandle& src, const char16_t*) {
     ByteView file(src);
-    if (file.FourCC() != FourCC("RIFF")) return 0;
+    const uint32_t form = file.FourCC();
+    if (form != FourCC("RIFF") && form != FourCC("RF64") && form != FourCC("BW64")) return 0;
     file.Skip(4);
     return file.FourCC() == FourCC("WAVE") ? MediaWav : 0;
 }

@@ -61,7 +61,7 @@ class CliTest(unittest.TestCase):
         self.assertTrue(obj["has_info"])
         self.assertNotIn("error", obj)
         # The duration counts the whole RIFF payload: 8036 * 1000 / 16000.
-        self.assertEqual(obj["duration_ms"], 502)
+        self.assertEqual(obj["duration_ms"], 500)
         (stream,) = obj["streams"]
         self.assertEqual(stream["kind"], "audio")
         self.assertEqual(stream["codec_name"], "PCM")
@@ -73,7 +73,7 @@ class CliTest(unittest.TestCase):
             self.assertEqual(stream[field], value, field)
         attrs = obj["attributes"]
         self.assertEqual(attrs["KeyMediaType"], 1)
-        self.assertEqual(attrs["KeyDuration"], 502)
+        self.assertEqual(attrs["KeyDuration"], 500)
         self.assertEqual(attrs["KeyAudioBitRate"], 128000)
         self.assertEqual(attrs["KeyAudioCodecName"], "PCM")
         self.assertIs(attrs["KeyHasAudio"], True)
@@ -82,7 +82,7 @@ class CliTest(unittest.TestCase):
     def test_text_report_names_type_stream_and_attributes(self):
         rc, out, err = run(self.mono)
         self.assertEqual(rc, 0, err)
-        for text in ("1 (WAV)", "502 ms", "stream 0: audio", "0x100001 \"PCM\"", "samples per second:  8000",
+        for text in ("1 (WAV)", "500 ms", "stream 0: audio", "0x100001 \"PCM\"", "samples per second:  8000",
                      "KeyDuration (100):", "KeyHasAudio (11):"):
             self.assertIn(text, out)
 

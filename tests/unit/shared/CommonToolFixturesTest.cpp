@@ -103,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The table's own rows keep their answers.
                       FourccCase{"MP4V", "MPEG-4", kCodecMpeg4}, FourccCase{"DIV3", "DivX", kCodecDivx}));
 
-// ---- WAV: PCM keeps the RIFF-size duration even with a "fact" chunk -------
+// ---- WAV: PCM takes no duration from a "fact" chunk -----------------------
 
-TEST(WavFact, PcmKeepsTheRiffRuleCompressedCountsSamples) {
+TEST(WavFact, PcmIgnoresTheSampleCountCompressedCountsSamples) {
     const auto file = [](uint16_t tag) {
         zantest::WaveFields f{tag, 1, 8000, 16000, 2, 16};
         return zantest::RiffWave(64036, zantest::Bytes()
@@ -115,7 +115,7 @@ TEST(WavFact, PcmKeepsTheRiffRuleCompressedCountsSamples) {
     };
     auto pcm = zantest::Load<WavParser>(file(1).vec());
     ASSERT_EQ(pcm.result, ZAN_OK);
-    EXPECT_EQ(pcm.Duration(), 4002u) << "RIFF size / byte rate";
+    EXPECT_EQ(pcm.Duration(), 1u) << "the data chunk's 16 bytes at the byte rate, not the fact count";
     auto adpcm = zantest::Load<WavParser>(file(2).vec());
     ASSERT_EQ(adpcm.result, ZAN_OK);
     EXPECT_EQ(adpcm.Duration(), 500u) << "4000 samples at 8000 Hz";
