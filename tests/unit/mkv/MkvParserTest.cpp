@@ -142,10 +142,10 @@ TEST(MkvParser, VideoAndAudioTracksOfASegmentWithoutSeekHead) {
     EXPECT_EQ(p.U32(KeySeekable), 1u);
     EXPECT_EQ(p->GetDurationMs(), 1000u);
     EXPECT_FALSE(p.Has(KeyDuration));
-    ASSERT_EQ(p.Streams(), 2u);
+    ASSERT_EQ(p.StreamCount(), 2u);
 
     const ZanStreamFormat v = p.Format(0);
-    const ZanStreamInfo vi = p.Info(0);
+    const ZanStreamInfo vi = p.Stream(0);
     EXPECT_EQ(v.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(vi.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(p.CodecName(0), "H.264");
@@ -163,7 +163,7 @@ TEST(MkvParser, VideoAndAudioTracksOfASegmentWithoutSeekHead) {
     EXPECT_EQ(p.CodecName(1), "AAC");
     EXPECT_EQ(a.codecId, kCodecAac);
     EXPECT_EQ(a.format.audio.samplesPerSec, 48000u);
-    EXPECT_EQ(p.Info(1).format.audio.channels, 2u);
+    EXPECT_EQ(p.Stream(1).format.audio.channels, 2u);
     EXPECT_EQ(a.format.audio.bitsPerSample, 0u);
     EXPECT_EQ(a.format.audio.formatTag, 0u);
     EXPECT_EQ(a.format.audio.bitRate, 0u);
@@ -176,7 +176,7 @@ TEST(MkvParser, AudioBitRateIsDepthTimesChannelsTimesRate) {
                             .Append(UInt(mkv::kChannels, 2))
                             .Append(UInt(mkv::kBitDepth, 16));
     const Loaded p = Load(SimpleFile(Tracks(AudioEntry("A_PCM/INT/LIT", audio))));
-    ASSERT_EQ(p.Streams(), 1u);
+    ASSERT_EQ(p.StreamCount(), 1u);
     EXPECT_EQ(p.CodecName(0), "PCM");
     EXPECT_EQ(p.Format(0).format.audio.samplesPerSec, 44100u);  // an 8-byte float, as ffmpeg writes
     EXPECT_EQ(p.Format(0).format.audio.bitsPerSample, 16u);
@@ -200,7 +200,7 @@ TEST(MkvParser, SeekHeadLeadsPastMediaDataOfUnknownSize) {
     const Loaded p = Load(File(segment));
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p->GetDurationMs(), 2500u);
-    EXPECT_EQ(p.Streams(), 1u);
+    EXPECT_EQ(p.StreamCount(), 1u);
 
     // Without the SeekHead the same Segment has no reachable Tracks.
     const Bytes noSeek = Element(mkv::kCluster, UnknownSize(), clusterData).Append(info).Append(tracks);
@@ -212,7 +212,7 @@ TEST(MkvParser, SeekEntryThatMissesItsElementFallsBackToTheWalk) {
     const Loaded p = Load(File(Bytes(seekHead).Append(Info(700.0)).Append(Tracks(StereoAudio48k()))));
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p->GetDurationMs(), 700u);
-    EXPECT_EQ(p.Streams(), 1u);
+    EXPECT_EQ(p.StreamCount(), 1u);
 }
 
 TEST(MkvParser, SeekHeadBeyondTheHeadSearchIsNotUsed) {
@@ -222,7 +222,7 @@ TEST(MkvParser, SeekHeadBeyondTheHeadSearchIsNotUsed) {
     const Bytes seekHead = Master(mkv::kSeekHead, Seek(mkv::kInfo, 1ull << 30));
     const Loaded p = Load(File(Bytes(voidElement).Append(seekHead).Append(Info()).Append(Tracks(VideoEntry()))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(p.Streams(), 1u);
+    EXPECT_EQ(p.StreamCount(), 1u);
 }
 
 TEST(MkvParser, WalkWithoutSeekHeadStepsOverOnlyTheFirstClusters) {
@@ -293,7 +293,7 @@ TEST_P(MkvCodecTest, NamesTheCodec) {
     VideoTrack track;
     track.codec = c.codecId;
     const Loaded p = Load(SimpleFile(video ? Tracks(VideoEntry(track)) : Tracks(StereoAudio48k(c.codecId))));
-    ASSERT_EQ(p.Streams(), 1u);
+    ASSERT_EQ(p.StreamCount(), 1u);
     EXPECT_EQ(p.CodecName(0), c.name);
     EXPECT_EQ(p.Format(0).codecId, c.id);
     EXPECT_EQ(p.Format(0).kind, video ? ZAN_STREAM_VIDEO : ZAN_STREAM_AUDIO);
@@ -339,7 +339,7 @@ TEST(MkvTrackEntry, VideoForWindowsTakesTheFourccOfItsBitmapHeader) {
     track.codec = "V_MS/VFW/FOURCC";
     track.extraEntry = Element(mkv::kCodecPrivate, bitmap);
     const Loaded p = Load(SimpleFile(Tracks(VideoEntry(track))));
-    ASSERT_EQ(p.Streams(), 1u);
+    ASSERT_EQ(p.StreamCount(), 1u);
     const uint32_t xvid = LoadLE32(reinterpret_cast<const uint8_t*>("XVID"));
     EXPECT_EQ(p.CodecName(0), Utf16ToUtf8(FourccName(xvid)));
     EXPECT_EQ(p.Format(0).codecId, FourccCodecId(xvid));
@@ -356,7 +356,7 @@ TEST(MkvTrackEntry, AudioCompressionManagerTakesTheFormatTag) {
     const Loaded p = Load(SimpleFile(Tracks(AudioEntry(
         "A_MS/ACM", Bytes().Append(Float4(mkv::kSamplingFrequency, 44100.0f)).Append(UInt(mkv::kChannels, 2)),
         Element(mkv::kCodecPrivate, wave)))));
-    ASSERT_EQ(p.Streams(), 1u);
+    ASSERT_EQ(p.StreamCount(), 1u);
     EXPECT_EQ(p.CodecName(0), Utf16ToUtf8(WaveTagName(0x55)));
     EXPECT_EQ(p.Format(0).codecId, WaveTagCodecId(0x55));
     EXPECT_EQ(p.Format(0).format.audio.formatTag, 0u);
@@ -368,7 +368,7 @@ TEST(MkvTrackEntry, LongCodecIdIsCutTo63Characters) {
     VideoTrack track;
     track.codec = id80;
     const Loaded p = Load(SimpleFile(Tracks(VideoEntry(track))));
-    ASSERT_EQ(p.Streams(), 1u);
+    ASSERT_EQ(p.StreamCount(), 1u);
     EXPECT_EQ(p.CodecName(0), id80.substr(0, 63));
     EXPECT_EQ(p.Format(0).codecId, 0u);
 }
@@ -382,9 +382,9 @@ TEST(MkvTrackEntry, FrameRateFromDefaultDuration) {
         VideoTrack track;
         track.defaultDuration = c.ns;
         const Loaded p = Load(SimpleFile(Tracks(VideoEntry(track))));
-        ASSERT_EQ(p.Streams(), 1u);
+        ASSERT_EQ(p.StreamCount(), 1u);
         EXPECT_NEAR(p.Format(0).format.video.frameRate, c.fps, 0.001) << c.ns.value_or(0);
-        EXPECT_EQ(p.Info(0).format.video.frameRate, p.Format(0).format.video.frameRate);
+        EXPECT_EQ(p.Stream(0).format.video.frameRate, p.Format(0).format.video.frameRate);
     }
 }
 
@@ -408,9 +408,9 @@ TEST(MkvTrackEntry, DisplaySizeAndItsDefault) {
     } cases[] = {{anamorphic, 1024, 576}, {ratio, 16, 9}, {ratioOnly, 0, 0}, {plain, 720, 576}};
     for (const auto& c : cases) {
         const Loaded p = Load(SimpleFile(Tracks(VideoEntry(c.track))));
-        ASSERT_EQ(p.Streams(), 1u);
+        ASSERT_EQ(p.StreamCount(), 1u);
         EXPECT_EQ(p.Format(0).format.video.aspectX, c.x);
-        EXPECT_EQ(p.Info(0).format.video.aspectY, c.y);
+        EXPECT_EQ(p.Stream(0).format.video.aspectY, c.y);
         EXPECT_EQ(p.Format(0).format.video.width, 720u);
     }
 }
@@ -433,9 +433,9 @@ TEST(MkvTrackEntry, AudioDefaultsAndOutputRate) {
     };
     for (const auto& c : cases) {
         const Loaded p = Load(SimpleFile(Tracks(AudioEntry("A_VORBIS", c.audio))));
-        ASSERT_EQ(p.Streams(), 1u) << c.name;
+        ASSERT_EQ(p.StreamCount(), 1u) << c.name;
         EXPECT_EQ(p.Format(0).format.audio.samplesPerSec, c.rate) << c.name;
-        EXPECT_EQ(p.Info(0).format.audio.channels, c.channels) << c.name;
+        EXPECT_EQ(p.Stream(0).format.audio.channels, c.channels) << c.name;
     }
 }
 
@@ -454,10 +454,10 @@ TEST(MkvTrackEntry, OpusPlaysAt48kHzWhateverRateTheTrackStates) {
     };
     for (const auto& c : cases) {
         const Loaded p = Load(SimpleFile(Tracks(AudioEntry(c.codecId, UInt(mkv::kChannels, 2).Append(c.audio)))));
-        ASSERT_EQ(p.Streams(), 1u) << c.codecId;
+        ASSERT_EQ(p.StreamCount(), 1u) << c.codecId;
         EXPECT_EQ(p.Format(0).format.audio.samplesPerSec, c.rate) << c.codecId;
-        EXPECT_EQ(p.Info(0).format.audio.samplesPerSec, c.rate) << c.codecId;
-        EXPECT_EQ(p.Info(0).format.audio.channels, 2u) << c.codecId;
+        EXPECT_EQ(p.Stream(0).format.audio.samplesPerSec, c.rate) << c.codecId;
+        EXPECT_EQ(p.Stream(0).format.audio.channels, 2u) << c.codecId;
     }
 }
 
@@ -483,9 +483,9 @@ TEST(MkvTrackEntry, AacCodecPrivateGivesTheSbrRate) {
     for (const auto& c : cases) {
         const Bytes audio = Bytes().Append(Float4(mkv::kSamplingFrequency, 24000.0f)).Append(c.extraAudio);
         const Loaded p = Load(SimpleFile(Tracks(AudioEntry(c.codecId, audio, Element(mkv::kCodecPrivate, c.config)))));
-        ASSERT_EQ(p.Streams(), 1u) << c.codecId;
+        ASSERT_EQ(p.StreamCount(), 1u) << c.codecId;
         EXPECT_EQ(p.Format(0).format.audio.samplesPerSec, c.rate) << c.codecId;
-        EXPECT_EQ(p.Info(0).format.audio.samplesPerSec, c.rate) << c.codecId;
+        EXPECT_EQ(p.Stream(0).format.audio.samplesPerSec, c.rate) << c.codecId;
     }
 }
 
@@ -500,14 +500,14 @@ TEST(MkvTrackEntry, OnlyVideoAndAudioTracksWithTheirElementsAreListed) {
     const Loaded p = Load(SimpleFile(Tracks(subtitle, unknownSubtitle, videoWithoutVideo, audioWithoutAudio, noType, broken,
                                             VideoEntry(), StereoAudio48k())));
     ASSERT_TRUE(p.ok());
-    ASSERT_EQ(p.Streams(), 2u);
+    ASSERT_EQ(p.StreamCount(), 2u);
     EXPECT_EQ(p.CodecName(0), "H.264");
     EXPECT_EQ(p.CodecName(1), "AAC");
     EXPECT_EQ(p->GetFormatCount(), 2u);
 
     const Loaded none = Load(SimpleFile(Tracks(subtitle)));
     EXPECT_TRUE(none.ok());
-    EXPECT_EQ(none.Streams(), 0u);
+    EXPECT_EQ(none.StreamCount(), 0u);
 }
 
 TEST(MkvTrackEntry, PictureSizeAttributesComeFromTheLastVideoTrack) {
@@ -590,7 +590,7 @@ TEST(MkvTrackEntry, AudioBitRateOfCompressedAudioComesFromTheFile) {
     for (const auto& c : cases) {
         const Bytes extra = c.codecPrivate.empty() ? Bytes() : Element(mkv::kCodecPrivate, c.codecPrivate);
         const Loaded p = Load(SimpleFile(Tracks(AudioEntry(c.codecId, c.audio, extra))));
-        ASSERT_EQ(p.Streams(), 1u) << c.label;
+        ASSERT_EQ(p.StreamCount(), 1u) << c.label;
         EXPECT_EQ(p.Format(0).format.audio.bitRate, c.bitRate) << c.label;
         EXPECT_EQ(p.U32(KeyAudioBitRate), c.bitRate) << c.label;
     }
@@ -614,13 +614,13 @@ TEST(MkvTags, StatisticsGiveTheBitRateOfCompressedAudio) {
                               stats(55, "24000"), stats(66, "1"));
     const Loaded p = Load(File(Info().Append(tracks).Append(tags)));
     ASSERT_TRUE(p.ok());
-    ASSERT_EQ(p.Streams(), 5u);
+    ASSERT_EQ(p.StreamCount(), 5u);
     EXPECT_EQ(p.Format(0).format.audio.bitRate, 33500u);
     EXPECT_EQ(p.Format(1).format.audio.bitRate, 1536000u);  // PCM keeps its own
     EXPECT_EQ(p.Format(2).format.audio.bitRate, 64000u);    // the codec private data first
     EXPECT_EQ(p.Format(3).format.audio.bitRate, 0u);        // not a number
     EXPECT_EQ(p.Format(4).format.audio.bitRate, 24000u);
-    EXPECT_EQ(p.Info(4).format.audio.bitRate, 24000u);
+    EXPECT_EQ(p.Stream(4).format.audio.bitRate, 24000u);
     EXPECT_EQ(p.U32(KeyAudioBitRate), 24000u);
 }
 
@@ -713,7 +713,7 @@ TEST(MkvBadInput, HostileSizesAreClampedToTheirParent) {
     for (const auto& c : cases) {
         const Loaded p = Load(c.bytes);
         EXPECT_EQ(p.ok(), c.ok) << c.name;
-        EXPECT_EQ(p.Streams(), c.streams) << c.name;
+        EXPECT_EQ(p.StreamCount(), c.streams) << c.name;
     }
 }
 
@@ -722,7 +722,7 @@ TEST(MkvBadInput, TenThousandTrackEntriesAreCapped) {
     for (int i = 0; i < 10000; ++i) entries.Append(StereoAudio48k());
     const Loaded p = Load(SimpleFile(Element(mkv::kTracks, entries)));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(p.Streams(), MkvParser::kMaxTracks);
+    EXPECT_EQ(p.StreamCount(), MkvParser::kMaxTracks);
 }
 
 TEST(MkvBadInput, EveryCutOfAFileEndsCleanly) {
@@ -734,7 +734,7 @@ TEST(MkvBadInput, EveryCutOfAFileEndsCleanly) {
         if (p.ok()) {
             EXPECT_EQ(p.U32(KeyMediaType), uint32_t{MediaMatroska});
         }
-        EXPECT_LE(p.Streams(), 2u);
+        EXPECT_LE(p.StreamCount(), 2u);
     }
 }
 

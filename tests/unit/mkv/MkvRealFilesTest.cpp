@@ -1,6 +1,7 @@
-// Files made with ffmpeg and mkvmerge (commands in tests/media/README.md);
-// the expected values are those ffprobe (and mkvinfo for the display size)
-// reported when the files were made.
+// Files made with ffmpeg and mkvmerge (commands in tests/media/README.md).
+// What each file holds is checked against ffprobe by the oracle
+// (tests/media/expected.json); these are the parser's own promises on them:
+// the timestamp scale, cut files, the request road, the cost of 2 GiB files.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,155 +22,6 @@ namespace fs = std::filesystem;
 
 const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "mkv";
 
-struct VideoExpect {
-    const char* name;
-    uint32_t codecId;
-    uint32_t width, height;
-    double fps;
-};
-struct AudioExpect {
-    const char* name;
-    uint32_t codecId;
-    uint32_t rate;
-    uint16_t channels;
-};
-struct RealFile {
-    const char* file;
-    double ffprobeMs;
-    std::optional<VideoExpect> video;
-    AudioExpect audio;
-    const char* title;   // null: none
-    const char* artist;
-};
-
-const RealFile kFiles[] = {
-    {"h264_aac.mkv", 543, VideoExpect{"H.264", kCodecH264, 160, 120, 25}, AudioExpect{"AAC", kCodecAac, 44100, 2},
-     "Test Title", "Test Artist"},
-    {"mpeg4_mp3.mkv", 570, VideoExpect{"MPEG-4", kCodecMpeg4, 160, 120, 25},
-     AudioExpect{"MPEG Layer-3", kCodecMpegLayer3, 22050, 1}, nullptr, nullptr},
-    {"mpeg2_ac3.mkv", 525, VideoExpect{"MPEG-2", kCodecMpeg2, 160, 120, 25}, AudioExpect{"AC3", kCodecAc3, 48000, 2},
-     nullptr, nullptr},
-    {"vp8_vorbis.webm", 523, VideoExpect{"VP8", 0, 160, 120, 25}, AudioExpect{"Vorbis", kCodecVorbis, 44100, 1}, nullptr,
-     nullptr},
-    {"theora_flac.mkv", 520, VideoExpect{"Theora", kCodecTheora, 160, 120, 25},
-     AudioExpect{"Free Lossless", kCodecFreeLossless, 16000, 1}, nullptr, nullptr},
-    {"hevc_opus.mkv", 527, VideoExpect{"HEVC", 0, 160, 120, 25}, AudioExpect{"Opus", 0, 48000, 1}, nullptr, nullptr},
-    // V_MS/VFW/FOURCC "MSVC" (not in the FourCC table) and A_MS/ACM tag 2.
-    {"vfw_acm.mkv", 510, VideoExpect{"MSVC", 0, 64, 48, 10}, AudioExpect{"ADPCM", kCodecAdpcm, 8000, 1}, nullptr, nullptr},
-    // The subtitle track (S_TEXT/UTF8) is not listed.
-    {"h264_aac_srt_23976.mkv", 524, VideoExpect{"H.264", kCodecH264, 160, 120, 24000.0 / 1001},
-     AudioExpect{"AAC", kCodecAac, 44100, 1}, nullptr, nullptr},
-    {"mkvmerge_h264_aac.mkv", 543, VideoExpect{"H.264", kCodecH264, 160, 120, 25}, AudioExpect{"AAC", kCodecAac, 44100, 2},
-     "Merged Title", "Test Artist"},
-    {"mkvmerge_scale100000.mkv", 525, VideoExpect{"MPEG-2", kCodecMpeg2, 160, 120, 25},
-     AudioExpect{"AC3", kCodecAc3, 48000, 2}, nullptr, nullptr},
-    {"mkvmerge_theora_flac.mkv", 520, VideoExpect{"Theora", kCodecTheora, 160, 120, 25},
-     AudioExpect{"Free Lossless", kCodecFreeLossless, 16000, 1}, nullptr, nullptr},
-    // V_MS/VFW/FOURCC "XVID" from an AVI, A_PCM/INT/LIT.
-    {"mkvmerge_xvid_pcm.mkv", 1000, VideoExpect{"XviD", kCodecXvid, 160, 120, 25}, AudioExpect{"PCM", kCodecPcm, 8000, 1},
-     nullptr, nullptr},
-    {"mkvmerge_mp3_only.mka", 549.551, std::nullopt, AudioExpect{"MPEG Layer-3", kCodecMpegLayer3, 22050, 1}, nullptr,
-     nullptr},
-    // SamplingFrequency 44100 (the input rate of the .opus file); Opus plays at 48 kHz.
-    {"mkvmerge_opus_44k_input.mka", 506.514, std::nullopt, AudioExpect{"Opus", 0, 48000, 2}, nullptr, nullptr},
-};
-
-Loaded LoadFile(const fs::path& path) {
-    FileSource file;
-    EXPECT_NE(file.Open(Utf8ToUtf16(path.string())), 0u) << path;
-    return LoadFrom(file);
-}
-
-class MkvRealFile : public ::testing::TestWithParam<RealFile> {};
-
-TEST_P(MkvRealFile, MatchesFfprobe) {
-    const RealFile& f = GetParam();
-    ASSERT_LT(fs::file_size(kMedia / f.file), 64u * 1024);
-    const Loaded p = LoadFile(kMedia / f.file);
-    ASSERT_TRUE(p.ok());
-    EXPECT_EQ(p.U32(KeyMediaType), uint32_t{MediaMatroska});
-    EXPECT_NEAR(p->GetDurationMs(), f.ffprobeMs, f.ffprobeMs * 0.01);
-    ASSERT_EQ(p.Streams(), f.video ? 2u : 1u);
-
-    uint32_t index = 0;
-    if (f.video) {
-        const VideoExpect& v = *f.video;
-        const ZanStreamFormat fmt = p.Format(0);
-        EXPECT_EQ(fmt.kind, ZAN_STREAM_VIDEO);
-        EXPECT_EQ(p.CodecName(0), v.name);
-        EXPECT_EQ(fmt.codecId, v.codecId);
-        EXPECT_EQ(fmt.format.video.width, v.width);
-        EXPECT_EQ(fmt.format.video.height, v.height);
-        // Every file has square pixels: the display size is the picture size.
-        EXPECT_EQ(fmt.format.video.aspectX, v.width);
-        EXPECT_EQ(fmt.format.video.aspectY, v.height);
-        EXPECT_NEAR(fmt.format.video.frameRate, v.fps, 1e-4);
-        EXPECT_EQ(p.U16(KeyWidth), v.width);
-        EXPECT_EQ(p.U16(KeyHeight), v.height);
-        index = 1;
-    }
-    const AudioExpect& a = f.audio;
-    const ZanStreamFormat fmt = p.Format(index);
-    EXPECT_EQ(fmt.kind, ZAN_STREAM_AUDIO);
-    EXPECT_EQ(p.CodecName(index), a.name);
-    EXPECT_EQ(fmt.codecId, a.codecId);
-    EXPECT_EQ(fmt.format.audio.samplesPerSec, a.rate);
-    EXPECT_EQ(fmt.format.audio.channels, a.channels);
-    EXPECT_EQ(p.U32(KeyAudioBitRate), fmt.format.audio.bitRate);
-    EXPECT_EQ(p.Text(KeyTitle), f.title ? f.title : "<none>");
-    EXPECT_EQ(p.Text(KeyArtist), f.artist ? f.artist : "<none>");
-}
-
-// Audio bit rates as the files give them: mkvmerge's statistics tags
-// (BPS), a wave format's bytes per second, the Vorbis nominal bit rate,
-// bits x channels x rate for PCM; none for compressed audio without them.
-TEST(MkvRealFiles, AudioBitRatesAsTheFilesGiveThem) {
-    const struct {
-        const char* file;
-        uint32_t bitRate;
-    } cases[] = {
-        {"mkvmerge_h264_aac.mkv", 29213}, {"mkvmerge_mp3_only.mka", 33500}, {"mkvmerge_opus_44k_input.mka", 38956},
-        {"mkvmerge_scale100000.mkv", 64000}, {"mkvmerge_theora_flac.mkv", 46528}, {"mkvmerge_xvid_pcm.mkv", 128000},
-        {"vfw_acm.mkv", 128000}, {"vp8_vorbis.webm", 48000}, {"h264_aac.mkv", 0}, {"mpeg4_mp3.mkv", 0},
-        {"hevc_opus.mkv", 0},
-    };
-    for (const auto& c : cases) {
-        const Loaded p = LoadFile(kMedia / c.file);
-        ASSERT_TRUE(p.ok()) << c.file;
-        const uint32_t audio = p.Streams() - 1;
-        EXPECT_EQ(p.Format(audio).format.audio.bitRate, c.bitRate) << c.file;
-        EXPECT_EQ(p.U32(KeyAudioBitRate), c.bitRate) << c.file;
-    }
-}
-
-// Codec identifiers of ffmpeg's Matroska muxer beyond the original table.
-TEST(MkvRealFiles, MotionJpegProResAlacAndTrueHd) {
-    const Loaded p = LoadFile(kMedia / "mjpeg_prores_alac_truehd.mkv");
-    ASSERT_TRUE(p.ok());
-    ASSERT_EQ(p.Streams(), 4u);
-    const struct {
-        const char* name;
-        uint32_t codecId;
-    } expected[] = {{"Motion JPEG", kCodecMotionJpeg}, {"ProRes", 0}, {"ALAC", 0}, {"TrueHD", 0}};
-    for (uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(p.CodecName(i), expected[i].name) << i;
-        EXPECT_EQ(p.Format(i).codecId, expected[i].codecId) << i;
-    }
-    EXPECT_EQ(p.Format(0).format.video.width, 64u);
-    EXPECT_NEAR(p.Format(1).format.video.frameRate, 25.0, 1e-6);
-    EXPECT_EQ(p.Format(2).format.audio.samplesPerSec, 48000u);
-    EXPECT_EQ(p.Format(3).format.audio.channels, 2u);
-    EXPECT_EQ(p.Format(3).format.audio.bitRate, 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(FfmpegAndMkvmerge, MkvRealFile, ::testing::ValuesIn(kFiles), [](const auto& info) {
-    std::string name = info.param.file;
-    for (char& c : name) {
-        if (c == '.') c = '_';
-    }
-    return name;
-});
-
 TEST(MkvRealFiles, TimestampScaleOfTheMkvmergeFile) {
     // mkvmerge --timestamp-scale 100000 stores the duration in units of
     // 100 us: 5250 of them.
@@ -185,7 +37,7 @@ TEST(MkvRealFiles, EveryCutOfARealFileEndsCleanly) {
     const std::string whole(std::istreambuf_iterator<char>(in), {});
     for (size_t n = 0; n < whole.size(); n += 3) {
         const Loaded p = Load(zantest::Bytes().Text(std::string_view(whole).substr(0, n)));
-        EXPECT_LE(p.Streams(), 2u);
+        EXPECT_LE(p.StreamCount(), 2u);
     }
 }
 
@@ -335,7 +187,7 @@ TEST_P(MkvHeaderCost, TwoGigabyteFileIsDescribedFromItsHeaders) {
     zantest::TempDir dir;
     const fs::path path = MakeTwoGigabyteFile(dir, GetParam());
     if (path.empty()) GTEST_SKIP() << "no sparse file";
-    const Loaded small = LoadFile(kMedia / GetParam());
+    const Loaded small = zantest::LoadFile<MkvParser>(kMedia / GetParam());
 
     FileSource file;
     ASSERT_NE(file.Open(Utf8ToUtf16(path.string())), 0u);
@@ -344,7 +196,7 @@ TEST_P(MkvHeaderCost, TwoGigabyteFileIsDescribedFromItsHeaders) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p->GetDurationMs(), small->GetDurationMs());
-    ASSERT_EQ(p.Streams(), 2u);
+    ASSERT_EQ(p.StreamCount(), 2u);
     EXPECT_EQ(p.CodecName(0), "H.264");
     EXPECT_EQ(p.Format(1).format.audio.samplesPerSec, 44100u);
     EXPECT_EQ(p.Text(KeyArtist), "Test Artist");

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Harness.h"
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
 #include "parsers/mkv/MkvIds.h"
@@ -129,76 +130,9 @@ inline Bytes Seek(uint32_t id, uint64_t offset) {
     return Master(ids::kSeek, Element(ids::kSeekId, Id(id)), Element(ids::kSeekPosition, Bytes().BE64(offset)));
 }
 
-// Loads bytes held in memory.
-struct Loaded {
-    std::unique_ptr<zan::MkvParser> parser;
-    uint32_t result = 0;
-
-    bool ok() const { return result == ZAN_OK; }
-    zan::MkvParser* operator->() const { return parser.get(); }
-
-    uint32_t Streams() const {
-        uint32_t n = 0;
-        parser->GetStreamCount(&n);
-        return n;
-    }
-    ZanStreamInfo Info(uint32_t i) const {
-        ZanStreamInfo info{};
-        EXPECT_EQ(parser->GetStreamInfo(i, &info), ZAN_OK);
-        return info;
-    }
-    ZanStreamFormat Format(uint32_t i) const {
-        ZanStreamFormat f{};
-        EXPECT_EQ(parser->GetStreamFormat(i, &f), ZAN_OK);
-        return f;
-    }
-    std::string CodecName(uint32_t i) const {
-        const ZanStreamInfo info = Info(i);
-        return zan::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(info.codecName)));
-    }
-    bool Has(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        return parser->GetItem(key, &type, &data, &size) == ZAN_OK;
-    }
-    uint32_t U32(uint32_t key) const {
-        uint32_t type = 0, size = 0, v = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK) return 0xDEADBEEF;
-        EXPECT_TRUE(type == ZAN_ATTR_U32 || type == ZAN_ATTR_BOOL) << key;
-        std::memcpy(&v, data, 4);
-        return v;
-    }
-    uint32_t U16(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        uint16_t v = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK) return 0xDEADBEEF;
-        EXPECT_EQ(type, uint32_t{ZAN_ATTR_U16}) << key;
-        std::memcpy(&v, data, 2);
-        return v;
-    }
-    std::string Text(uint32_t key) const {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &type, &data, &size) != ZAN_OK) return "<none>";
-        EXPECT_EQ(type, uint32_t{ZAN_ATTR_STRING}) << key;
-        return zan::Utf16ToUtf8(std::u16string(static_cast<const char16_t*>(data)));
-    }
-};
-
-inline Loaded LoadFrom(zan::ByteSource& source) {
-    zan::SourceHandle handle(&source);
-    Loaded out;
-    out.parser = std::make_unique<zan::MkvParser>(&handle);
-    out.result = out.parser->Load();
-    out.parser->DetachSource();
-    return out;
-}
-
-inline Loaded Load(const Bytes& bytes) {
-    zan::MemorySource memory(bytes.data(), bytes.size());
-    return LoadFrom(memory);
-}
+// The parser loaded with the shared harness (tests/common/Harness.h).
+using Loaded = zantest::Loaded<zan::MkvParser>;
+inline Loaded Load(const Bytes& bytes) { return zantest::Load<zan::MkvParser>(bytes); }
+inline Loaded LoadFrom(zan::ByteSource& source) { return zantest::LoadFrom<zan::MkvParser>(source); }
 
 }  // namespace zantest::mkv
