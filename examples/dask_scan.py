@@ -1,62 +1,58 @@
 #!/usr/bin/env python3
-"""Describes every file of a folder with zanmediainfo, spread over worker
-processes with Dask, and writes one JSON object per line (the same lines
-as `zanmediainfo --json`), in file order.
+"""Describes every file of a folder with zanmediainfo on a dask.distributed
+cluster and writes one JSON object per line, in file order: the same lines
+as `zanmediainfo --json` (schema 1, docs/zanmediainfo.schema.json), files
+that could not be described included (with their "error" object).
 
-    python3 dask_scan.py FOLDER OUT.jsonl [--workers N]
+    python dask_scan.py FOLDER OUT.jsonl [--workers N] [--scheduler ADDRESS]
 
-The work is a Dask bag of paths mapped through zanmediainfo.parse; with
-the local process scheduler it uses the cores of one machine. To spread it
-over a cluster, create a dask.distributed Client for the cluster's
-scheduler before compute() and keep the rest: each worker then needs the
-zanmediainfo package and the native library (ZANMEDIAINFO_LIBRARY) and
-read access to the files.
+Without --scheduler the work runs on a LocalCluster of N worker processes
+on this machine; with --scheduler tcp://HOST:8786 on an existing cluster,
+whose workers need the zanmediainfo package (a wheel that bundles the
+library: scripts/build-wheel.sh) and read access to the files under the
+same paths. Run it with the interpreter of the environment the package is
+installed in (.venv/bin/python).
 """
 import argparse
-import base64
-import datetime
-import json
 
-import dask
 import dask.bag
+from dask.distributed import Client, LocalCluster
 
 import zanmediainfo
 
 
-def describe(path):
-    """One file as a JSON-ready dict; errors become an "error" field."""
-    try:
-        with zanmediainfo.parse(path) as info:
-            record = info.as_dict()
-    except (zanmediainfo.ZanMediaInfoError, OSError) as e:
-        return {"path": path, "code": 0, "error": str(e)}
-    record["attributes"] = {k: _plain(v) for k, v in record["attributes"].items()}
-    return record
-
-
-def _plain(value):
-    if isinstance(value, bytes):
-        return {"length": len(value), "base64": base64.b64encode(value[:64]).decode()}
-    if isinstance(value, datetime.datetime):
-        return value.isoformat()
-    if hasattr(value, "hex") and not isinstance(value, (int, float)):
-        return str(value)
-    return value
+def describe_line(path):
+    """The JSON line of one file; a file that fails gives its error line."""
+    return zanmediainfo.describe(path).to_json()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder")
     parser.add_argument("out")
-    parser.add_argument("--workers", type=int, default=4)
+    parser.add_argument("--workers", type=int, default=4, help="worker processes of the local cluster")
+    parser.add_argument("--scheduler", help="address of an existing cluster's scheduler")
     args = parser.parse_args()
+
     paths = list(zanmediainfo.iter_files(args.folder))
-    bag = dask.bag.from_sequence(paths, npartitions=max(1, min(len(paths), args.workers * 4)))
-    with dask.config.set(scheduler="processes", num_workers=args.workers):
-        records = bag.map(describe).compute()
+    if args.scheduler:
+        client = Client(args.scheduler)
+        cluster = None
+    else:
+        cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
+                               dashboard_address=None)
+        client = Client(cluster)
+    try:
+        # A few partitions per worker keep them all busy to the end.
+        bag = dask.bag.from_sequence(paths, npartitions=max(1, min(len(paths), args.workers * 4)))
+        lines = client.compute(bag.map(describe_line)).result() if paths else []
+    finally:
+        client.close()
+        if cluster is not None:
+            cluster.close()
     with open(args.out, "w", encoding="utf-8") as out:
-        for record in records:
-            out.write(json.dumps(record, ensure_ascii=False) + "\n")
+        for line in lines:
+            out.write(line + "\n")
 
 
 if __name__ == "__main__":

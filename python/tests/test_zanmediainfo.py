@@ -27,7 +27,7 @@ def test_parse_a_wav_file(media):
 
 
 def test_tags_and_picture_of_an_mp3(media):
-    info = zanmediainfo.parse(media / "id3v24_cover.mp3")
+    info = zanmediainfo.open(media / "id3v24_cover.mp3")
     assert info.code == 9
     assert isinstance(info.attributes["KeyTitle"], str) and info.attributes["KeyTitle"]
     picture = info.attributes["KeyPicture"]
@@ -36,14 +36,14 @@ def test_tags_and_picture_of_an_mp3(media):
 
 
 def test_times_are_datetimes(media):
-    with zanmediainfo.parse(media / "mp4" / "h264_main_aac.mp4") as info:
+    with zanmediainfo.open(media / "mp4" / "h264_main_aac.mp4") as info:
         assert isinstance(info.attributes["KeyCreationTime"], datetime.datetime)
         assert isinstance(info.attributes_by_key[207], datetime.datetime)
         assert info.streams[0].kind == "video" and info.streams[0].width == 160
 
 
 def test_values_stay_after_release(media):
-    info = zanmediainfo.parse(media / "sample.wav")
+    info = zanmediainfo.open(media / "sample.wav")
     with info:
         pass
     assert info.closed
@@ -74,7 +74,7 @@ def test_errors_name_the_file(tmp_path):
 def test_known_kind_without_a_parser(tmp_path):
     recording = tmp_path / "show.wtv"
     recording.write_bytes(b"\0" * 64)
-    info = zanmediainfo.parse(recording)
+    info = zanmediainfo.open(recording)
     assert info.code == 525 and not info.has_info and info.streams == []
 
 
@@ -119,6 +119,7 @@ def test_catalogue_matches_the_header():
 
 def test_dask_example_writes_json_lines(media, tmp_path):
     pytest.importorskip("dask")
+    pytest.importorskip("distributed")
     out = tmp_path / "media.jsonl"
     env = dict(os.environ, PYTHONPATH=str(ROOT / "python"))
     subprocess.run([sys.executable, str(ROOT / "examples" / "dask_scan.py"), str(media / "mp4"), str(out),

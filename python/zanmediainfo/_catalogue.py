@@ -1,8 +1,9 @@
 """The media type codes and attribute keys of the public header, with the
-value type each key holds. The media type codes and names are read from
-the header itself: the copy installed beside this module, or the one of the
-source tree when the package runs from there. The keys are kept equal to
-the header by the tests."""
+value type each key holds. The media type codes and names, and the keys
+beyond the original table (the facts from 300 upward), are read from the
+header itself: the copy installed beside this module, or the one of the
+source tree when the package runs from there. The original keys are kept
+equal to the header by the tests."""
 import os
 import re
 
@@ -25,7 +26,25 @@ def _media_types(header):
     return {int(value): (name, text) for name, value, text in re.findall(r'X\((\w+), (\d+), "([^"]*)"\)', block)}
 
 
-MEDIA_TYPES = _media_types(_header_text())
+def _fact_keys(header):
+    """The keys beyond the original table, from the header's lists:
+    {key: (name, type)} for the facts of the file, and {first key: (name,
+    type, list)} for the blocks of facts of each stream, subtitle track and
+    chapter (the fact of item i is under the block's first key + i)."""
+    def block(start, end):
+        at = header.index(start)
+        return header[at:header.index(end, at)]
+    facts = re.findall(r"X\((\w+), (\d+), ZAN_ATTR_(\w+)\)", block("#define ZAN_FILE_FACT_KEYS", "#define ZAN_MAX_ITEMS"))
+    items = re.findall(r"X\((\w+), (\d+), ZAN_ATTR_(\w+), (\w+)\)",
+                       block("#define ZAN_ITEM_FACT_KEYS", "#define ZAN_DECLARE_FACT_KEY"))
+    max_items = int(re.search(r"#define ZAN_MAX_ITEMS (\d+)u", header).group(1))
+    return ({int(k): (n, t.lower()) for n, k, t in facts},
+            {int(k): (n, t.lower(), lst.lower()) for n, k, t, lst in items}, max_items)
+
+
+_HEADER = _header_text()
+MEDIA_TYPES = _media_types(_HEADER)
+FACT_KEYS, ITEM_KEYS, MAX_ITEMS = _fact_keys(_HEADER)
 
 KEYS = {
     1: ("KeyMediaType", "u32"),

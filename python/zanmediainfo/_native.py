@@ -1,5 +1,5 @@
-"""The C interface of the library, declared for ctypes: the three exports,
-the stream records and the call slots of the two interfaces."""
+"""The C interface of the library, declared for ctypes: the exports, the
+stream records and the call slots of the two interfaces."""
 import ctypes
 import os
 import sys
@@ -64,6 +64,7 @@ SLOTS = {
         "GetStreamCount": (3, U32, [PU32]),
         "GetStreamInfo": (4, U32, [U32, ctypes.POINTER(StreamInfo)]),
         "GetItem": (5, U32, [U32, PU32, ctypes.POINTER(P), PU32]),
+        "SetItem": (6, U32, [U32, U32, P, U32]),
         "GetDuration": (7, U32, [PU32]),
     },
     "IInfoAttributes": {
@@ -78,26 +79,35 @@ SLOTS = {
 
 
 class Interface:
-    """Calls through the slot table of one interface pointer."""
+    """Calls through the slot table of one interface pointer; each slot's
+    function object is made once per interface."""
 
     def __init__(self, pointer, name):
         self.pointer = pointer
         self._slots = SLOTS[name]
         self._table = ctypes.cast(pointer, ctypes.POINTER(ctypes.POINTER(P)))[0]
+        self._functions = {}
 
     def call(self, slot, *args):
-        index, restype, argtypes = self._slots[slot]
-        function = FUNCTYPE(restype, P, *argtypes)(self._table[index])
+        function = self._functions.get(slot)
+        if function is None:
+            index, restype, argtypes = self._slots[slot]
+            function = self._functions[slot] = FUNCTYPE(restype, P, *argtypes)(self._table[index])
         return function(self.pointer, *args)
 
 
 def path_units(path):
-    """A path as the NUL-terminated UTF-16 the exports take."""
+    """A path as the NUL-terminated UTF-16 the exports take, in a ctypes array."""
+    data = path_bytes(path)
+    return (ctypes.c_uint16 * (len(data) // 2)).from_buffer_copy(data)
+
+
+def path_bytes(path):
+    """A path as NUL-terminated UTF-16 bytes."""
     text = os.fspath(path)
     if isinstance(text, bytes):
         text = os.fsdecode(text)
-    data = (text + "\0").encode("utf-16-le", errors="surrogatepass")
-    return (ctypes.c_uint16 * (len(data) // 2)).from_buffer_copy(data)
+    return (text + "\0").encode("utf-16-le", errors="surrogatepass")
 
 
 def library_names():
@@ -117,4 +127,8 @@ def open_library(path):
     lib.zan_GetMediaInfo2.argtypes = [pointer_units, ctypes.POINTER(Guid), ctypes.POINTER(P)]
     lib.zan_CheckMediaType.restype = ctypes.c_int
     lib.zan_CheckMediaType.argtypes = [pointer_units]
+    # The path goes in as UTF-16 bytes (c_char_p takes bytes as they are);
+    # ctypes releases the interpreter lock for the length of the call.
+    lib.zan_DescribeJson.restype = ctypes.c_int
+    lib.zan_DescribeJson.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint32, PU32]
     return lib
