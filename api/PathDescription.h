@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zan {
 
@@ -16,5 +17,11 @@ namespace zan {
 // DescriptionJson::Write). Returns the length of the JSON text; *code
 // receives what zan_GetMediaInfo returns for the file.
 size_t DescribePathJson(const char16_t* path, char* buffer, size_t capacity, int* code);
+
+// The descriptions of the paths of a list (NUL-terminated paths, ended by
+// an empty one) as JSON lines, as many whole lines as fit with a final NUL
+// (see zan_DescribeJsonList). Returns how many; *length the bytes written,
+// or the first line's length when none fits.
+uint32_t DescribePathListJson(const char16_t* paths, char* buffer, size_t capacity, size_t* length, int32_t* codes);
 
 }  // namespace zan

@@ -546,12 +546,32 @@ enum ZanFailureReason { ZAN_FAILURE_REASONS(ZAN_DECLARE_FAILURE) };
 
 ZAN_API int ZAN_STDCALL zan_DescribeJson(const zan_char* path, char* buffer, uint32_t size, uint32_t* length);
 
+/*
+ * Beyond the original interface: the JSON descriptions of several files
+ * in one call, for hosts that pay for every call they make (an
+ * interpreter's lock, a marshalling layer). paths holds NUL-terminated
+ * paths one after another, ended by an empty one (so the list ends with
+ * two NULs). The files are described one after the other on the caller's
+ * thread, each exactly as zan_DescribeJson describes it, and written into
+ * buffer as JSON lines: each object followed by '\n', and a NUL after the
+ * last line. Writing stops before the first file whose line does not fit
+ * whole. Returns the number of files written; *length (when length is not
+ * null) receives the bytes written without the NUL, or, when not even the
+ * first line fits, that line's length with its newline (call again with
+ * *length + 1 bytes). codes (when not null) holds one entry per file
+ * written: its media type code, as zan_DescribeJson returns it. Ordinal 5.
+ */
+ZAN_API uint32_t ZAN_STDCALL zan_DescribeJsonList(const zan_char* paths, char* buffer, uint32_t size,
+                                                  uint32_t* length, int32_t* codes);
+
 /* The exports as function pointer types, for hosts that look them up at
  * run time (GetProcAddress by name or ordinal, dlsym). */
 typedef int(ZAN_STDCALL* zan_GetMediaInfo_fn)(const zan_char* path, IMediaInfo** out);
 typedef int(ZAN_STDCALL* zan_GetMediaInfo2_fn)(const zan_char* path, const ZanGuid* iid, void** out);
 typedef int(ZAN_STDCALL* zan_CheckMediaType_fn)(const zan_char* path);
 typedef int(ZAN_STDCALL* zan_DescribeJson_fn)(const zan_char* path, char* buffer, uint32_t size, uint32_t* length);
+typedef uint32_t(ZAN_STDCALL* zan_DescribeJsonList_fn)(const zan_char* paths, char* buffer, uint32_t size,
+                                                       uint32_t* length, int32_t* codes);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -153,8 +153,41 @@ def iter_files(paths_or_folder: Union[PathLike, Iterable[PathLike]]) -> Iterator
         yield os.fspath(p)
 
 
+_LIST_BUFFER = 256 * 1024
+
+
+def _describe_list(paths: List[str], lib) -> List[MediaInfo]:
+    """The descriptions of the paths, in order, in as few calls of the list
+    export as the buffer allows: the interpreter lock is released once per
+    call, not once per file."""
+    out: List[MediaInfo] = []
+    length = ctypes.c_uint32()
+    buffer = _buffer(_LIST_BUFFER)
+    at = 0
+    while at < len(paths):
+        # An empty path or one with a NUL cannot be in the list; the single
+        # export tells what it makes of those.
+        end = at
+        while end < len(paths) and paths[end] and "\0" not in paths[end]:
+            end += 1
+        if end == at:
+            out.append(describe(paths[at], lib))
+            at += 1
+            continue
+        done = lib.zan_DescribeJsonList(_native.list_bytes(paths[at:end]), buffer, len(buffer), ctypes.byref(length),
+                                        None)
+        if done == 0:
+            # Not even one line fits: a buffer for that one, then on.
+            buffer = _buffer(length.value + 1 + length.value // 8)
+            continue
+        text = ctypes.string_at(buffer, length.value).decode("utf-8")
+        out.extend(MediaInfo(line) for line in text.split("\n", done)[:done])
+        at += done
+    return out
+
+
 def _describe_chunk(paths: List[str], lib) -> list:
-    return [_outcome(describe(p, lib)) for p in paths]
+    return [_outcome(info) for info in _describe_list(paths, lib)]
 
 
 def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4, *, library=None,
@@ -164,18 +197,21 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
     MediaInfo or, for a file that could not be described, the exception
     parse() would raise (it names the file and carries the description).
 
-    The library runs without the interpreter lock; a MediaInfo is decoded
-    only when its fields are read, so passing results on (to_json()) costs
-    the workers little. Files go to the workers `chunk` at a time, and at
-    most a few chunks per worker are ahead of the consumer."""
+    Files go to the workers `chunk` at a time, each chunk described by one
+    call of the library's list export, which runs without the interpreter
+    lock; a MediaInfo is decoded only when its fields are read, so passing
+    results on (to_json()) costs little. At most a few chunks per worker
+    are ahead of the consumer."""
     lib = library or load_library()
     if workers < 1:
         raise ValueError("workers must be at least 1")
-    files = iter_files(paths_or_folder)
+    files = (_native.path_text(p) for p in iter_files(paths_or_folder))
     if workers == 1:
-        for path in files:
-            yield _outcome(describe(path, lib))
-        return
+        while True:
+            part = [p for _, p in zip(range(chunk), files)]
+            if not part:
+                return
+            yield from _describe_chunk(part, lib)
     window = collections.deque()
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         while True:

@@ -104,10 +104,7 @@ def path_units(path):
 
 def path_bytes(path):
     """A path as NUL-terminated UTF-16 bytes."""
-    text = os.fspath(path)
-    if isinstance(text, bytes):
-        text = os.fsdecode(text)
-    return (text + "\0").encode("utf-16-le", errors="surrogatepass")
+    return (path_text(path) + "\0").encode("utf-16-le", errors="surrogatepass")
 
 
 def library_names():
@@ -131,4 +128,20 @@ def open_library(path):
     # ctypes releases the interpreter lock for the length of the call.
     lib.zan_DescribeJson.restype = ctypes.c_int
     lib.zan_DescribeJson.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint32, PU32]
+    lib.zan_DescribeJsonList.restype = ctypes.c_uint32
+    lib.zan_DescribeJsonList.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint32, PU32,
+                                         ctypes.POINTER(ctypes.c_int32)]
     return lib
+
+
+def path_text(path):
+    """A path as the text the library is given (bytes decoded as the file
+    system encoding does)."""
+    text = os.fspath(path)
+    return os.fsdecode(text) if isinstance(text, bytes) else text
+
+
+def list_bytes(texts):
+    """Paths as the list the list export takes: each NUL-terminated, then
+    an empty one."""
+    return ("\0".join(texts) + "\0\0").encode("utf-16-le", errors="surrogatepass")

@@ -4,6 +4,7 @@
 // text from many threads at once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,59 @@ TEST(DescribeJsonTest, FailuresSayWhy) {
     uint32_t length = 0;
     EXPECT_EQ(zan_DescribeJson(nullptr, buffer, sizeof buffer, &length), 0);
     EXPECT_TRUE(Has(std::string(buffer, length), R"("path":null)"));
+}
+
+// Paths one after another, each with its NUL, and an empty one to end.
+std::u16string PathList(const std::vector<fs::path>& files) {
+    std::u16string list;
+    for (const fs::path& f : files) list += Utf16Path(f).text + u'\0';
+    return list + u'\0';
+}
+
+TEST(DescribeJsonListTest, LinesAreThoseOfTheSingleExportAndOnlyWholeOnesAreWritten) {
+    const fs::path media(ZAN_TEST_MEDIA_DIR);
+    const std::vector<fs::path> files = {media / "sample.wav", media / "id3v24_cover.mp3", media / "missing.wav",
+                                         media / "mp4" / "h264_main_aac.mp4"};
+    std::string expected;
+    std::vector<int32_t> expectedCodes;
+    for (const fs::path& f : files) {
+        const JsonDescription d = JsonOf(Utf16Path(f));
+        expected += d.json + '\n';
+        expectedCodes.push_back(d.code);
+    }
+    const std::u16string list = PathList(files);
+    const auto* z = reinterpret_cast<const zan_char*>(list.c_str());
+    std::vector<char> roomy(expected.size() + 1, '#');
+    std::vector<int32_t> codes(files.size(), -7);
+    uint32_t length = 0;
+    EXPECT_EQ(zan_DescribeJsonList(z, roomy.data(), static_cast<uint32_t>(roomy.size()), &length, codes.data()),
+              files.size());
+    EXPECT_EQ(length, expected.size());
+    EXPECT_EQ(std::string(roomy.data(), length), expected);
+    EXPECT_EQ(roomy[length], '\0');
+    EXPECT_EQ(codes, expectedCodes);
+
+    // Room for two lines and a part of the third: two whole lines.
+    const size_t two = expected.find('\n', expected.find('\n') + 1) + 1;
+    std::vector<char> part(two + 40 + 16, '#');
+    EXPECT_EQ(zan_DescribeJsonList(z, part.data(), static_cast<uint32_t>(two + 40), &length, nullptr), 2u);
+    EXPECT_EQ(std::string(part.data(), length), expected.substr(0, two));
+    EXPECT_EQ(part[two], '\0');
+    for (size_t i = two + 1; i < part.size(); ++i) ASSERT_EQ(part[i], '#') << i;
+
+    // Not even the first line fits: its size, nothing written.
+    char small[16];
+    std::memset(small, '#', sizeof small);
+    EXPECT_EQ(zan_DescribeJsonList(z, small, 8, &length, nullptr), 0u);
+    EXPECT_EQ(length, expected.find('\n') + 1);
+    EXPECT_EQ(small[0], '\0');
+    for (size_t i = 1; i < sizeof small; ++i) EXPECT_EQ(small[i], '#');
+
+    // An empty list, and none at all.
+    const char16_t none[] = {0};
+    EXPECT_EQ(zan_DescribeJsonList(reinterpret_cast<const zan_char*>(none), small, sizeof small, &length, nullptr), 0u);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(zan_DescribeJsonList(nullptr, small, sizeof small, &length, nullptr), 0u);
 }
 
 // The export keeps nothing between calls: many threads describing the

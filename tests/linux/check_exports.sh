@@ -4,7 +4,7 @@
 set -euo pipefail
 lib=$1
 got=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort)
-want=$(printf '%s\n' zan_CheckMediaType zan_DescribeJson zan_GetMediaInfo zan_GetMediaInfo2 | sort)
+want=$(printf '%s\n' zan_CheckMediaType zan_DescribeJson zan_DescribeJsonList zan_GetMediaInfo zan_GetMediaInfo2 | sort)
 if [ "$got" != "$want" ]; then
   echo "unexpected exports of $lib:"
   diff <(echo "$want") <(echo "$got") || true

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The import library for Microsoft's linker links a 32-bit host with SAFESEH
-# on (its default), and the host then imports the four plain names.
+# on (its default), and the host then imports the five plain names.
 # lld-link stands in for Microsoft's linker; the host is built without a C
 # runtime, so no Windows SDK is needed.
 #   check_msvc_import_lib.sh OUTPUT_DIR INCLUDE_DIR OBJDUMP
@@ -13,17 +13,19 @@ cat >"$work/host.c" <<'HOST'
 #include "zanMediaInfo.h"
 int __stdcall entry(void) {
     static const zan_char path[] = {'x', '.', 'w', 'a', 'v', 0};
+    static const zan_char list[] = {'x', '.', 'w', 'a', 'v', 0, 0};
     IMediaInfo* info = 0;
     void* other = 0;
     char json[64];
     uint32_t length = 0;
     return zan_CheckMediaType(path) + zan_GetMediaInfo(path, &info) +
-           zan_GetMediaInfo2(path, &ZAN_IID_IMediaInfo, &other) + zan_DescribeJson(path, json, sizeof json, &length);
+           zan_GetMediaInfo2(path, &ZAN_IID_IMediaInfo, &other) + zan_DescribeJson(path, json, sizeof json, &length) +
+           (int)zan_DescribeJsonList(list, json, sizeof json, &length, 0);
 }
 HOST
 clang --target=i686-pc-windows-msvc -I"$include" -c "$work/host.c" -o "$work/host.obj"
 lld-link /safeseh /nodefaultlib /entry:entry /subsystem:console "$work/host.obj" "$out/zanMediaInfo.lib" \
   /out:"$work/host.exe"
 imports=$("$objdump" -p "$work/host.exe" | grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+zan_' | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$imports" = "zan_CheckMediaType zan_DescribeJson zan_GetMediaInfo zan_GetMediaInfo2 " ] || { echo "imports: $imports"; exit 1; }
+[ "$imports" = "zan_CheckMediaType zan_DescribeJson zan_DescribeJsonList zan_GetMediaInfo zan_GetMediaInfo2 " ] || { echo "imports: $imports"; exit 1; }
 echo "OK: linked with /safeseh, imports $imports"
