@@ -53,6 +53,15 @@ struct FragmentFacts {
     std::vector<FragmentedTrack> tracks;
 };
 
+// What the headers of the track being walked say of its streams.
+struct TrackFacts {
+    bool header = false;     // a "tkhd" was read
+    int32_t matrix[4] = {0x10000, 0, 0, 0x10000};
+    uint32_t width = 0;      // presentation size, 16.16
+    uint32_t height = 0;
+    uint16_t language = 0;   // packed, from "mdhd"
+};
+
 struct Mp4Facts {
     MediaTypeCode mediaType = 0;
 
@@ -73,6 +82,7 @@ struct Mp4Facts {
     bool mp4aSeen = false;
 
     TrackKind trackKind = TrackKind::Other;
+    TrackFacts track;
     uint32_t lastTimeScale = 0;  // of the last movie or media header
     uint32_t brandClass = 0;     // from "ftyp"; 0 without one
 

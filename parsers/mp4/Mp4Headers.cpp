@@ -17,7 +17,7 @@ size_t MovieHeaderBytes(uint8_t version) { return version == 1 ? 112 : 100; }
 size_t TrackHeaderBytes(uint8_t version) { return version == 1 ? 96 : 84; }
 
 // Media header, version 0: version/flags, creation, modification, time
-// scale, duration (4 each), language and quality (4).
+// scale, duration (4 each), language (2) and quality (2).
 size_t MediaHeaderBytes(uint8_t version) { return version == 1 ? 36 : 24; }
 
 bool DecodeMovieHeader(const uint8_t* p, size_t size, MovieHeader* out) {
@@ -42,6 +42,11 @@ bool DecodeTrackHeader(const uint8_t* p, size_t size, TrackHeader* out) {
     if (size < 1 || size < TrackHeaderBytes(p[0])) return false;
     const size_t shift = p[0] == 1 ? 12 : 0;
     out->volumeWord = LoadBE32(p + 36 + shift);
+    // The matrix is {a b u, c d v, x y w}, stored row by row from offset 40.
+    out->matrix[0] = static_cast<int32_t>(LoadBE32(p + 40 + shift));
+    out->matrix[1] = static_cast<int32_t>(LoadBE32(p + 44 + shift));
+    out->matrix[2] = static_cast<int32_t>(LoadBE32(p + 52 + shift));
+    out->matrix[3] = static_cast<int32_t>(LoadBE32(p + 56 + shift));
     out->width = LoadBE32(p + 76 + shift);
     out->height = LoadBE32(p + 80 + shift);
     return true;
@@ -52,9 +57,35 @@ bool DecodeMediaHeader(const uint8_t* p, size_t size, MediaHeader* out) {
     if (p[0] == 1) {
         out->timeScale = LoadBE32(p + 20);
         out->duration = LoadBE64(p + 24);
+        out->language = LoadBE16(p + 32);
     } else {
         out->timeScale = LoadBE32(p + 12);
         out->duration = LoadBE32(p + 16);
+        out->language = LoadBE16(p + 20);
+    }
+    return true;
+}
+
+// A quarter turn keeps the picture's axes on the display's: either b and c
+// are 0 (0 or 180 degrees, a and d of one sign), or a and d are (90 or 270,
+// b and c of opposite signs). With y pointing down the display, b > 0 and
+// c < 0 turn the picture clockwise.
+uint32_t RotationFromMatrix(const int32_t (&m)[4]) {
+    const int32_t a = m[0], b = m[1], c = m[2], d = m[3];
+    if (b == 0 && c == 0) return a < 0 && d < 0 ? 180 : 0;
+    if (a == 0 && d == 0) {
+        if (b > 0 && c < 0) return 90;
+        if (b < 0 && c > 0) return 270;
+    }
+    return 0;
+}
+
+bool UnpackLanguage(uint16_t packed, char (&letters)[3]) {
+    if (packed < 0x400 || (packed & 0x8000) != 0) return false;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned code = (packed >> (10 - 5 * i)) & 0x1F;
+        if (code < 1 || code > 26) return false;
+        letters[i] = static_cast<char>('a' + code - 1);
     }
     return true;
 }

@@ -24,13 +24,19 @@ struct MovieHeader {
 
 struct TrackHeader {
     uint32_t volumeWord = 0;  // volume and the 2 reserved bytes after it
-    uint32_t width = 0;       // 16.16 fixed point
+    // The transformation matrix's a, b, c, d (16.16 fixed point): how the
+    // picture maps onto the display, rotation included.
+    int32_t matrix[4] = {0x10000, 0, 0, 0x10000};
+    uint32_t width = 0;       // 16.16 fixed point, the size it is presented at
     uint32_t height = 0;
 };
 
 struct MediaHeader {
     uint32_t timeScale = 0;
     uint64_t duration = 0;
+    // ISO 639-2/T code packed as three 5-bit letters (each + 0x60); values
+    // below 0x400 are Macintosh language codes of QuickTime files.
+    uint16_t language = 0;
 };
 
 struct HandlerInfo {
@@ -59,6 +65,16 @@ inline constexpr size_t kHandlerReadBytes = 24 + 1 + kMaxHandlerName + 1;
 // taken as a count only when it accounts for the bytes left in the box (the
 // count byte and the text, perhaps with a trailing NUL).
 HandlerInfo DecodeHandler(const uint8_t* payload, size_t size, uint64_t boxNameBytes);
+
+// The rotation the track header's matrix applies, in degrees clockwise: 0,
+// 90, 180 or 270 for a rotation by quarter turns (any scale), 0 for the
+// identity and for anything that is not such a rotation (a mirror, a shear,
+// an angle between).
+uint32_t RotationFromMatrix(const int32_t (&matrix)[4]);
+
+// The three letters of an ISO 639-2/T language code packed in a media
+// header; false for a Macintosh code or letters out of range.
+bool UnpackLanguage(uint16_t packed, char (&letters)[3]);
 
 // File time (seconds since 1904) to the value reported for keys 206 and
 // 207, and back: value - 2082844800 + 60 * minutesWest, modulo 2^32.

@@ -3,9 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "core/FactRecorder.h"
 #include "io/MemorySource.h"
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4CameraMarkers.h"
@@ -73,6 +76,7 @@ bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box, ByteView& body) {
 bool Mp4MovieWalk::Track(ByteView body) {
     const size_t streamsBefore = ctx_.streams.size();
     ctx_.facts.fragments.currentTrackId = 0;
+    ctx_.facts.track = TrackFacts{};
     BoxWalk walk(&ctx_.walkDepth);
     const bool ok = walk.Children(body, [&](const BoxHeader& child, ByteView& payload) {
         switch (child.type) {
@@ -89,7 +93,29 @@ bool Mp4MovieWalk::Track(ByteView body) {
     track.streamIndex = streamsBefore;
     track.video = ctx_.streams.size() > streamsBefore && ctx_.streams[streamsBefore].info.kind == StreamVideo;
     if (ctx_.facts.fragments.tracks.size() < kMaxFragmentedTracks) ctx_.facts.fragments.tracks.push_back(track);
+    for (size_t i = streamsBefore; i < ctx_.streams.size(); ++i) RecordTrackFacts(static_cast<uint32_t>(i));
     return ok;
+}
+
+// The language of the track's streams and, for video, the turn its matrix
+// gives and the size it plays at (the presentation size of the header,
+// turned with the picture).
+void Mp4MovieWalk::RecordTrackFacts(uint32_t stream) {
+    const TrackFacts& track = ctx_.facts.track;
+    FactRecorder facts(ctx_.attributes);
+    char letters[3];
+    if (UnpackLanguage(track.language, letters)) facts.Language(stream, std::string_view(letters, 3));
+    if (!track.header || ctx_.streams[stream].info.kind != StreamVideo) return;
+    const uint32_t rotation = RotationFromMatrix(track.matrix);
+    facts.Rotation(stream, rotation);
+    // 16.16 to whole pixels, rounded.
+    const uint32_t width = (track.width + 0x8000) >> 16;
+    const uint32_t height = (track.height + 0x8000) >> 16;
+    if (rotation == 90 || rotation == 270) {
+        facts.DisplaySize(stream, height, width);
+    } else {
+        facts.DisplaySize(stream, width, height);
+    }
 }
 
 // The kind of a track from its header: a volume means sound, a picture size
@@ -102,6 +128,11 @@ bool Mp4MovieWalk::TrackHeaderBox(ByteView& body) {
     if (!DecodeTrackHeader(payload, sizeof(payload), &header)) return false;
     // The track ID follows the creation and modification times.
     ctx_.facts.fragments.currentTrackId = LoadBE32(payload + (payload[0] == 1 ? 20 : 12));
+    TrackFacts& track = ctx_.facts.track;
+    track.header = true;
+    std::copy(std::begin(header.matrix), std::end(header.matrix), track.matrix);
+    track.width = header.width;
+    track.height = header.height;
     if (header.volumeWord != 0) {
         ctx_.facts.trackKind = TrackKind::Audio;
     } else if (header.height != 0 || header.width != 0) {
@@ -131,6 +162,7 @@ void Mp4MovieWalk::MediaHeaderBox(ByteView& body) {
     MediaHeader header;
     DecodeMediaHeader(payload, sizeof(payload), &header);
     ctx_.facts.lastTimeScale = header.timeScale;
+    ctx_.facts.track.language = header.language;
     TakeDuration(header.duration, header.timeScale);
 }
 

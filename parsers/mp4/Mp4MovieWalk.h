@@ -39,6 +39,7 @@ private:
     bool MovieHeaderBox(const BoxHeader& box, ByteView& body);
     bool Track(ByteView body);
     bool TrackHeaderBox(ByteView& body);
+    void RecordTrackFacts(uint32_t stream);
     bool Media(ByteView body);
     void MediaHeaderBox(ByteView& body);
     void HandlerBox(ByteView& body);

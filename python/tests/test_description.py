@@ -141,3 +141,12 @@ def test_library_found_in_the_package_or_an_installed_tree():
     where = zanmediainfo.library_candidates()
     assert any(c.endswith(os.path.join("zanmediainfo", "_lib", "libzanMediaInfo.so.0")) for c in where)
     assert any(c.endswith(os.path.join("lib", "zanMediaInfo", "libzanMediaInfo.so.0")) for c in where)
+
+
+def test_a_phone_clip_shot_upright():
+    info = zanmediainfo.parse(MEDIA / "mp4" / "h264_aac_rotated90.mp4")
+    video, audio = info.streams
+    assert (video.width, video.height, video.rotation, video.display_width, video.display_height) == \
+        (160, 120, 90, 120, 160)
+    assert (video.language, audio.language, audio.rotation) == ("ger", "fra", None)
+    assert info.attributes["KeyRotation[0]"] == 90 and info.attributes_by_key[1024 + 1] == "fra"
