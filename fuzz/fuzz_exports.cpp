@@ -2,11 +2,18 @@
 // extension, the rest is written to a file, and everything a host may call
 // is called on what comes back (every stream and format record, codec
 // names, every key, the three interfaces' queries, reference counting).
+// The JSON description is asked for into buffers of exactly the size it
+// needs and of less (so that the sanitizer sees any byte written past
+// them), and what it writes must be well-formed JSON in UTF-8.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "zanMediaInfo.h"
 
@@ -57,6 +64,142 @@ void CallEverything(IInfoAttributes* attrs) {
     media->Release();
 }
 
+// A strict reader of JSON text: true when text is one value and nothing
+// else. Strings must be valid UTF-8 without raw control characters.
+class JsonCheck {
+public:
+    explicit JsonCheck(std::string_view text) : t_(text) {}
+    bool Whole() {
+        if (!Value(0)) return false;
+        return i_ == t_.size();
+    }
+
+private:
+    bool Value(int depth) {
+        if (depth > 64 || i_ >= t_.size()) return false;
+        switch (t_[i_]) {
+            case '{': return Composite(depth, '}', true);
+            case '[': return Composite(depth, ']', false);
+            case '"': return String();
+            case 't': return Word("true");
+            case 'f': return Word("false");
+            case 'n': return Word("null");
+            default: return Number();
+        }
+    }
+    bool Composite(int depth, char close, bool object) {
+        ++i_;
+        if (i_ < t_.size() && t_[i_] == close) return ++i_, true;
+        for (;;) {
+            if (object && (!String() || i_ >= t_.size() || t_[i_++] != ':')) return false;
+            if (!Value(depth + 1) || i_ >= t_.size()) return false;
+            const char c = t_[i_++];
+            if (c == close) return true;
+            if (c != ',') return false;
+        }
+    }
+    bool String() {
+        if (i_ >= t_.size() || t_[i_] != '"') return false;
+        ++i_;
+        while (i_ < t_.size()) {
+            const auto c = static_cast<unsigned char>(t_[i_]);
+            if (c == '"') return ++i_, true;
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                if (++i_ >= t_.size()) return false;
+                const char e = t_[i_++];
+                if (e == 'u') {
+                    for (int k = 0; k < 4; ++k, ++i_) {
+                        if (i_ >= t_.size() || !std::isxdigit(static_cast<unsigned char>(t_[i_]))) return false;
+                    }
+                } else if (std::strchr("\"\\/bfnrt", e) == nullptr) {
+                    return false;
+                }
+                continue;
+            }
+            if (!Utf8()) return false;
+        }
+        return false;
+    }
+    bool Utf8() {
+        const auto b = static_cast<unsigned char>(t_[i_]);
+        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || (extra == 1 && b < 0xC2) || b > 0xF4 || i_ + extra >= t_.size()) return false;
+        uint32_t value = b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto n = static_cast<unsigned char>(t_[i_ + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            value = (value << 6) | (n & 0x3F);
+        }
+        if ((extra == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
+            (extra == 3 && (value < 0x10000 || value > 0x10FFFF))) {
+            return false;
+        }
+        i_ += extra + 1;
+        return true;
+    }
+    bool Word(std::string_view word) {
+        if (t_.substr(i_, word.size()) != word) return false;
+        i_ += word.size();
+        return true;
+    }
+    bool Number() {
+        const size_t start = i_;
+        if (i_ < t_.size() && t_[i_] == '-') ++i_;
+        const size_t digits = i_;
+        while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_]))) ++i_;
+        if (i_ == digits || (t_[digits] == '0' && i_ - digits > 1)) return false;
+        if (i_ < t_.size() && t_[i_] == '.') {
+            const size_t fraction = ++i_;
+            while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_]))) ++i_;
+            if (i_ == fraction) return false;
+        }
+        if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+            ++i_;
+            if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-')) ++i_;
+            const size_t exponent = i_;
+            while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_]))) ++i_;
+            if (i_ == exponent) return false;
+        }
+        return i_ > start;
+    }
+
+    std::string_view t_;
+    size_t i_ = 0;
+};
+
+// The description into a buffer of exactly its size, then into one too
+// small by half: the first holds a well-formed object, the second nothing.
+void DescribeIntoExactBuffers(const zan_char* path, int code) {
+    uint32_t length = 0;
+    if (zan_DescribeJson(path, nullptr, 0, &length) != code) std::abort();
+    const auto exact = std::make_unique<char[]>(size_t{length} + 1);
+    uint32_t written = 0;
+    zan_DescribeJson(path, exact.get(), length + 1, &written);
+    if (written != length || exact[length] != '\0') std::abort();
+    if (!JsonCheck(std::string_view(exact.get(), length)).Whole()) std::abort();
+    const uint32_t half = length / 2 + 1;
+    const auto small = std::make_unique<char[]>(half);
+    zan_DescribeJson(path, small.get(), half, &written);
+    if (written != length || small[0] != '\0') std::abort();
+
+    // The list export: the same file twice, then room for one line only.
+    std::u16string list;
+    for (int i = 0; i < 2; ++i) {
+        for (const zan_char* p = path; *p != 0; ++p) list.push_back(static_cast<char16_t>(*p));
+        list.push_back(u'\0');
+    }
+    list.push_back(u'\0');
+    const auto* z = reinterpret_cast<const zan_char*>(list.c_str());
+    const size_t both = 2 * (size_t{length} + 1) + 1;
+    const auto lines = std::make_unique<char[]>(both);
+    int32_t codes[2] = {};
+    if (zan_DescribeJsonList(z, lines.get(), static_cast<uint32_t>(both), &written, codes) != 2) std::abort();
+    if (written != both - 1 || codes[0] != code || std::memcmp(lines.get(), exact.get(), length) != 0) std::abort();
+    const auto one = std::make_unique<char[]>(length + 2);
+    if (zan_DescribeJsonList(z, one.get(), length + 2, &written, nullptr) != 1 || written != length + 1) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,7 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (media != nullptr) media->Release();
     zan_GetMediaInfo2(z, &ZAN_IID_IInfoObject, &out);
     if (out != nullptr) static_cast<IInfoObject*>(out)->Release();
-    zan_CheckMediaType(z);
+    const int code = zan_CheckMediaType(z);
+    (void)code;
+    IMediaInfo* again = nullptr;
+    const int described = zan_GetMediaInfo(z, &again);
+    if (again != nullptr) again->Release();
+    DescribeIntoExactBuffers(z, described);
     std::remove(path.c_str());
     return 0;
 }

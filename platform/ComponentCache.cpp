@@ -67,7 +67,8 @@ private:
     static Slot slots_[MissingComponentWatch::kMaxWatches];
 };
 
-constinit ComponentCacheAccess::Slot ComponentCacheAccess::slots_[MissingComponentWatch::kMaxWatches];
+// Initialised when the library loads, before any call can watch.
+ComponentCacheAccess::Slot ComponentCacheAccess::slots_[MissingComponentWatch::kMaxWatches];
 
 namespace {
 
