@@ -6,19 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "common/Readers.h"
 #include "common/TestSupport.h"
 #include "unit/audio/AudioTestSupport.h"
 
 namespace zan::flashtest {
 
 using zantest::Bytes;
-using audiotest::Duration;
-using audiotest::LoadBytes;
-using audiotest::LoadPath;
-using audiotest::MediaPath;
-using audiotest::U32;
-
-inline std::u16string Name(const ZanStreamInfo& info) { return reinterpret_cast<const char16_t*>(info.codecName); }
 
 inline uint64_t DoubleBits(double d) {
     uint64_t bits = 0;
@@ -84,24 +78,13 @@ inline Bytes SorensonPicture(uint32_t code, uint16_t width = 0, uint16_t height 
     return Bytes().U8(0x12).Append(w.Done(false));
 }
 
-// A stream of the given kind by its position among the records.
-inline std::optional<ZanStreamInfo> StreamOfKind(MediaParser& p, uint32_t kind, ZanStreamFormat* format = nullptr) {
-    uint32_t count = 0;
-    p.GetStreamCount(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-        ZanStreamInfo info{};
-        p.GetStreamInfo(i, &info);
-        if (info.kind != kind) continue;
-        if (format != nullptr) p.GetStreamFormat(i, format);
-        return info;
-    }
-    return std::nullopt;
-}
-
-inline uint32_t StreamCount(MediaParser& p) {
-    uint32_t count = 0;
-    p.GetStreamCount(&count);
-    return count;
+// The first stream of a kind, and its format record when asked for.
+inline std::optional<ZanStreamInfo> StreamOfKind(const zantest::InfoReader& r, uint32_t kind,
+                                                 ZanStreamFormat* format = nullptr) {
+    const auto i = r.StreamOfKind(kind);
+    if (!i) return std::nullopt;
+    if (format != nullptr) *format = r.Format(*i);
+    return r.Stream(*i);
 }
 
 }  // namespace zan::flashtest

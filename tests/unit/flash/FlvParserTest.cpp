@@ -13,14 +13,13 @@
 #include "io/Readers.h"
 #include "parsers/flash/Amf0.h"
 #include "parsers/flash/FlvParser.h"
+#include "common/Harness.h"
 #include "unit/flash/FlashTestSupport.h"
 
 namespace zan {
 namespace {
 
 using namespace flashtest;
-using audiotest::HasKey;
-using audiotest::Str;
 
 // The sequence parameter sets of ffmpeg/libx264 files: 640x360 Baseline,
 // 1920x1080 High (cropped from 1088), 720x576 interlaced High 4:2:2.
@@ -64,7 +63,7 @@ Bytes MetaEntries(double duration, double width = 0, double height = 0) {
 
 struct AudioCase {
     uint8_t flags;
-    const char16_t* name;
+    const char* name;
     uint32_t codecId;
     uint32_t rate;
     uint16_t channels;
@@ -78,12 +77,12 @@ class FlvAudioFlags : public ::testing::TestWithParam<AudioCase> {};
 
 TEST_P(FlvAudioFlags, GiveTheStream) {
     const AudioCase& c = GetParam();
-    auto l = LoadBytes<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(c.flags).Zeros(8))));
-    ASSERT_TRUE(l.Ok());
+    auto l = zantest::Load<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(c.flags).Zeros(8))));
+    ASSERT_TRUE(l.ok());
     ZanStreamFormat format{};
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO, &format);
+    const auto info = StreamOfKind(l, ZAN_STREAM_AUDIO, &format);
     ASSERT_TRUE(info);
-    EXPECT_EQ(Name(*info), c.name);
+    EXPECT_EQ(zantest::CodecName(*info), c.name);
     EXPECT_EQ(format.codecId, c.codecId);
     EXPECT_EQ(info->format.audio.samplesPerSec, c.rate);
     EXPECT_EQ(info->format.audio.channels, c.channels);
@@ -93,28 +92,27 @@ TEST_P(FlvAudioFlags, GiveTheStream) {
     EXPECT_EQ(info->format.audio.formatTag, 0);
     EXPECT_EQ(info->format.audio.blockAlign, 0);
     EXPECT_EQ(format.format.audio.bitRate, c.bitRate);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate);
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), 519u);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), c.bitRate);
+    EXPECT_EQ(l.U32(KeyMediaType), 519u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FlvAudioFlags,
-    ::testing::Values(AudioCase{0x2F, u"MPEG Layer-3", 0x100007, 44100, 2, 16, 0},
-                      AudioCase{0x0E, u"PCM", 0x100001, 44100, 1, 16, 705600},
-                      AudioCase{0x30, u"PCM", 0x100001, 5500, 1, 8, 44000},
-                      AudioCase{0x1B, u"ADPCM", 0x100003, 22050, 2, 16, 0},
-                      AudioCase{0x19, u"ADPCM", 0x100003, 22050, 2, 8, 0},
-                      AudioCase{0x26, u"MPEG Layer-3", 0x100007, 11025, 1, 16, 0},
-                      // Rates fixed by the format: Nellymoser 16 and 8 kHz, Speex.
-                      AudioCase{0x42, u"Nellymoser", 0x100029, 16000, 1, 16, 0},
-                      AudioCase{0x52, u"Nellymoser", 0x100029, 8000, 1, 16, 0},
-                      AudioCase{0x6E, u"Nellymoser", 0x100029, 44100, 1, 16, 0},
-                      AudioCase{0xB2, u"UnKnown", 0, 16000, 1, 16, 0},
-                      AudioCase{0x7E, u"UnKnown", 0, 44100, 1, 16, 0},
-                      // AAC whose sequence header is not usable (object type 0):
-                      // the flags' fixed values.
-                      AudioCase{0xAF, u"AAC", 0x100010, 44100, 2, 16, 0}),
-    [](const auto& info) { return "flags" + std::to_string(info.param.flags); });
+INSTANTIATE_TEST_SUITE_P(Formats, FlvAudioFlags,
+                         ::testing::Values(AudioCase{0x2F, "MPEG Layer-3", 0x100007, 44100, 2, 16, 0},
+                                           AudioCase{0x0E, "PCM", 0x100001, 44100, 1, 16, 705600},
+                                           AudioCase{0x30, "PCM", 0x100001, 5500, 1, 8, 44000},
+                                           AudioCase{0x1B, "ADPCM", 0x100003, 22050, 2, 16, 0},
+                                           AudioCase{0x19, "ADPCM", 0x100003, 22050, 2, 8, 0},
+                                           AudioCase{0x26, "MPEG Layer-3", 0x100007, 11025, 1, 16, 0},
+                                           // Rates fixed by the format: Nellymoser 16 and 8 kHz, Speex.
+                                           AudioCase{0x42, "Nellymoser", 0x100029, 16000, 1, 16, 0},
+                                           AudioCase{0x52, "Nellymoser", 0x100029, 8000, 1, 16, 0},
+                                           AudioCase{0x6E, "Nellymoser", 0x100029, 44100, 1, 16, 0},
+                                           AudioCase{0xB2, "UnKnown", 0, 16000, 1, 16, 0},
+                                           AudioCase{0x7E, "UnKnown", 0, 44100, 1, 16, 0},
+                                           // AAC whose sequence header is not usable (object type 0):
+                                           // the flags' fixed values.
+                                           AudioCase{0xAF, "AAC", 0x100010, 44100, 2, 16, 0}),
+                         [](const auto& info) { return "flags" + std::to_string(info.param.flags); });
 
 TEST(FlvParser, AacSequenceHeaderGivesRateAndChannels) {
     struct Case {
@@ -125,26 +123,27 @@ TEST(FlvParser, AacSequenceHeaderGivesRateAndChannels) {
     // LC 48000 stereo; LC 16000 mono; LC 22050 5.1; HE-AAC (object type 5)
     // core 24000 with SBR at 48000, stereo.
     for (const Case c : {Case{0x11, 0x90, 48000, 2}, Case{0x14, 0x08, 16000, 1}, Case{0x13, 0xB0, 22050, 6}}) {
-        auto l = LoadBytes<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(0xAF).U8(0).U8(c.asc0).U8(c.asc1))));
-        ASSERT_TRUE(l.Ok());
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO);
+        auto l =
+            zantest::Load<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(0xAF).U8(0).U8(c.asc0).U8(c.asc1))));
+        ASSERT_TRUE(l.ok());
+        const auto info = StreamOfKind(l, ZAN_STREAM_AUDIO);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->format.audio.samplesPerSec, c.rate);
         EXPECT_EQ(info->format.audio.channels, c.channels);
     }
-    auto he = LoadBytes<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(0xAF).U8(0).BE32(0x2B098800))));
-    ASSERT_TRUE(he.Ok());
-    EXPECT_EQ(StreamOfKind(*he.parser, ZAN_STREAM_AUDIO)->format.audio.samplesPerSec, 48000u);
+    auto he = zantest::Load<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(0xAF).U8(0).BE32(0x2B098800))));
+    ASSERT_TRUE(he.ok());
+    EXPECT_EQ(StreamOfKind(he, ZAN_STREAM_AUDIO)->format.audio.samplesPerSec, 48000u);
 }
 
 TEST(FlvParser, AacSequenceHeaderAfterRawFramesIsStillRead) {
     Bytes file = FlvHeader(0x04);
     file.Append(AudioTag(0, Bytes().U8(0xAF).U8(1).Zeros(6)));
     file.Append(AudioTag(23, Bytes().U8(0xAF).U8(0).U8(0x14).U8(0x08)));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(StreamCount(*l.parser), 1u);
-    EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_AUDIO)->format.audio.samplesPerSec, 16000u);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.StreamCount(), 1u);
+    EXPECT_EQ(StreamOfKind(l, ZAN_STREAM_AUDIO)->format.audio.samplesPerSec, 16000u);
 }
 
 TEST(FlvParser, Mp3FrameHeaderGivesRateAndChannels) {
@@ -158,9 +157,10 @@ TEST(FlvParser, Mp3FrameHeaderGivesRateAndChannels) {
     // 44100 Hz stereo; an MP3 8 kHz tag (format 14) with an MPEG-2.5 frame.
     for (const Case c : {Case{0x2F, 0xFFFB9400, 48000, 2}, Case{0x2F, 0xFFF380C0, 22050, 1},
                          Case{0xE2, 0xFFE388C0, 8000, 1}}) {
-        auto l = LoadBytes<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(c.flags).BE32(c.frame).Zeros(8))));
-        ASSERT_TRUE(l.Ok());
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO);
+        auto l =
+            zantest::Load<FlvParser>(FlvHeader(0x04).Append(AudioTag(0, Bytes().U8(c.flags).BE32(c.frame).Zeros(8))));
+        ASSERT_TRUE(l.ok());
+        const auto info = StreamOfKind(l, ZAN_STREAM_AUDIO);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->format.audio.samplesPerSec, c.rate) << std::hex << c.frame;
         EXPECT_EQ(info->format.audio.channels, c.channels);
@@ -198,12 +198,12 @@ TEST(FlvParser, AudioBitRateFromTheFrameHeaderOrTheMetadata) {
         if (c.metadataFirst) file.Append(ScriptTag(0, OnMetaData(entries)));
         file.Append(AudioTag(0, c.audio));
         if (!c.metadataFirst) file.Append(ScriptTag(0, OnMetaData(entries)));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok()) << c.label;
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok()) << c.label;
         ZanStreamFormat format{};
-        ASSERT_TRUE(StreamOfKind(*l.parser, ZAN_STREAM_AUDIO, &format)) << c.label;
+        ASSERT_TRUE(StreamOfKind(l, ZAN_STREAM_AUDIO, &format)) << c.label;
         EXPECT_EQ(format.format.audio.bitRate, c.bitRate) << c.label;
-        EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate) << c.label;
+        EXPECT_EQ(l.U32(KeyAudioBitRate), c.bitRate) << c.label;
     }
 }
 
@@ -212,7 +212,7 @@ TEST(FlvParser, AudioBitRateFromTheFrameHeaderOrTheMetadata) {
 struct VideoCase {
     const char* label;
     Bytes data;
-    const char16_t* name;
+    const char* name;
     uint32_t codecId;
     uint32_t width, height;
 };
@@ -221,44 +221,44 @@ class FlvVideoHeaders : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(FlvVideoHeaders, GiveCodecAndPictureSize) {
     const VideoCase& c = GetParam();
-    auto l = LoadBytes<FlvParser>(FlvHeader(0x01).Append(VideoTag(0, c.data)));
-    ASSERT_TRUE(l.Ok());
+    auto l = zantest::Load<FlvParser>(FlvHeader(0x01).Append(VideoTag(0, c.data)));
+    ASSERT_TRUE(l.ok());
     ZanStreamFormat format{};
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+    const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO, &format);
     ASSERT_TRUE(info);
-    EXPECT_EQ(Name(*info), c.name);
+    EXPECT_EQ(zantest::CodecName(*info), c.name);
     EXPECT_EQ(format.codecId, c.codecId);
     EXPECT_EQ(info->format.video.width, c.width);
     EXPECT_EQ(info->format.video.height, c.height);
     EXPECT_EQ(format.format.video.width, c.width);
     EXPECT_EQ(format.format.video.height, c.height);
-    EXPECT_EQ(StreamCount(*l.parser), 1u);
+    EXPECT_EQ(l.StreamCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, FlvVideoHeaders,
-    ::testing::Values(
-        VideoCase{"SorensonCode1", SorensonPicture(1, 640, 480), u"FLV1", 0x10016, 640, 480},
-        // Size code 2 (352x288): start code, version, reference 0, code 010.
-        VideoCase{"SorensonCode0", SorensonPicture(0, 200, 100), u"FLV1", 0x10016, 200, 100},
-        VideoCase{"SorensonCode2", SorensonPicture(2), u"FLV1", 0x10016, 352, 288},
-        VideoCase{"SorensonCode6", SorensonPicture(6), u"FLV1", 0x10016, 160, 120},
-        VideoCase{"Screen", Bytes{0x13, 0x31, 0x40, 0x30, 0xF0, 0, 0}, u"Screen video", 0x10022, 320, 240},
-        VideoCase{"Screen2", Bytes{0x16, 0x32, 0x80, 0x31, 0xE0, 0, 0}, u"Screen video", 0x10022, 640, 480},
-        // 40 x 23 macroblocks cut by 0 and 8 pixels: 640 x 360, not 368.
-        VideoCase{"Vp6", Vp6Picture(4, 0x08, 23, 40), u"FLV4", 0x10017, 640, 360},
-        VideoCase{"Vp6SimpleProfile", Vp6Picture(4, 0x08, 23, 40, true), u"FLV4", 0x10017, 640, 360},
-        VideoCase{"Vp6Alpha", Vp6Picture(5, 0x40, 15, 20), u"FLV4", 0x10017, 316, 240},
-        VideoCase{"H264Baseline", AvcSequenceHeader(kSps640x360), u"H.264", 0x10001, 640, 360},
-        VideoCase{"H264HighCropped", AvcSequenceHeader(kSps1080High), u"H.264", 0x10001, 1920, 1080},
-        VideoCase{"H264Interlaced422", AvcSequenceHeader(kSps576i422), u"H.264", 0x10001, 720, 576}),
+    ::testing::Values(VideoCase{"SorensonCode1", SorensonPicture(1, 640, 480), "FLV1", 0x10016, 640, 480},
+                      // Size code 2 (352x288): start code, version, reference 0, code 010.
+                      VideoCase{"SorensonCode0", SorensonPicture(0, 200, 100), "FLV1", 0x10016, 200, 100},
+                      VideoCase{"SorensonCode2", SorensonPicture(2), "FLV1", 0x10016, 352, 288},
+                      VideoCase{"SorensonCode6", SorensonPicture(6), "FLV1", 0x10016, 160, 120},
+                      VideoCase{"Screen", Bytes{0x13, 0x31, 0x40, 0x30, 0xF0, 0, 0}, "Screen video", 0x10022, 320, 240},
+                      VideoCase{"Screen2", Bytes{0x16, 0x32, 0x80, 0x31, 0xE0, 0, 0}, "Screen video", 0x10022, 640,
+                                480},
+                      // 40 x 23 macroblocks cut by 0 and 8 pixels: 640 x 360, not 368.
+                      VideoCase{"Vp6", Vp6Picture(4, 0x08, 23, 40), "FLV4", 0x10017, 640, 360},
+                      VideoCase{"Vp6SimpleProfile", Vp6Picture(4, 0x08, 23, 40, true), "FLV4", 0x10017, 640, 360},
+                      VideoCase{"Vp6Alpha", Vp6Picture(5, 0x40, 15, 20), "FLV4", 0x10017, 316, 240},
+                      VideoCase{"H264Baseline", AvcSequenceHeader(kSps640x360), "H.264", 0x10001, 640, 360},
+                      VideoCase{"H264HighCropped", AvcSequenceHeader(kSps1080High), "H.264", 0x10001, 1920, 1080},
+                      VideoCase{"H264Interlaced422", AvcSequenceHeader(kSps576i422), "H.264", 0x10001, 720, 576}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(FlvParser, H264SequenceHeaderSetsProfileAttributes) {
-    auto l = LoadBytes<FlvParser>(FlvHeader(0x01).Append(VideoTag(0, AvcSequenceHeader(kSps1080High))));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(U32(*l.parser, KeyH264Profile), 100u);
-    EXPECT_EQ(U32(*l.parser, KeyH264Level), 40u);
+    auto l = zantest::Load<FlvParser>(FlvHeader(0x01).Append(VideoTag(0, AvcSequenceHeader(kSps1080High))));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyH264Profile), 100u);
+    EXPECT_EQ(l.U32(KeyH264Level), 40u);
 }
 
 TEST(FlvParser, UnreadablePictureHeadersAreSkippedUntilOneReads) {
@@ -268,24 +268,24 @@ TEST(FlvParser, UnreadablePictureHeadersAreSkippedUntilOneReads) {
     file.Append(VideoTag(80, Bytes{0x27, 0x01, 0, 0, 0, 0, 0, 0, 1}));  // H.264 NAL units
     file.Append(VideoTag(120, Bytes{0x24, 0x00}));                      // VP6 cut short
     file.Append(VideoTag(160, SorensonPicture(3)));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO);
     ASSERT_TRUE(info);
-    EXPECT_EQ(Name(*info), u"FLV1");
+    EXPECT_EQ(zantest::CodecName(*info), "FLV1");
     EXPECT_EQ(info->format.video.width, 176u);
-    EXPECT_EQ(StreamCount(*l.parser), 1u);
-    EXPECT_EQ(Duration(*l.parser), 160u);
+    EXPECT_EQ(l.StreamCount(), 1u);
+    EXPECT_EQ(l.Duration(), 160u);
 }
 
 TEST(FlvParser, H264WithoutSequenceHeaderIsNamedAfterTheTries) {
     Bytes file = FlvHeader(0x01);
     for (uint32_t i = 0; i < FlvParser::kMaxHeaderTries; ++i) file.Append(VideoTag(i * 40, Bytes{0x27, 1, 0, 0, 0}));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO);
     ASSERT_TRUE(info);
-    EXPECT_EQ(Name(*info), u"H.264");
+    EXPECT_EQ(zantest::CodecName(*info), "H.264");
     EXPECT_EQ(info->format.video.width, 0u);
 }
 
@@ -297,36 +297,36 @@ TEST(FlvParser, H264IsNamedFromItsFirstTag) {
     {
         Bytes file = FlvHeader(0x01);
         for (uint32_t i = 0; i < 3; ++i) file.Append(VideoTag(i * 40, nalUnits));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok());
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok());
+        const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO);
         ASSERT_TRUE(info);
-        EXPECT_EQ(Name(*info), u"H.264");
-        EXPECT_EQ(StreamCount(*l.parser), 1u);
+        EXPECT_EQ(zantest::CodecName(*info), "H.264");
+        EXPECT_EQ(l.StreamCount(), 1u);
     }
     {
         Bytes file = FlvHeader();
         file.Append(ScriptTag(0, OnMetaData(MetaEntries(2.0, 320, 240))));
         file.Append(VideoTag(0, nalUnits)).Append(AudioTag(0, Mp3Audio())).Append(VideoTag(40, nalUnits));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok());
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok());
         ZanStreamFormat format{};
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+        const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO, &format);
         ASSERT_TRUE(info);
-        EXPECT_EQ(Name(*info), u"H.264");
+        EXPECT_EQ(zantest::CodecName(*info), "H.264");
         EXPECT_EQ(format.codecId, 0x10001u);
         EXPECT_EQ(info->format.video.width, 320u);
-        EXPECT_EQ(StreamCount(*l.parser), 2u);
+        EXPECT_EQ(l.StreamCount(), 2u);
     }
     {
         Bytes file = FlvHeader(0x01);
         file.Append(VideoTag(0, nalUnits)).Append(VideoTag(40, AvcSequenceHeader(kSps640x360)));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok());
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok());
+        const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->format.video.width, 640u);
-        EXPECT_EQ(StreamCount(*l.parser), 1u);
+        EXPECT_EQ(l.StreamCount(), 1u);
     }
 }
 
@@ -334,9 +334,9 @@ TEST(FlvParser, OnlyUndecodableVideoFails) {
     // Codec 1 (JPEG) has no picture header that is read: nothing found.
     Bytes file = FlvHeader(0x01);
     for (int i = 0; i < 40; ++i) file.Append(VideoTag(i, Bytes{0x11, 0xFF, 0xD8}));
-    auto l = LoadBytes<FlvParser>(file);
-    EXPECT_FALSE(l.Ok());
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), 0u);
+    auto l = zantest::Load<FlvParser>(file);
+    EXPECT_FALSE(l.ok());
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
 }
 
 // ---- metadata ----------------------------------------------------------------
@@ -346,9 +346,9 @@ TEST(FlvParser, MetadataDurationWinsOverTimestamps) {
     file.Append(ScriptTag(0, OnMetaData(MetaEntries(12.5))));
     file.Append(AudioTag(0, Mp3Audio()));
     file.Append(AudioTag(20000, Mp3Audio()));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 12500u);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 12500u);
 }
 
 TEST(FlvParser, WithoutMetadataTheLastTimestampWithItsExtensionIsTheDuration) {
@@ -357,9 +357,9 @@ TEST(FlvParser, WithoutMetadataTheLastTimestampWithItsExtensionIsTheDuration) {
     file.Append(AudioTag(0, Mp3Audio()));
     file.Append(AudioTag(0x00FFFFF0, Mp3Audio()));
     file.Append(AudioTag(0x01000010, Mp3Audio()));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 0x01000010u);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 0x01000010u);
 }
 
 TEST(FlvParser, MetadataDurationsAreClamped) {
@@ -379,9 +379,9 @@ TEST(FlvParser, MetadataDurationsAreClamped) {
         file.Append(ScriptTag(0, OnMetaData(MetaEntries(c.seconds))));
         file.Append(AudioTag(0, Mp3Audio()));
         file.Append(AudioTag(7000, Mp3Audio()));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(Duration(*l.parser), c.ms) << c.seconds;
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(l.Duration(), c.ms) << c.seconds;
     }
 }
 
@@ -395,19 +395,19 @@ TEST(FlvParser, MetadataVideoValuesCompleteTheVideoStream) {
         file.Append(ScriptTag(0, OnMetaData(entries)));
         if (!videoFirst) file.Append(video);
         file.Append(AudioTag(0, Mp3Audio()));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok());
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok());
         // One video stream either way; the picture header's size wins.
-        EXPECT_EQ(StreamCount(*l.parser), 2u) << videoFirst;
+        EXPECT_EQ(l.StreamCount(), 2u) << videoFirst;
         ZanStreamFormat format{};
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+        const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO, &format);
         ASSERT_TRUE(info);
-        EXPECT_EQ(Name(*info), u"H.264");
+        EXPECT_EQ(zantest::CodecName(*info), "H.264");
         EXPECT_EQ(info->format.video.width, 640u);
         EXPECT_EQ(info->format.video.height, 360u);
         EXPECT_EQ(format.format.video.bitRate, 781250u);
         EXPECT_DOUBLE_EQ(format.format.video.frameRate, 29.97);
-        EXPECT_EQ(Duration(*l.parser), 3000u);
+        EXPECT_EQ(l.Duration(), 3000u);
     }
 }
 
@@ -431,10 +431,10 @@ TEST(FlvParser, WithoutMetadataFrameRateTheTimestampsGiveIt) {
         }
         file.Append(VideoTag(last + 2000, Bytes{0x57, 0}));            // command frame
         file.Append(VideoTag(last + 4000, Bytes{0x17, 2, 0, 0, 0}));  // end of sequence
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok()) << c.label;
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok()) << c.label;
         ZanStreamFormat format{};
-        const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+        const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO, &format);
         ASSERT_TRUE(info);
         EXPECT_NEAR(format.format.video.frameRate, c.fps, c.fps * 0.001) << c.label;
         EXPECT_DOUBLE_EQ(info->format.video.frameRate, format.format.video.frameRate) << c.label;
@@ -454,9 +454,9 @@ TEST(FlvParser, FileThatAnnouncesNoStreamIsWalkedForBoth) {
         file.Append(ScriptTag(0, OnMetaData(MetaEntries(1.0))));
         file.Append(AudioTag(0, Mp3Audio())).Append(AudioTag(20, Mp3Audio()));
         file.Append(VideoTag(40, SorensonPicture(3)));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(StreamCount(*l.parser), c.streams) << int{c.flags};
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(l.StreamCount(), c.streams) << int{c.flags};
     }
 }
 
@@ -474,34 +474,33 @@ TEST(FlvParser, MetadataTextGoesToTheTagKeys) {
     entries.Append(AmfKey("genre").U8(2).BE16(5).Text("\xC3\xA9t\xC3\xA9"));
     Bytes file = FlvHeader(0x04);
     file.Append(ScriptTag(0, OnMetaData(entries))).Append(AudioTag(0, Mp3Audio()));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    MediaParser& p = *l.parser;
-    EXPECT_EQ(Str(p, KeyTitle), u"A Title");
-    EXPECT_EQ(Str(p, KeyArtist), u"An Artist");
-    EXPECT_EQ(Str(p, KeyAlbum), u"An Album");
-    EXPECT_EQ(Str(p, KeyGenre), u"Jazz");
-    EXPECT_EQ(Str(p, KeyDescription), u"A Comment");
-    EXPECT_EQ(Str(p, KeyRights), u"(c) Someone");
-    EXPECT_EQ(Str(p, KeyYear), u"2023");
-    EXPECT_FALSE(HasKey(p, KeyRating));
-    EXPECT_EQ(Duration(p), 1000u);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"A Title");
+    EXPECT_EQ(l.Text16(KeyArtist), u"An Artist");
+    EXPECT_EQ(l.Text16(KeyAlbum), u"An Album");
+    EXPECT_EQ(l.Text16(KeyGenre), u"Jazz");
+    EXPECT_EQ(l.Text16(KeyDescription), u"A Comment");
+    EXPECT_EQ(l.Text16(KeyRights), u"(c) Someone");
+    EXPECT_EQ(l.Text16(KeyYear), u"2023");
+    EXPECT_FALSE(l.Has(KeyRating));
+    EXPECT_EQ(l.Duration(), 1000u);
 
     // UTF-8 text.
     Bytes utf8 = FlvHeader(0x04);
     utf8.Append(ScriptTag(0, OnMetaData(AmfKey("title").U8(2).BE16(5).Text("\xC3\xA9t\xC3\xA9"))));
     utf8.Append(AudioTag(0, Mp3Audio()));
-    auto u = LoadBytes<FlvParser>(utf8);
-    ASSERT_TRUE(u.Ok());
-    EXPECT_EQ(Str(*u.parser, KeyTitle), u"\u00E9t\u00E9");
+    auto u = zantest::Load<FlvParser>(utf8);
+    ASSERT_TRUE(u.ok());
+    EXPECT_EQ(u.Text16(KeyTitle), u"\u00E9t\u00E9");
 }
 
 TEST(FlvParser, MetadataAloneDoesNotMakeAFile) {
     Bytes file = FlvHeader();
     file.Append(ScriptTag(0, OnMetaData(MetaEntries(3.0, 1280, 720))));
     file.Append(VideoTag(0, Bytes{0x11, 0xFF}));
-    auto l = LoadBytes<FlvParser>(file);
-    EXPECT_FALSE(l.Ok());
+    auto l = zantest::Load<FlvParser>(file);
+    EXPECT_FALSE(l.ok());
 }
 
 // Every AMF0 value type before "duration": each is stepped over.
@@ -519,9 +518,9 @@ TEST_P(FlvAmfValues, AreSteppedOver) {
     file.Append(ScriptTag(0, OnMetaData(entries)));
     file.Append(AudioTag(0, Mp3Audio()));
     file.Append(AudioTag(9000, Mp3Audio()));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 4250u);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 4250u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -546,9 +545,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FlvParser, MetadataAsAnObjectIsRead) {
     Bytes body = AmfString("onMetaData").U8(3).Append(MetaEntries(2.0)).Append(AmfEnd());
-    auto l = LoadBytes<FlvParser>(FlvHeader(0x04).Append(ScriptTag(0, body)).Append(AudioTag(0, Mp3Audio())));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 2000u);
+    auto l = zantest::Load<FlvParser>(FlvHeader(0x04).Append(ScriptTag(0, body)).Append(AudioTag(0, Mp3Audio())));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 2000u);
 }
 
 TEST(FlvParser, OtherScriptTagsBeforeTheMetadataAreSkipped) {
@@ -557,9 +556,9 @@ TEST(FlvParser, OtherScriptTagsBeforeTheMetadataAreSkipped) {
     file.Append(ScriptTag(0, AmfString("onMetaDataX").U8(8).BE32(0).Append(MetaEntries(60)).Append(AmfEnd())));
     file.Append(ScriptTag(0, OnMetaData(MetaEntries(1.5))));
     file.Append(AudioTag(0, Mp3Audio()));
-    auto l = LoadBytes<FlvParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 1500u);
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 1500u);
 }
 
 // ---- hostile input -------------------------------------------------------------
@@ -585,11 +584,11 @@ TEST_P(FlvHostileMetadata, EndsTheReadingSafely) {
     file.Append(AudioTag(0, Mp3Audio()));
     file.Append(AudioTag(777, Mp3Audio()));
     const auto start = std::chrono::steady_clock::now();
-    auto l = LoadBytes<FlvParser>(file);
+    auto l = zantest::Load<FlvParser>(file);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(Duration(*l.parser), 777u);
-    EXPECT_EQ(StreamCount(*l.parser), 1u);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 777u);
+    EXPECT_EQ(l.StreamCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -616,9 +615,9 @@ TEST(FlvParser, DataSizesPastTheEndStopTheWalk) {
         Bytes file = FlvHeader(0x04);
         file.Append(AudioTag(5, Mp3Audio()));
         file.Append(FlvTag(9, 10, Bytes{0x12, 0x00}, size));
-        auto l = LoadBytes<FlvParser>(file);
-        ASSERT_TRUE(l.Ok()) << size;
-        EXPECT_EQ(StreamCount(*l.parser), 1u);
+        auto l = zantest::Load<FlvParser>(file);
+        ASSERT_TRUE(l.ok()) << size;
+        EXPECT_EQ(l.StreamCount(), 1u);
     }
 }
 
@@ -629,11 +628,11 @@ TEST(FlvParser, CutInsideAnyTagGivesAClearResult) {
     file.Append(AudioTag(0, Bytes().U8(0xAF).U8(0).U8(0x11).U8(0x90)));
     for (size_t cut = 0; cut <= file.size(); ++cut) {
         const std::vector<uint8_t> part(file.vec().begin(), file.vec().begin() + static_cast<std::ptrdiff_t>(cut));
-        auto l = LoadBytes<FlvParser>(part);
-        const uint32_t type = U32(*l.parser, KeyMediaType);
-        if (l.Ok()) {
+        auto l = zantest::Load<FlvParser>(part);
+        const std::optional<uint32_t> type = l.U32(KeyMediaType);
+        if (l.ok()) {
             EXPECT_EQ(type, 519u) << cut;
-            EXPECT_GE(StreamCount(*l.parser), 1u) << cut;
+            EXPECT_GE(l.StreamCount(), 1u) << cut;
         } else {
             EXPECT_EQ(type, 0u) << cut;
         }
@@ -643,24 +642,24 @@ TEST(FlvParser, CutInsideAnyTagGivesAClearResult) {
 TEST(FlvParser, BadSignaturesFail) {
     for (const Bytes& b : {Bytes{}, Bytes{'F', 'L'}, Bytes().Text("FLX").Zeros(20), Bytes().Text("GMW").Zeros(20),
                            FlvHeader().Zeros(3)}) {
-        auto l = LoadBytes<FlvParser>(b);
-        EXPECT_FALSE(l.Ok());
-        EXPECT_EQ(U32(*l.parser, KeyMediaType), 0u);
+        auto l = zantest::Load<FlvParser>(b);
+        EXPECT_FALSE(l.ok());
+        EXPECT_EQ(l.U32(KeyMediaType), 0u);
     }
 }
 
 TEST(FlvParser, BodyOffsetPastTheEndFails) {
     Bytes file = Bytes().Text("FLV").U8(1).U8(5).BE32(0xFFFFFFF0).BE32(0).Append(AudioTag(0, Mp3Audio()));
-    auto l = LoadBytes<FlvParser>(file);
-    EXPECT_FALSE(l.Ok());
+    auto l = zantest::Load<FlvParser>(file);
+    EXPECT_FALSE(l.ok());
 }
 
 TEST(FlvParser, ConstructorSetsOnlyTheMediaType) {
-    auto l = LoadBytes<FlvParser>(Bytes{});
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), 0u);
+    auto l = zantest::Load<FlvParser>(Bytes{});
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
     uint32_t type = 0, size = 0;
     void* data = nullptr;
-    EXPECT_NE(l.parser->GetItem(KeySeekable, &type, &data, &size), 0u);
+    EXPECT_NE(l->GetItem(KeySeekable, &type, &data, &size), 0u);
 }
 
 TEST(FlvDetector, FlvWithAnyVersion) {
@@ -689,11 +688,11 @@ TEST(FlvParser, LargeFileWithMetadataIsDescribedFromItsFirstTags) {
     head.Append(FlvTag(9, 40, Bytes{0x27, 1}, 0xFFFFFF));
     const auto path = dir.Write("large.flv", head.vec());
     std::filesystem::resize_file(path, uint64_t{1} << 30);
-    auto l = LoadPath<FlvParser>(path.string());
-    ASSERT_TRUE(l->Ok());
-    EXPECT_EQ(Duration(*l->parser), 3600000u);
-    EXPECT_EQ(StreamCount(*l->parser), 2u);
-    EXPECT_LE(l->file.SystemReads(), 2u);
+    auto l = zantest::LoadFile<FlvParser>(path.string());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 3600000u);
+    EXPECT_EQ(l.StreamCount(), 2u);
+    EXPECT_LE(l.SystemReads(), 2u);
 }
 
 TEST(FlvParser, WalkWithoutMetadataReadsTagHeadersOnly) {
@@ -705,10 +704,10 @@ TEST(FlvParser, WalkWithoutMetadataReadsTagHeadersOnly) {
     const Bytes frame = Bytes().U8(0x22).Zeros(4096);
     for (uint32_t i = 1; i <= 2000; ++i) file.Append(VideoTag(i * 40, frame));
     const auto path = dir.Write("walk.flv", file.vec());
-    auto l = LoadPath<FlvParser>(path.string());
-    ASSERT_TRUE(l->Ok());
-    EXPECT_EQ(Duration(*l->parser), 80000u);
-    EXPECT_LE(l->file.SystemReads(), 2001u);
+    auto l = zantest::LoadFile<FlvParser>(path.string());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 80000u);
+    EXPECT_LE(l.SystemReads(), 2001u);
 }
 
 TEST(FlvParser, WalkOfEmptyTagsEndsAtTheTagLimit) {
@@ -717,93 +716,46 @@ TEST(FlvParser, WalkOfEmptyTagsEndsAtTheTagLimit) {
     const auto path = dir.Write("zeros.flv", FlvHeader(0x04).Append(AudioTag(5, Mp3Audio())).vec());
     std::filesystem::resize_file(path, uint64_t{1} << 30);
     const auto start = std::chrono::steady_clock::now();
-    auto l = LoadPath<FlvParser>(path.string());
+    auto l = zantest::LoadFile<FlvParser>(path.string());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    ASSERT_TRUE(l->Ok());
-    EXPECT_EQ(Duration(*l->parser), 0u);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 0u);
     // The limit's tags, 15 bytes each, in read-ahead windows.
-    EXPECT_LE(l->file.SystemReads(), uint64_t{FlvParser::kMaxTags} * 15 / FileSource::kMaxWindow + 16);
+    EXPECT_LE(l.SystemReads(), uint64_t{FlvParser::kMaxTags} * 15 / FileSource::kMaxWindow + 16);
 }
 
 // ---- real files --------------------------------------------------------------------
 
-struct RealFlv {
-    const char* file;
-    uint32_t durationMs;  // ffprobe, format duration
-    const char16_t* video;
-    uint32_t videoId, width, height;
-    double frameRate;
-    const char16_t* audio;
-    uint32_t audioId, rate;
-    uint16_t channels;
-    uint32_t audioBitRate;  // the frame header's, or audiodatarate x 1000
-    uint64_t maxReads = 2;  // with metadata the walk ends after the first tags
-};
-
-class FlvRealFile : public ::testing::TestWithParam<RealFlv> {};
-
-TEST_P(FlvRealFile, MatchesFfprobe) {
-    const RealFlv& c = GetParam();
-    auto l = LoadPath<FlvParser>(MediaPath(std::string("flash/") + c.file));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(U32(p, KeyMediaType), 519u);
-    EXPECT_NEAR(Duration(p), c.durationMs, c.durationMs * 0.01);
-    ZanStreamFormat vf{}, af{};
-    const auto video = StreamOfKind(p, ZAN_STREAM_VIDEO, &vf);
-    const auto audio = StreamOfKind(p, ZAN_STREAM_AUDIO, &af);
-    EXPECT_EQ(video.has_value(), c.video != nullptr);
-    if (video && c.video) {
-        EXPECT_EQ(Name(*video), c.video);
-        EXPECT_EQ(vf.codecId, c.videoId);
-        EXPECT_EQ(video->format.video.width, c.width);
-        EXPECT_EQ(video->format.video.height, c.height);
-        EXPECT_DOUBLE_EQ(vf.format.video.frameRate, c.frameRate);
+// ffmpeg's files (their streams are in the oracle of tests/media): with
+// metadata the walk ends after the first tags; without it every tag header
+// is read.
+TEST(FlvRealFiles, MetadataEndsTheWalkEarly) {
+    const struct {
+        const char* file;
+        uint64_t maxReads;
+    } cases[] = {{"flv1_mp3_22k_mono.flv", 2},   {"h264_aac_640x360_48k.flv", 2},
+                 {"mp3_44k_stereo.flv", 2},      {"mp3_48k_stereo.flv", 2},
+                 {"aac_16k_mono.flv", 2},        {"adpcm_22k_mono.flv", 2},
+                 {"aac_16k_mono_nometa.flv", 8}, {"h264_aac_64x48_2997_nometa.flv", 8},
+                 {"mp3_22k_mono_tags.flv", 2}};
+    for (const auto& c : cases) {
+        auto l = zantest::LoadFile<FlvParser>(zantest::MediaFile(std::string("flash/") + c.file));
+        ASSERT_TRUE(l.ok()) << c.file;
+        EXPECT_LE(l.SystemReads(), c.maxReads) << c.file;
     }
-    ASSERT_TRUE(audio);
-    EXPECT_EQ(Name(*audio), c.audio);
-    EXPECT_EQ(af.codecId, c.audioId);
-    EXPECT_EQ(audio->format.audio.samplesPerSec, c.rate);
-    EXPECT_EQ(audio->format.audio.channels, c.channels);
-    EXPECT_EQ(af.format.audio.bitRate, c.audioBitRate);
-    EXPECT_LE(l->file.SystemReads(), c.maxReads);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, FlvRealFile,
-    ::testing::Values(
-        RealFlv{"flv1_mp3_22k_mono.flv", 1050, u"FLV1", 0x10016, 320, 240, 25, u"MPEG Layer-3", 0x100007, 22050, 1, 32000},
-        RealFlv{"h264_aac_640x360_48k.flv", 1021, u"H.264", 0x10001, 640, 360, 25, u"AAC", 0x100010, 48000, 2, 31250},
-        RealFlv{"mp3_44k_stereo.flv", 2025, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 44100, 2, 32000},
-        // 48 kHz MP3: the flags say 44100, the frame header 48000.
-        RealFlv{"mp3_48k_stereo.flv", 1023, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 48000, 2, 32000},
-        RealFlv{"aac_16k_mono.flv", 2064, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 23437},
-        RealFlv{"adpcm_22k_mono.flv", 1115, nullptr, 0, 0, 0, 0, u"ADPCM", 0x100003, 22050, 1, 125000},
-        // No metadata: every tag header is read, the last timestamp is the duration.
-        RealFlv{"aac_16k_mono_nometa.flv", 10048, nullptr, 0, 0, 0, 0, u"AAC", 0x100010, 16000, 1, 0, 8},
-        // No metadata and 30000/1001 fps: the rate is averaged over the
-        // timestamps of the 60 pictures, 0 to 1969 ms.
-        RealFlv{"h264_aac_64x48_2997_nometa.flv", 2033, u"H.264", 0x10001, 64, 48, 59000.0 / 1969, u"AAC", 0x100010,
-                16000, 1, 0, 8},
-        RealFlv{"mp3_22k_mono_tags.flv", 350, nullptr, 0, 0, 0, 0, u"MPEG Layer-3", 0x100007, 22050, 1, 32000}),
-    [](const auto& info) {
-        std::string name = info.param.file;
-        for (char& ch : name) if (ch == '.') ch = '_';
-        return name;
-    });
 
 // ffmpeg's -metadata tags, as ffprobe lists them for the file.
 TEST(FlvRealFiles, TagsOfTheMetadata) {
-    auto l = LoadPath<FlvParser>(MediaPath("flash/mp3_22k_mono_tags.flv"));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(Str(p, KeyTitle), u"Flv Title");
-    EXPECT_EQ(Str(p, KeyArtist), u"Flv Artist");
-    EXPECT_EQ(Str(p, KeyAlbum), u"Flv Album");
-    EXPECT_EQ(Str(p, KeyGenre), u"Jazz");
-    EXPECT_EQ(Str(p, KeyDescription), u"Flv Comment");
-    EXPECT_EQ(Str(p, KeyRights), u"Flv Copyright");
-    EXPECT_EQ(Str(p, KeyYear), u"2023");
+    auto l = zantest::LoadFile<FlvParser>(zantest::MediaFile("flash/mp3_22k_mono_tags.flv"));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"Flv Title");
+    EXPECT_EQ(l.Text16(KeyArtist), u"Flv Artist");
+    EXPECT_EQ(l.Text16(KeyAlbum), u"Flv Album");
+    EXPECT_EQ(l.Text16(KeyGenre), u"Jazz");
+    EXPECT_EQ(l.Text16(KeyDescription), u"Flv Comment");
+    EXPECT_EQ(l.Text16(KeyRights), u"Flv Copyright");
+    EXPECT_EQ(l.Text16(KeyYear), u"2023");
 }
 
 }  // namespace

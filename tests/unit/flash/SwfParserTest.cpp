@@ -9,6 +9,7 @@
 
 #include "parsers/flash/SwfBody.h"
 #include "parsers/flash/SwfParser.h"
+#include "common/Harness.h"
 #include "unit/flash/FlashTestSupport.h"
 
 namespace zan {
@@ -91,12 +92,12 @@ class SwfMovieHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(SwfMovieHeader, GivesSizeRateAndDuration) {
     const HeaderCase& c = GetParam();
-    auto l = LoadBytes<SwfParser>(Fws(MovieHeader(c.rect, c.fraction, c.whole, c.frames).Append(SwfTag(0, {}))));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), 522u);
-    ASSERT_EQ(StreamCount(*l.parser), 1u);
+    auto l = zantest::Load<SwfParser>(Fws(MovieHeader(c.rect, c.fraction, c.whole, c.frames).Append(SwfTag(0, {}))));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyMediaType), 522u);
+    ASSERT_EQ(l.StreamCount(), 1u);
     ZanStreamFormat format{};
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO, &format);
+    const auto info = StreamOfKind(l, ZAN_STREAM_VIDEO, &format);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->format.video.width, c.width);
     EXPECT_EQ(info->format.video.height, c.height);
@@ -104,7 +105,7 @@ TEST_P(SwfMovieHeader, GivesSizeRateAndDuration) {
     EXPECT_DOUBLE_EQ(info->format.video.frameRate, c.fps);
     EXPECT_EQ(format.codecId, 0u);
     EXPECT_EQ(info->codecName[0], 0);
-    EXPECT_EQ(Duration(*l.parser), c.ms);
+    EXPECT_EQ(l.Duration(), c.ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,27 +127,27 @@ TEST(SwfParser, HeaderCutShortReadsAsZeros) {
     const Bytes full = Fws(MovieHeader({}, 0, 24, 240));
     for (size_t cut = 3; cut < full.size(); ++cut) {
         const std::vector<uint8_t> part(full.vec().begin(), full.vec().begin() + static_cast<std::ptrdiff_t>(cut));
-        auto l = LoadBytes<SwfParser>(part);
-        ASSERT_TRUE(l.Ok()) << cut;
-        EXPECT_EQ(U32(*l.parser, KeyMediaType), 522u);
-        EXPECT_EQ(StreamCount(*l.parser), 1u);
+        auto l = zantest::Load<SwfParser>(part);
+        ASSERT_TRUE(l.ok()) << cut;
+        EXPECT_EQ(l.U32(KeyMediaType), 522u);
+        EXPECT_EQ(l.StreamCount(), 1u);
     }
 }
 
 TEST(SwfParser, BadSignaturesFail) {
     for (const Bytes& b : {Bytes{}, Bytes().Text("FW"), Bytes().Text("FWX").Zeros(20), Bytes().Text("XWS").Zeros(20)}) {
-        auto l = LoadBytes<SwfParser>(b);
-        EXPECT_FALSE(l.Ok());
-        EXPECT_EQ(U32(*l.parser, KeyMediaType), 0u);
+        auto l = zantest::Load<SwfParser>(b);
+        EXPECT_FALSE(l.ok());
+        EXPECT_EQ(l.U32(KeyMediaType), 0u);
     }
 }
 
 TEST(SwfParser, ConstructorAttributes) {
-    auto l = LoadBytes<SwfParser>(Bytes{});
-    EXPECT_EQ(U32(*l.parser, KeyMediaType), 0u);
+    auto l = zantest::Load<SwfParser>(Bytes{});
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
     uint32_t type = 0, size = 0;
     void* data = nullptr;
-    ASSERT_EQ(l.parser->GetItem(KeySeekable, &type, &data, &size), 0u);
+    ASSERT_EQ(l->GetItem(KeySeekable, &type, &data, &size), 0u);
     EXPECT_EQ(*static_cast<const uint32_t*>(data), 0u);
 }
 
@@ -156,7 +157,7 @@ struct SoundCase {
     const char* label;
     uint16_t tag;
     uint8_t settings;
-    const char16_t* name;  // nullptr: no name
+    const char* name;  // nullptr: no name
     uint32_t codecId;
     uint32_t rate;
     uint16_t channels;
@@ -172,13 +173,13 @@ TEST_P(SwfSoundHead, GivesTheAudioStream) {
     Bytes body = MovieHeader({}, 0, 12, 12);
     body.Append(SwfTag(9, Bytes{0, 0, 0}));  // SetBackgroundColor
     body.Append(SoundHead(c.tag, c.settings));
-    auto l = LoadBytes<SwfParser>(Fws(body));
-    ASSERT_TRUE(l.Ok());
-    ASSERT_EQ(StreamCount(*l.parser), 2u);
+    auto l = zantest::Load<SwfParser>(Fws(body));
+    ASSERT_TRUE(l.ok());
+    ASSERT_EQ(l.StreamCount(), 2u);
     ZanStreamFormat format{};
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO, &format);
+    const auto info = StreamOfKind(l, ZAN_STREAM_AUDIO, &format);
     ASSERT_TRUE(info);
-    EXPECT_EQ(Name(*info), c.name ? c.name : u"");
+    EXPECT_EQ(zantest::CodecName(*info), c.name ? c.name : "");
     EXPECT_EQ(format.codecId, c.codecId);
     const uint16_t align = static_cast<uint16_t>(2 * c.channels);
     EXPECT_EQ(info->format.audio.samplesPerSec, c.rate);
@@ -188,19 +189,19 @@ TEST_P(SwfSoundHead, GivesTheAudioStream) {
     EXPECT_EQ(info->format.audio.avgBytesPerSec, align * c.rate);
     EXPECT_EQ(format.format.audio.avgBytesPerSec, align * c.rate);
     EXPECT_EQ(format.format.audio.bitRate, c.bitRate);
-    EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate);
+    EXPECT_EQ(l.U32(KeyAudioBitRate), c.bitRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Heads, SwfSoundHead,
-    ::testing::Values(SoundCase{"Head2Mp3Stereo44k", 45, 0x2F, u"MPEG-Layer 3", 0x100007, 44100, 2, 0},
+    ::testing::Values(SoundCase{"Head2Mp3Stereo44k", 45, 0x2F, "MPEG-Layer 3", 0x100007, 44100, 2, 0},
                       // Rate codes 1 and 2 are 11025 and 22050 Hz.
-                      SoundCase{"HeadAdpcmMono11k", 18, 0x16, u"ADPCM", 0x100003, 11025, 1, 0},
-                      SoundCase{"HeadMp3Mono22k", 18, 0x2A, u"MPEG-Layer 3", 0x100007, 22050, 1, 0},
-                      SoundCase{"HeadOtherIsMp3", 18, 0x02, u"MPEG-Layer 3", 0x100007, 5500, 1, 0},
-                      SoundCase{"Head2Pcm", 45, 0x03, u"PCM", 0x100001, 5500, 2, 176000},
-                      SoundCase{"Head2PcmLittleEndian", 45, 0x3E, u"PCM", 0x100001, 44100, 1, 705600},
-                      SoundCase{"Head2Nellymoser", 45, 0x6A, u"Nellymoser", 0x100029, 22050, 1, 0},
+                      SoundCase{"HeadAdpcmMono11k", 18, 0x16, "ADPCM", 0x100003, 11025, 1, 0},
+                      SoundCase{"HeadMp3Mono22k", 18, 0x2A, "MPEG-Layer 3", 0x100007, 22050, 1, 0},
+                      SoundCase{"HeadOtherIsMp3", 18, 0x02, "MPEG-Layer 3", 0x100007, 5500, 1, 0},
+                      SoundCase{"Head2Pcm", 45, 0x03, "PCM", 0x100001, 5500, 2, 176000},
+                      SoundCase{"Head2PcmLittleEndian", 45, 0x3E, "PCM", 0x100001, 44100, 1, 705600},
+                      SoundCase{"Head2Nellymoser", 45, 0x6A, "Nellymoser", 0x100029, 22050, 1, 0},
                       SoundCase{"Head2Speex", 45, 0xB2, nullptr, 0, 5500, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -228,12 +229,12 @@ TEST(SwfParser, Mp3BitRateFromTheFirstSoundBlock) {
         body.Append(SoundHead(c.head, 0x2A));
         for (uint32_t i = 0; i < c.tagsBetween; ++i) body.Append(SwfTag(9, Bytes{0, 0, 0}));
         body.Append(SwfTag(19, c.block)).Append(SwfTag(1, {})).Append(SwfTag(0, {}));
-        auto l = LoadBytes<SwfParser>(Fws(body));
-        ASSERT_TRUE(l.Ok()) << c.label;
+        auto l = zantest::Load<SwfParser>(Fws(body));
+        ASSERT_TRUE(l.ok()) << c.label;
         ZanStreamFormat format{};
-        ASSERT_TRUE(StreamOfKind(*l.parser, ZAN_STREAM_AUDIO, &format)) << c.label;
+        ASSERT_TRUE(StreamOfKind(l, ZAN_STREAM_AUDIO, &format)) << c.label;
         EXPECT_EQ(format.format.audio.bitRate, c.bitRate) << c.label;
-        EXPECT_EQ(U32(*l.parser, KeyAudioBitRate), c.bitRate) << c.label;
+        EXPECT_EQ(l.U32(KeyAudioBitRate), c.bitRate) << c.label;
     }
 }
 
@@ -246,9 +247,9 @@ TEST(SwfParser, LongTagHeaderBeforeTheSoundHeadIsSkippedByItsLength) {
     inner.Zeros(100);
     body.Append(SwfTag(6, inner));
     body.Append(SoundHead(45, 0x2F));
-    auto l = LoadBytes<SwfParser>(Fws(body));
-    ASSERT_TRUE(l.Ok());
-    const auto info = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO);
+    auto l = zantest::Load<SwfParser>(Fws(body));
+    ASSERT_TRUE(l.ok());
+    const auto info = StreamOfKind(l, ZAN_STREAM_AUDIO);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->format.audio.samplesPerSec, 44100u);
 }
@@ -256,9 +257,9 @@ TEST(SwfParser, LongTagHeaderBeforeTheSoundHeadIsSkippedByItsLength) {
 TEST(SwfParser, WithoutSoundHeadThereIsOneVideoStream) {
     Bytes body = MovieHeader({}, 0, 12, 12);
     body.Append(SwfTag(1, {})).Append(SwfTag(1, {})).Append(SwfTag(0, {}));
-    auto l = LoadBytes<SwfParser>(Fws(body));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(StreamCount(*l.parser), 1u);
+    auto l = zantest::Load<SwfParser>(Fws(body));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.StreamCount(), 1u);
 }
 
 // ffmpeg's SWF muxer patches the file length and frame count at the end
@@ -286,9 +287,9 @@ TEST(SwfParser, UnpatchedHeaderGivesWayToTheSoundOrTheFramesShown) {
         // A ShowFrame after the End tag is not part of the movie.
         body.Append(SwfTag(1, {}));
         const uint32_t length = c.placeholder ? 100u * 1024 * 1024 : static_cast<uint32_t>(8 + body.size());
-        auto l = LoadBytes<SwfParser>(Bytes().Text("FWS").U8(9).LE32(length).Append(body));
-        ASSERT_TRUE(l.Ok()) << c.label;
-        EXPECT_EQ(Duration(*l.parser), c.ms) << c.label;
+        auto l = zantest::Load<SwfParser>(Bytes().Text("FWS").U8(9).LE32(length).Append(body));
+        ASSERT_TRUE(l.ok()) << c.label;
+        EXPECT_EQ(l.Duration(), c.ms) << c.label;
     }
 }
 
@@ -303,9 +304,9 @@ TEST(SwfParser, CompressedBodyWithThePlaceholderLengthIsCounted) {
     body.Append(SwfTag(0, {}));
     for (const bool lzma : {false, true}) {
         for (const uint32_t claimed : {100u * 1024 * 1024, 200u * 1024 * 1024}) {
-            auto l = LoadBytes<SwfParser>(lzma ? Zws(body, claimed) : Cws(body, claimed));
-            ASSERT_TRUE(l.Ok());
-            EXPECT_EQ(Duration(*l.parser), claimed == 100u * 1024 * 1024 ? 300u : 600000u) << lzma << " " << claimed;
+            auto l = zantest::Load<SwfParser>(lzma ? Zws(body, claimed) : Cws(body, claimed));
+            ASSERT_TRUE(l.ok());
+            EXPECT_EQ(l.Duration(), claimed == 100u * 1024 * 1024 ? 300u : 600000u) << lzma << " " << claimed;
         }
     }
 }
@@ -315,9 +316,9 @@ TEST(SwfParser, SoundHeadSearchEndsAfterTheTagLimit) {
         Bytes body = MovieHeader({}, 0, 12, 12);
         for (uint32_t i = 0; i < before; ++i) body.LE16(1 << 6);  // ShowFrame
         body.Append(SoundHead(45, 0x2F));
-        auto l = LoadBytes<SwfParser>(Fws(body));
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(StreamCount(*l.parser), before < SwfParser::kMaxTags ? 2u : 1u) << before;
+        auto l = zantest::Load<SwfParser>(Fws(body));
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(l.StreamCount(), before < SwfParser::kMaxTags ? 2u : 1u) << before;
     }
 }
 
@@ -325,9 +326,9 @@ TEST(SwfParser, TagLengthsPastTheEndStopTheWalk) {
     for (const uint32_t length : {0xFFFFFFFFu, 0x10000u, 3u}) {
         Bytes body = MovieHeader({}, 0, 12, 12);
         body.LE16(static_cast<uint16_t>(6 << 6 | 0x3F)).LE32(length).Zeros(2);
-        auto l = LoadBytes<SwfParser>(Fws(body));
-        ASSERT_TRUE(l.Ok()) << length;
-        EXPECT_EQ(StreamCount(*l.parser), 1u);
+        auto l = zantest::Load<SwfParser>(Fws(body));
+        ASSERT_TRUE(l.ok()) << length;
+        EXPECT_EQ(l.StreamCount(), 1u);
     }
 }
 
@@ -347,18 +348,18 @@ Bytes TwinBody() {
 TEST(SwfParser, CompressedTwinsReportWhatTheUncompressedFileReports) {
     const Bytes body = TwinBody();
     for (const Bytes& file : {Fws(body), Cws(body), Zws(body)}) {
-        auto l = LoadBytes<SwfParser>(file);
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(static_cast<SwfParser*>(l.parser)->Compressed(), file[0] != 'F');
-        EXPECT_EQ(U32(*l.parser, KeyMediaType), 522u);
-        EXPECT_EQ(Duration(*l.parser), 3000u);
-        const auto video = StreamOfKind(*l.parser, ZAN_STREAM_VIDEO);
-        const auto audio = StreamOfKind(*l.parser, ZAN_STREAM_AUDIO);
+        auto l = zantest::Load<SwfParser>(file);
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(l->Compressed(), file[0] != 'F');
+        EXPECT_EQ(l.U32(KeyMediaType), 522u);
+        EXPECT_EQ(l.Duration(), 3000u);
+        const auto video = StreamOfKind(l, ZAN_STREAM_VIDEO);
+        const auto audio = StreamOfKind(l, ZAN_STREAM_AUDIO);
         ASSERT_TRUE(video && audio) << file[0];
         EXPECT_EQ(video->format.video.width, 320u);
         EXPECT_EQ(video->format.video.height, 240u);
         EXPECT_DOUBLE_EQ(video->format.video.frameRate, 30.0);
-        EXPECT_EQ(Name(*audio), u"MPEG-Layer 3");
+        EXPECT_EQ(zantest::CodecName(*audio), "MPEG-Layer 3");
         EXPECT_EQ(audio->format.audio.samplesPerSec, 44100u);
         EXPECT_EQ(audio->format.audio.channels, 1);
     }
@@ -370,9 +371,9 @@ TEST(SwfParser, CompressedLengthFieldIsOnlyABound) {
     const Bytes body = TwinBody();
     for (const uint32_t claimed : {0xFFFFFFFFu, 1u, 0u}) {
         for (const Bytes& file : {Cws(body, claimed), Zws(body, claimed)}) {
-            auto l = LoadBytes<SwfParser>(file);
-            ASSERT_TRUE(l.Ok());
-            EXPECT_EQ(StreamCount(*l.parser), 2u) << claimed << " " << file[0];
+            auto l = zantest::Load<SwfParser>(file);
+            ASSERT_TRUE(l.ok());
+            EXPECT_EQ(l.StreamCount(), 2u) << claimed << " " << file[0];
         }
     }
 }
@@ -387,10 +388,10 @@ TEST(SwfParser, BodyThatInflatesWithoutEndIsCutAtTheBound) {
     for (const Bytes& file : {Cws(body), Zws(body)}) {
         EXPECT_LT(file.size(), 2u << 20);
         const auto start = std::chrono::steady_clock::now();
-        auto l = LoadBytes<SwfParser>(file);
+        auto l = zantest::Load<SwfParser>(file);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(StreamCount(*l.parser), 1u);
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(l.StreamCount(), 1u);
     }
     MemorySource memory(Cws(body).vec());
     SourceHandle handle(&memory);
@@ -410,14 +411,14 @@ TEST(SwfParser, DamagedCompressedBodiesGiveWhatCameBeforeTheDamage) {
     for (Bytes file : {Cws(body), Zws(body)}) {
         // Garbage from the middle of the stream on.
         for (size_t i = file.size() / 2; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 31);
-        auto l = LoadBytes<SwfParser>(file);
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_VIDEO)->format.video.width, 320u);
+        auto l = zantest::Load<SwfParser>(file);
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(StreamOfKind(l, ZAN_STREAM_VIDEO)->format.video.width, 320u);
     }
     // Not a stream at all: the header reads as zeros.
-    auto l = LoadBytes<SwfParser>(Bytes().Text("CWS").U8(10).LE32(1000).Fill(64, 0xEE));
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_VIDEO)->format.video.width, 0u);
+    auto l = zantest::Load<SwfParser>(Bytes().Text("CWS").U8(10).LE32(1000).Fill(64, 0xEE));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(StreamOfKind(l, ZAN_STREAM_VIDEO)->format.video.width, 0u);
 }
 
 TEST(SwfParser, LzmaDictionaryIsCutToTheBody) {
@@ -425,10 +426,10 @@ TEST(SwfParser, LzmaDictionaryIsCutToTheBody) {
     // byte): the decoder gets one as large as the body, and decodes.
     Bytes file = Zws(TwinBody());
     for (size_t i = 13; i < 17; ++i) file[i] = 0xFF;
-    auto l = LoadBytes<SwfParser>(file);
-    ASSERT_TRUE(l.Ok());
-    EXPECT_EQ(StreamOfKind(*l.parser, ZAN_STREAM_VIDEO)->format.video.width, 320u);
-    EXPECT_EQ(StreamCount(*l.parser), 2u);
+    auto l = zantest::Load<SwfParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(StreamOfKind(l, ZAN_STREAM_VIDEO)->format.video.width, 320u);
+    EXPECT_EQ(l.StreamCount(), 2u);
 }
 
 TEST(SwfDetector, SignaturesOfTheThreeKinds) {
@@ -446,58 +447,15 @@ TEST(SwfDetector, SignaturesOfTheThreeKinds) {
 
 // ---- real files --------------------------------------------------------------------
 
-class SwfRealFile : public ::testing::TestWithParam<const char*> {};
-
-// ffmpeg's SWF muxer, and its zlib and LZMA twins: ffprobe gives FLV1
-// 320x240 at 10 fps and MP3 at 22050 Hz mono; 10 frames.
-TEST_P(SwfRealFile, MatchesFfprobe) {
-    auto l = LoadPath<SwfParser>(MediaPath(std::string("flash/") + GetParam()));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(U32(p, KeyMediaType), 522u);
-    EXPECT_EQ(Duration(p), 1000u);
-    const auto video = StreamOfKind(p, ZAN_STREAM_VIDEO);
-    ZanStreamFormat af{};
-    const auto audio = StreamOfKind(p, ZAN_STREAM_AUDIO, &af);
-    ASSERT_TRUE(video && audio);
-    EXPECT_EQ(video->format.video.width, 320u);
-    EXPECT_EQ(video->format.video.height, 240u);
-    EXPECT_DOUBLE_EQ(video->format.video.frameRate, 10.0);
-    EXPECT_EQ(Name(*audio), u"MPEG-Layer 3");
-    EXPECT_EQ(af.codecId, 0x100007u);
-    EXPECT_EQ(audio->format.audio.samplesPerSec, 22050u);
-    EXPECT_EQ(audio->format.audio.channels, 1);
-    // The first block's frame header, as ffprobe: 32 kbit/s.
-    EXPECT_EQ(af.format.audio.bitRate, 32000u);
-    // The header and the first 16 KB of compressed bytes.
-    EXPECT_LE(l->file.SystemReads(), 4u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, SwfRealFile,
-                         ::testing::Values("flv1_mp3_320x240.swf", "flv1_mp3_320x240_cws.swf",
-                                           "flv1_mp3_320x240_zws.swf"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& ch : name) if (ch == '.') ch = '_';
-                             return name;
-                         });
-
-// ffmpeg's SWF muxer on a movie without video: the header keeps its
-// placeholders (100 MiB, 6000 frames at 10 fps) and each of the 41 MP3
-// blocks has a frame of its own. ffmpeg decodes 23616 samples at 22050 Hz,
-// 1071 ms (ffprobe estimates 1197 ms from the bit rate).
-TEST(SwfRealFile, AudioOnlyMovieLastsAsLongAsItsSound) {
-    auto l = LoadPath<SwfParser>(MediaPath("flash/mp3_22k_mono_audio_only.swf"));
-    ASSERT_TRUE(l->Ok());
-    MediaParser& p = *l->parser;
-    EXPECT_EQ(Duration(p), 1071u);
-    ZanStreamFormat af{};
-    const auto audio = StreamOfKind(p, ZAN_STREAM_AUDIO, &af);
-    ASSERT_TRUE(audio);
-    EXPECT_EQ(af.format.audio.bitRate, 32000u);
-    EXPECT_EQ(Name(*audio), u"MPEG-Layer 3");
-    EXPECT_EQ(audio->format.audio.samplesPerSec, 22050u);
-    EXPECT_EQ(audio->format.audio.channels, 1);
+// ffmpeg's SWF muxer, and its zlib and LZMA twins (their streams are in the
+// oracle of tests/media): the header and the first 16 KB of compressed
+// bytes are read.
+TEST(SwfRealFiles, HeaderAndTheFirstCompressedBytesAreRead) {
+    for (const char* file : {"flv1_mp3_320x240.swf", "flv1_mp3_320x240_cws.swf", "flv1_mp3_320x240_zws.swf"}) {
+        auto l = zantest::LoadFile<SwfParser>(zantest::MediaFile(std::string("flash/") + file));
+        ASSERT_TRUE(l.ok()) << file;
+        EXPECT_LE(l.SystemReads(), 4u) << file;
+    }
 }
 
 }  // namespace
