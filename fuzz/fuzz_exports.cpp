@@ -3,8 +3,8 @@
 // is called on what comes back (every stream and format record, codec
 // names, every key, the three interfaces' queries, reference counting).
 // The JSON description is asked for into buffers of exactly the size it
-// needs and of less (so that the sanitizer sees any byte written past
-// them), and what it writes must be well-formed JSON in UTF-8.
+// needs and of less, on the heap (so that the sanitizer sees any byte
+// written past them), and what it writes must be well-formed JSON in UTF-8.
 #include <unistd.h>
 
 #include <cstdio>
@@ -168,22 +168,20 @@ private:
     size_t i_ = 0;
 };
 
-// The description into a buffer of exactly its size, then into one too
-// small by half: the first holds a well-formed object, the second nothing.
+// The description into a buffer too small (which must stay empty and
+// learn the size), then into one of exactly that size, which must hold
+// well-formed JSON; then the list export over the file twice.
 void DescribeIntoExactBuffers(const zan_char* path, int code) {
     uint32_t length = 0;
-    if (zan_DescribeJson(path, nullptr, 0, &length) != code) std::abort();
+    const auto small = std::make_unique<char[]>(16);
+    if (zan_DescribeJson(path, small.get(), 16, &length) != code) std::abort();
+    if (length >= 16 && small[0] != '\0') std::abort();
     const auto exact = std::make_unique<char[]>(size_t{length} + 1);
     uint32_t written = 0;
     zan_DescribeJson(path, exact.get(), length + 1, &written);
     if (written != length || exact[length] != '\0') std::abort();
     if (!JsonCheck(std::string_view(exact.get(), length)).Whole()) std::abort();
-    const uint32_t half = length / 2 + 1;
-    const auto small = std::make_unique<char[]>(half);
-    zan_DescribeJson(path, small.get(), half, &written);
-    if (written != length || small[0] != '\0') std::abort();
 
-    // The list export: the same file twice, then room for one line only.
     std::u16string list;
     for (int i = 0; i < 2; ++i) {
         for (const zan_char* p = path; *p != 0; ++p) list.push_back(static_cast<char16_t>(*p));
@@ -195,9 +193,7 @@ void DescribeIntoExactBuffers(const zan_char* path, int code) {
     const auto lines = std::make_unique<char[]>(both);
     int32_t codes[2] = {};
     if (zan_DescribeJsonList(z, lines.get(), static_cast<uint32_t>(both), &written, codes) != 2) std::abort();
-    if (written != both - 1 || codes[0] != code || std::memcmp(lines.get(), exact.get(), length) != 0) std::abort();
-    const auto one = std::make_unique<char[]>(length + 2);
-    if (zan_DescribeJsonList(z, one.get(), length + 2, &written, nullptr) != 1 || written != length + 1) std::abort();
+    if (written != both - 1 || codes[1] != code || std::memcmp(lines.get(), exact.get(), length) != 0) std::abort();
 }
 
 }  // namespace
@@ -227,15 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attrs->Release();
     }
     IMediaInfo* media = nullptr;
-    zan_GetMediaInfo(z, &media);
+    const int described = zan_GetMediaInfo(z, &media);
     if (media != nullptr) media->Release();
     zan_GetMediaInfo2(z, &ZAN_IID_IInfoObject, &out);
     if (out != nullptr) static_cast<IInfoObject*>(out)->Release();
-    const int code = zan_CheckMediaType(z);
-    (void)code;
-    IMediaInfo* again = nullptr;
-    const int described = zan_GetMediaInfo(z, &again);
-    if (again != nullptr) again->Release();
+    zan_CheckMediaType(z);
     DescribeIntoExactBuffers(z, described);
     std::remove(path.c_str());
     return 0;

@@ -8,7 +8,8 @@ files' sizes and modification times) for every file but for its path.
 Each build's output folder is copied into a folder of its own, so INI files
 can be put beside each library without touching the build. Runs over every
 file of MEDIA_DIR, then over copies with non-ASCII names and in a path of
-more than 260 characters, and again with every stereo switch on.
+more than 260 characters, and over files that fail for each reason both
+systems give; and again with every stereo switch on.
 """
 import argparse
 import json
@@ -71,6 +72,18 @@ def renamed_copies(files, work):
     return copies
 
 
+def failing_files(files, work):
+    """Paths the library cannot describe, one of each reason both systems
+    give: missing, a folder, a name it does not know (content it does), a
+    known name it cannot read."""
+    os.makedirs(work)
+    renamed = shutil.copy(next(f for f in files if f.endswith(".wav")), os.path.join(work, "take1.bin"))
+    damaged = os.path.join(work, "damaged.wav")
+    with open(damaged, "wb") as f:
+        f.write(bytes(64))
+    return [os.path.join(work, "missing.mp4"), work, renamed, damaged]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--emulator", required=True)
@@ -86,6 +99,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         files = media_files(os.path.abspath(a.media))
         files += renamed_copies(files, os.path.join(work, "copies"))
+        files += failing_files(files, os.path.join(work, "failing"))
         results = {}
         for label, ini in (("switches off", ""), ("stereo switches on", STEREO_INI)):
             lin = os.path.join(work, "linux-" + str(bool(ini)))
