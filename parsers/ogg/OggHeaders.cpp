@@ -1,10 +1,13 @@
 #include "parsers/ogg/OggHeaders.h"
 
 #include <cstring>
+#include <span>
 #include <string_view>
 
+#include "formats/VorbisComment.h"
 #include "io/ByteCursor.h"
 #include "io/Readers.h"
+#include "parsers/tags/TagReaders.h"
 
 namespace zan::ogg {
 namespace {
@@ -220,46 +223,41 @@ double TheoraFrameRate(const TheoraInfo& t) {
 namespace {
 
 // A field name compared without regard to ASCII case.
-bool NameIs(std::string_view comment, std::string_view name) {
-    if (comment.size() <= name.size() || comment[name.size()] != '=') return false;
+bool NameIs(std::string_view name, std::string_view wanted) {
+    if (name.size() != wanted.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        const char c = comment[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != name[i]) return false;
+        const char c = name[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != wanted[i]) return false;
     }
     return true;
 }
 
 // The value cut to the size limit without splitting a UTF-8 character.
-std::string TagValue(std::string_view value) {
-    if (value.size() > CommentTags::kMaxTagText) {
-        size_t n = CommentTags::kMaxTagText;
+std::string_view TagValue(std::string_view value) {
+    if (value.size() > kMaxTagText) {
+        size_t n = kMaxTagText;
         while (n > 0 && (static_cast<uint8_t>(value[n]) & 0xC0) == 0x80) --n;
         value = value.substr(0, n);
     }
-    return std::string(value);
+    return value;
 }
 
 }  // namespace
 
-CommentTags ParseCommentTags(const uint8_t* block, size_t size) {
-    CommentTags tags;
-    std::optional<std::string> author;
-    ByteCursor c(block, size);
-    c.Skip(c.LE32());  // vendor
-    const uint32_t count = c.LE32();
-    // Each comment takes at least its 4-byte length, so the count can never
-    // exceed what the block holds.
-    for (uint32_t i = 0; i < count && !c.Failed() && c.Left() >= 4; ++i) {
-        const uint32_t length = c.LE32();
-        if (!c.Has(length)) break;
-        const std::string_view comment = c.Bytes(length);
-        if (!tags.title && NameIs(comment, "TITLE")) tags.title = TagValue(comment.substr(6));
-        if (!tags.artist && NameIs(comment, "ARTIST")) tags.artist = TagValue(comment.substr(7));
-        // speexenc names the artist "author".
-        if (!author && NameIs(comment, "AUTHOR")) author = TagValue(comment.substr(7));
+void WriteCommentTags(const uint8_t* block, size_t size, TagWriter& tags) {
+    const auto comments = ParseVorbisComments(std::span<const uint8_t>(block, size));
+    if (!comments) return;
+    std::optional<std::string_view> author;
+    for (const VorbisCommentField& f : comments->fields) {
+        if (IsVorbisPictureName(f.name)) {
+            WriteVorbisCommentPicture(f.value, tags);
+        } else if (NameIs(f.name, "AUTHOR")) {
+            if (!author && !f.value.empty()) author = TagValue(f.value);
+        } else {
+            tags.SetNamedUtf8(f.name, TagValue(f.value));
+        }
     }
-    if (!tags.artist) tags.artist = author;
-    return tags;
+    if (author) tags.SetUtf8(TagField::Artist, *author);
 }
 
 }  // namespace zan::ogg

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "parsers/tags/TagWriter.h"
+
 namespace zan::ogg {
 
 // The OGM stream header, little-endian, after the packet-type byte 0x01:
@@ -86,16 +88,13 @@ struct SpeexHeader {
 std::optional<SpeexHeader> ParseSpeexHeader(const uint8_t* packet, size_t size);
 
 // A comment block, as Vorbis, Opus, Speex, FLAC and Theora all carry it
-// (little-endian): vendor length and vendor text, comment count, then each
-// comment as a length and "NAME=value" in UTF-8, names without regard to
-// case. Only the first TITLE and ARTIST (AUTHOR when there is no ARTIST)
-// are kept, each cut to kMaxTagText bytes.
-struct CommentTags {
-    static constexpr size_t kMaxTagText = 1024;
-    std::optional<std::string> title;
-    std::optional<std::string> artist;
-};
-CommentTags ParseCommentTags(const uint8_t* block, size_t size);
+// (formats/VorbisComment.h): the fields the tag writer knows (title,
+// artist, album, genre, date, description or comment, copyright, ...),
+// each value cut to kMaxTagText bytes on a character boundary; AUTHOR,
+// speexenc's name for the artist, when there is no ARTIST; the cover of a
+// METADATA_BLOCK_PICTURE field.
+inline constexpr size_t kMaxTagText = 1024;
+void WriteCommentTags(const uint8_t* block, size_t size, TagWriter& tags);
 
 // Theora identification header 0x80 "theora": the picture size, frame
 // rate and nominal bit rate of the stream record; the frame rate and the

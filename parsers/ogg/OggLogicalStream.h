@@ -48,8 +48,12 @@ public:
     // No further header packets are expected.
     bool done = false;
     // The next packet is the comment header of an Opus, FLAC, Speex or
-    // Theora stream, the last header packet read from it.
+    // Theora stream, the last header packet read from it but in FLAC.
     bool commentNext = false;
+    // FLAC: metadata blocks, one a packet, follow the comment block up to
+    // the one marked last; a PICTURE block among them is the cover.
+    bool flacMetadataNext = false;
+    uint32_t flacMetadataPackets = 0;
 
     // What the identification packet held, by kind.
     OgmHeader ogm;

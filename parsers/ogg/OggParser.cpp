@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/FlacPicture.h"
 #include "io/ByteView.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
@@ -115,11 +116,17 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
         const uint8_t* data = packet.packet;
         const size_t size = static_cast<size_t>(packet.bytes);
 
+        if (stream.flacMetadataNext) {
+            TakeFlacMetadata(stream, data, size);
+            if (stream.done) break;
+            continue;
+        }
         if (stream.commentNext) {
             TakeComment(stream, data, size);
             stream.commentNext = false;
-            stream.done = true;
-            break;
+            stream.done = !stream.flacMetadataNext;
+            if (stream.done) break;
+            continue;
         }
         if (ogg::IsTheoraPacket(data, size)) {
             videoFound_ = true;
@@ -221,7 +228,7 @@ bool OggParser::TakeOtherHeader(OggLogicalStream& stream, const uint8_t* data, s
 // then the block; a Speex comment packet is the block alone; in FLAC the
 // first metadata block after STREAMINFO is the comment block (type 4, a
 // 24-bit big-endian length); Theora's is 0x81 "theora" then the block.
-void OggParser::TakeComment(const OggLogicalStream& stream, const uint8_t* data, size_t size) {
+void OggParser::TakeComment(OggLogicalStream& stream, const uint8_t* data, size_t size) {
     switch (stream.kind) {
         case LogicalKind::Opus:
             if (size > 8 && std::memcmp(data, "OpusTags", 8) == 0) SetTags(data + 8, size - 8);
@@ -230,7 +237,7 @@ void OggParser::TakeComment(const OggLogicalStream& stream, const uint8_t* data,
             SetTags(data, size);
             break;
         case LogicalKind::Flac:
-            if (size > 4 && (data[0] & 0x7F) == 4) SetTags(data + 4, std::min<size_t>(size - 4, LoadBE24(data + 1)));
+            TakeFlacMetadata(stream, data, size);
             break;
         case LogicalKind::Theora:
             if (size > 7 && data[0] == 0x81 && std::memcmp(data + 1, "theora", 6) == 0) SetTags(data + 7, size - 7);
@@ -240,16 +247,33 @@ void OggParser::TakeComment(const OggLogicalStream& stream, const uint8_t* data,
     }
 }
 
-// Title and artist of the first stream that names them.
-void OggParser::SetTags(const uint8_t* block, size_t size) {
-    const ogg::CommentTags tags = ogg::ParseCommentTags(block, size);
-    if (tags.title && !tags.title->empty() && attributes.FindValue(KeyTitle) == nullptr) {
-        SetString(KeyTitle, Utf8ToUtf16(*tags.title));
+// A FLAC metadata block, one a packet: a header byte (bit 7: the last
+// block; bits 0-6: the type, 4 the comment, 6 a picture), a 24-bit
+// big-endian length, the block. The blocks end at the one marked last, at
+// a packet that is no metadata block (audio frames start FF F8), or after
+// the few a file holds.
+void OggParser::TakeFlacMetadata(OggLogicalStream& stream, const uint8_t* data, size_t size) {
+    constexpr uint32_t kMaxMetadataPackets = 64;
+    constexpr uint8_t kBlockComment = 4;
+    constexpr uint8_t kBlockPicture = 6;
+    const uint8_t type = data[0] & 0x7F;
+    const bool metadata = size >= 4 && type < 127 && data[0] != 0xFF;
+    if (metadata) {
+        const size_t length = std::min<size_t>(size - 4, LoadBE24(data + 1));
+        if (type == kBlockComment) SetTags(data + 4, length);
+        if (type == kBlockPicture) {
+            if (auto picture = ParseFlacPicture(std::span<const uint8_t>(data + 4, length))) {
+                tags_.Picture(picture->data, picture->type);
+            }
+        }
     }
-    if (tags.artist && !tags.artist->empty() && attributes.FindValue(KeyArtist) == nullptr) {
-        SetString(KeyArtist, Utf8ToUtf16(*tags.artist));
-    }
+    const bool last = !metadata || (data[0] & 0x80) != 0 || ++stream.flacMetadataPackets >= kMaxMetadataPackets;
+    stream.flacMetadataNext = !last;
+    if (last) stream.done = true;
 }
+
+// The tags of a comment block; the first stream that names a field wins.
+void OggParser::SetTags(const uint8_t* block, size_t size) { ogg::WriteCommentTags(block, size, tags_); }
 
 void OggParser::AddAudioRecord(OggLogicalStream& stream, const char16_t* name, uint32_t codecId,
                                const AudioFormat& audio) {

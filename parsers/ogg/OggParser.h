@@ -1,7 +1,9 @@
 // Ogg files: Vorbis, Opus, FLAC and Speex audio, OGM and DirectShow stream
 // headers, Theora video. Stream headers are looked for in the first 64 KiB
 // only and the duration comes from the granule positions of the pages in
-// the last 64 KiB; nothing else of the file is read.
+// the last 64 KiB; nothing else of the file is read. The comment headers
+// give the tags (101 to 109) and a cover picture (110, 111), as a
+// METADATA_BLOCK_PICTURE comment or, in FLAC, a PICTURE metadata block.
 //
 // Reported codes: 8 for audio only, 526 for Theora video (alone or with a
 // Xiph audio codec), 521 for other video (OGM, DirectShow, or Theora with
@@ -15,6 +17,7 @@
 
 #include "core/MediaParser.h"
 #include "parsers/ogg/OggLogicalStream.h"
+#include "parsers/tags/TagWriter.h"
 
 namespace zan {
 
@@ -39,7 +42,8 @@ private:
     void ReadPage(ogg::OggLogicalStream& stream, ogg_page& page);
     void ReadIdentification(ogg::OggLogicalStream& stream, ogg_packet& packet);
     bool TakeOtherHeader(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
-    void TakeComment(const ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
+    void TakeComment(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
+    void TakeFlacMetadata(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
     void SetTags(const uint8_t* block, size_t size);
     void AddOgmStream(ogg::OggLogicalStream& stream);
     void AddTheoraStream(ogg::OggLogicalStream& stream);
@@ -57,6 +61,8 @@ private:
     bool vorbisFound_ = false;
     // Opus, FLAC or Speex audio was found (the Xiph codecs besides Vorbis).
     bool xiphAudioFound_ = false;
+    // The tags of every stream: the first stream that names a field gives it.
+    TagWriter tags_{attributes};
 };
 
 // Content detector (OggDetector.cpp): 8, 521 or 526 as the parser decides.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/ApeTag.h"
+#include "formats/Base64.h"
 #include "formats/FlacPicture.h"
 #include "formats/Id3v2Frames.h"
 #include "core/AttributeKeys.h"
@@ -67,7 +68,35 @@ void WriteId3Frames(uint8_t major, uint8_t flags, std::vector<uint8_t>& body, Ta
 void WriteVorbisComments(std::span<const uint8_t> block, TagWriter& tags) {
     const auto comments = ParseVorbisComments(block);
     if (!comments) return;
-    for (const VorbisCommentField& f : comments->fields) tags.SetNamedUtf8(f.name, f.value);
+    for (const VorbisCommentField& f : comments->fields) {
+        if (IsVorbisPictureName(f.name)) {
+            WriteVorbisCommentPicture(f.value, tags);
+        } else {
+            tags.SetNamedUtf8(f.name, f.value);
+        }
+    }
+}
+
+bool IsVorbisPictureName(std::string_view name) {
+    constexpr std::string_view kName = "METADATA_BLOCK_PICTURE";
+    if (name.size() != kName.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+        if (c != kName[i]) return false;
+    }
+    return true;
+}
+
+void WriteVorbisCommentPicture(std::string_view base64, TagWriter& tags) {
+    // The picture type is the block's first field: decode those 4 bytes
+    // (6 characters) first, and the whole block only when it is wanted.
+    const auto head = DecodeBase64(base64.substr(0, 8), 4);
+    if (!head || head->size() < 4) return;
+    const uint32_t type = (uint32_t{(*head)[0]} << 24) | (uint32_t{(*head)[1]} << 16) | (uint32_t{(*head)[2]} << 8) | (*head)[3];
+    if (!tags.WantsPicture(type)) return;
+    const auto block = DecodeBase64(base64, kMaxTagRead);
+    if (!block) return;
+    if (const auto picture = ParseFlacPicture(*block)) tags.Picture(picture->data, picture->type);
 }
 
 uint64_t ReadId3v2Tag(ByteView tag, TagWriter& tags) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "io/ByteView.h"
 #include "parsers/tags/TagWriter.h"
@@ -17,8 +18,14 @@ namespace zan {
 // common); a tag that claims more is read up to here.
 inline constexpr uint32_t kMaxTagRead = 16u << 20;
 
-// The fields of a Vorbis comment block.
+// The fields of a Vorbis comment block, and the cover of its
+// METADATA_BLOCK_PICTURE fields.
 void WriteVorbisComments(std::span<const uint8_t> block, TagWriter& tags);
+
+// The value of a METADATA_BLOCK_PICTURE comment: a FLAC PICTURE block in
+// base64. Decoded only when the writer still wants a picture of its type.
+bool IsVorbisPictureName(std::string_view name);
+void WriteVorbisCommentPicture(std::string_view base64, TagWriter& tags);
 
 // The ID3v2 tag whose header starts at the view's begin, inside the view:
 // its text frames and attached pictures. Returns the bytes the tag takes

@@ -191,6 +191,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"mpegstream/video_800k.m2v", {kMpegStream, kMpegStream, true, F::MpegStream, kMp3}},
         {"ogg/flac_ffmpeg_22k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/flac_ogg_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
+        {"ogg/flac_ogg_cover_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
         {"ogg/opus_ffmpeg_16k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/opus_opusenc_44k_stereo.opus", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/opus_opusenc_48k_mono.opus", {kOggAudio, kOggAudio, true, F::Ogg}},

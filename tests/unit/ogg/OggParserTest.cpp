@@ -618,6 +618,124 @@ TEST(OggTags, LongValueIsCutOnACharacterBoundary) {
     EXPECT_EQ(ogg.Text(KeyTitle), std::string(1023, 'a'));
 }
 
+// The other fields of the comment header: album, genre, the year of the
+// date, the description (or comment) and the copyright, whatever their case.
+TEST(OggTags, AlbumGenreDateDescriptionAndCopyright) {
+    const struct {
+        const char* name;
+        Bytes block;
+        std::optional<std::string> album, genre, year, description, rights;
+    } cases[] = {
+        {"all", CommentBlock({"ALBUM=Ogg Tests", "genre=Jazz", "DATE=2021-05-04", "DESCRIPTION=Quiet", "Copyright=(c) A"}),
+         "Ogg Tests", "Jazz", "2021", "Quiet", "(c) A"},
+        {"commentForDescription", CommentBlock({"COMMENT=From the comment", "DESCRIPTION=Later"}), std::nullopt,
+         std::nullopt, std::nullopt, "From the comment", std::nullopt},
+        {"yearOnly", CommentBlock({"DATE=1999"}), std::nullopt, std::nullopt, "1999", std::nullopt, std::nullopt},
+        {"emptyValues", CommentBlock({"ALBUM=", "GENRE= "}), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto ogg = zantest::Load<OggParser>(
+            TaggedStream(1, OpusHead(2, 312, 48000), Bytes().Text("OpusTags").Append(c.block)));
+        ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
+        EXPECT_EQ(ogg.Text(KeyAlbum), c.album) << c.name;
+        EXPECT_EQ(ogg.Text(KeyGenre), c.genre) << c.name;
+        EXPECT_EQ(ogg.Text(KeyYear), c.year) << c.name;
+        EXPECT_EQ(ogg.Text(KeyDescription), c.description) << c.name;
+        EXPECT_EQ(ogg.Text(KeyRights), c.rights) << c.name;
+    }
+}
+
+// A FLAC PICTURE block: type, MIME type, description, size, depth,
+// colours, then the picture.
+Bytes PictureBlock(uint32_t type, const Bytes& picture) {
+    return Bytes().BE32(type).BE32(10).Text("image/jpeg").BE32(0).BE32(64).BE32(48).BE32(24).BE32(0)
+        .BE32(static_cast<uint32_t>(picture.size())).Append(picture);
+}
+
+std::string Base64(const Bytes& bytes) {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
+
+// The cover of a METADATA_BLOCK_PICTURE comment (a PICTURE block in
+// base64): the front cover wins over a picture of another type before it;
+// a value that is no base64 or no PICTURE block gives none.
+TEST(OggTags, PictureOfTheComments) {
+    const Bytes front = Bytes{0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    const Bytes back = Bytes{0xFF, 0xD8, 0xFF, 0xE1, 9};
+    const std::string frontField = "METADATA_BLOCK_PICTURE=" + Base64(PictureBlock(3, front));
+    const std::string backField = "metadata_block_picture=" + Base64(PictureBlock(4, back));
+    const struct {
+        const char* name;
+        Bytes block;
+        std::optional<std::vector<uint8_t>> picture;
+        std::optional<uint32_t> type;
+    } cases[] = {
+        {"front", CommentBlock({frontField}), front.vec(), 3u},
+        {"frontAfterBack", CommentBlock({backField, frontField}), front.vec(), 3u},
+        {"backOnly", CommentBlock({backField}), back.vec(), 4u},
+        {"frontThenBack", CommentBlock({frontField, backField}), front.vec(), 3u},
+        {"notBase64", CommentBlock({"METADATA_BLOCK_PICTURE=!!!!"}), std::nullopt, std::nullopt},
+        {"cutBlock", CommentBlock({"METADATA_BLOCK_PICTURE=" + Base64(PictureBlock(3, front)).substr(0, 40)}),
+         std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto ogg = zantest::Load<OggParser>(
+            TaggedStream(1, OpusHead(2, 312, 48000), Bytes().Text("OpusTags").Append(c.block)));
+        ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
+        EXPECT_EQ(ogg.Blob(KeyPicture), c.picture) << c.name;
+        EXPECT_EQ(ogg.U32(KeyPictureValue), c.type) << c.name;
+    }
+}
+
+// In FLAC the picture is a metadata block of its own, a packet after the
+// comment block; the blocks end at the one marked last.
+TEST(OggTags, PictureBlockOfFlac) {
+    const Bytes cover = Bytes{0xFF, 0xD8, 0xFF, 0xE0, 7, 7};
+    const Bytes tags = CommentBlock({"TITLE=Night Drive"});
+    const Bytes comment = Bytes().U8(0x04).BE24(static_cast<uint32_t>(tags.size())).Append(tags);
+    const Bytes picture = PictureBlock(3, cover);
+    const Bytes lastPicture = Bytes().U8(0x86).BE24(static_cast<uint32_t>(picture.size())).Append(picture);
+    const Bytes padding = Bytes().U8(0x81).BE24(4).Zeros(4);
+    const Bytes laterPicture = Bytes().U8(0x06).BE24(static_cast<uint32_t>(picture.size())).Append(picture);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> packets;  // after the identification packet
+        bool picture;
+    };
+    const Case cases[] = {
+        {"commentThenPicture", {comment, lastPicture}, true},
+        {"pictureAfterTheLastBlock", {Bytes().U8(0x84).BE24(static_cast<uint32_t>(tags.size())).Append(tags), lastPicture},
+         false},
+        {"pictureAfterPaddingMarkedLast", {comment, padding, laterPicture}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> pages = {Page(1, 0, 0, kFirst, {FlacHeaderPacket(44100, 2)})};
+        uint32_t sequence = 1;
+        for (const Bytes& packet : c.packets) pages.push_back(Page(1, sequence++, 0, 0, {packet}));
+        pages.push_back(Page(1, sequence, 16000, kLast, {Bytes{0xFF, 0xF8, 0, 0}}));
+        Bytes file;
+        for (const Bytes& page : pages) file.Append(page);
+        const auto ogg = zantest::Load<OggParser>(file);
+        ASSERT_EQ(ogg.result, ZAN_OK) << c.name;
+        EXPECT_EQ(ogg.Text(KeyTitle), "Night Drive") << c.name;
+        EXPECT_EQ(ogg.Blob(KeyPicture).has_value(), c.picture) << c.name;
+        if (c.picture) {
+            EXPECT_EQ(ogg.Blob(KeyPicture), cover.vec()) << c.name;
+        }
+    }
+}
+
 TEST(OggTags, TheFirstStreamThatNamesThemWins) {
     const Bytes untagged = Bytes().U8(0x81).Text("theora").Append(CommentBlock({"ENCODER=x"}));
     const Bytes tagged = Bytes().U8(3).Text("vorbis").Append(CommentBlock({"TITLE=Audio", "ARTIST=Band"})).U8(1);

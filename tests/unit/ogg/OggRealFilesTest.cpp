@@ -38,6 +38,26 @@ TEST(OggRealFiles, DetectorAgreesWithTheParser) {
     }
 }
 
+// Tags beyond title and artist, and the front cover: opusenc writes it as
+// a METADATA_BLOCK_PICTURE comment, flac as a PICTURE metadata block. The
+// cover is the JPEG file given to both, byte for byte.
+TEST(OggRealFiles, TagsAndCover) {
+    const std::vector<uint8_t> cover = zantest::ReadFile(zantest::MediaFile("picture/picture_64x48.jpg"));
+    ASSERT_EQ(cover.size(), 535u);
+    for (const char* file : {"ogg/opus_cover_tags_16k_mono.opus", "ogg/flac_ogg_cover_16k_mono.oga"}) {
+        const auto ogg = zantest::LoadFile<OggParser>(zantest::MediaFile(file));
+        ASSERT_EQ(ogg.result, ZAN_OK) << file;
+        EXPECT_EQ(ogg.Text(KeyTitle), "Night Drive") << file;
+        EXPECT_EQ(ogg.Text(KeyAlbum), "Ogg Tests") << file;
+        EXPECT_EQ(ogg.Text(KeyGenre), "Jazz") << file;
+        EXPECT_EQ(ogg.Text(KeyYear), "2021") << file;
+        EXPECT_EQ(ogg.Text(KeyDescription), "A quiet tone") << file;
+        EXPECT_EQ(ogg.Text(KeyRights), "2021 Ana N\xc3\xba\xc3\xb1" "ez") << file;
+        EXPECT_EQ(ogg.Blob(KeyPicture), cover) << file;
+        EXPECT_EQ(ogg.U32(KeyPictureValue), 3u) << file;
+    }
+}
+
 TEST(OggRealFiles, EveryTruncationEndsCleanly) {
     const std::vector<uint8_t> whole = zantest::ReadFile(zantest::MediaFile("ogg/theora_vorbis.ogv"));
     ASSERT_FALSE(whole.empty());
