@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
+#include "io/ByteView.h"
 #include "parsers/audio/Id3Tags.h"
 #include "parsers/audio/Mp3Parser.h"
 
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zan::MemorySource memory(data, size);
             zan::SourceHandle handle(&memory);
             zan::AttributeStore store;
-            zan::ReadId3v2Frames(handle, zan::Id3v2Header::kSize, *tag, store);
+            const zan::ByteView body(handle, zan::Id3v2Header::kSize, zan::Id3v2Header::kSize + tag->bodySize);
+            zan::ReadId3v2Frames(body, *tag, store);
         }
     }
     for (uint32_t key : {zan::KeyTitle, zan::KeyGenre}) {

@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "formats/AdtsHeader.h"
+#include "io/ByteView.h"
 #include "io/CodecIds.h"
-#include "io/Readers.h"
 #include "io/Saturate.h"
 
 namespace zan {
 namespace {
 
-// One 7-byte header at the current position.
-bool ReadHeader(SourceHandle& src, AdtsHeader* out) {
+// The 7-byte header at an offset of the file.
+bool ReadHeaderAt(ByteView& file, uint64_t offset, AdtsHeader* out) {
     uint8_t b[AdtsHeader::kSize];
-    if (!src.ReadExact(b, sizeof b)) return false;
+    if (!file.Seek(offset) || !file.Read(b, sizeof b)) return false;
     *out = AdtsHeader::Parse(b);
     return true;
 }
@@ -32,30 +32,28 @@ AacParser::AacParser(SourceHandle* src) : MediaParser(src) {
 }
 
 uint32_t AacParser::LoadFile() {
-    SourceHandle& src = *source;
-    const uint64_t fileSize = src.GetSize();
+    ByteView file(*source);
+    const uint64_t fileSize = file.Size();
     if (fileSize < 8) return ZAN_E_FAIL;
-    src.Seek(0, SeekBegin);
 
     AdtsHeader header;
-    if (!ReadHeader(src, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
-    uint64_t frameStart = 0;
-    frameStart += header.frameLength;
-    if (src.Seek(static_cast<int64_t>(frameStart), SeekBegin) == 0) return ZAN_E_FAIL;
-    if (!ReadHeader(src, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
+    if (!ReadHeaderAt(file, 0, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
+    uint64_t frameStart = header.frameLength;
+    if (!ReadHeaderAt(file, frameStart, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
     const uint32_t rate = header.SampleRate();
     const uint32_t channels = header.channelConfig;
 
     // Walk: the blocks of the second and every later frame. Layer and
     // profile are not tested past the second header; the walk ends at the
     // end of the file, a header cut short, a lost sync or a frame too short
-    // to hold its header. Coded bytes are summed over the same frames.
+    // to hold its header (so every step moves on by 7 bytes at least).
+    // Coded bytes are summed over the same frames.
     blocks = header.rawBlocks;
     uint64_t codedBytes = std::min<uint64_t>(header.frameLength, fileSize - frameStart);
     for (;;) {
         frameStart += header.frameLength;
-        if (frameStart >= fileSize || src.Seek(static_cast<int64_t>(frameStart), SeekBegin) == 0) break;
-        if (!ReadHeader(src, &header) || !header.sync || header.frameLength < AdtsHeader::kSize) break;
+        if (frameStart >= fileSize) break;
+        if (!ReadHeaderAt(file, frameStart, &header) || !header.sync || header.frameLength < AdtsHeader::kSize) break;
         blocks += header.rawBlocks;
         codedBytes += std::min<uint64_t>(header.frameLength, fileSize - frameStart);
     }

@@ -5,7 +5,6 @@
 
 #include "core/AttributeKeys.h"
 #include "io/Readers.h"
-#include "io/WalkGuard.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 
@@ -99,35 +98,29 @@ void DecodeId3Text(AttributeStore& attributes, uint32_t key, std::span<const uin
     if (auto text = DecodeId3TextValue(key, body)) attributes.SetString(key, *text);
 }
 
-void ReadId3v2Frames(SourceHandle& src, uint64_t bodyStart, const Id3v2Header& header,
-                     AttributeStore& attributes) {
+void ReadId3v2Frames(ByteView body, const Id3v2Header& header, AttributeStore& attributes) {
     const uint32_t version = static_cast<uint32_t>(header.major) | (static_cast<uint32_t>(header.revision) << 8);
     if (version < 3 || header.bodySize <= 10) return;
     // ID3v2.4 frame sizes are syncsafe like the tag size; v2.3 sizes are
     // plain big-endian.
     const bool syncsafeSizes = header.major == 4;
-    const uint64_t fileSize = src.GetSize();
-    uint64_t pos = bodyStart;
-    uint64_t left = header.bodySize;
-    WalkGuard guard(header.bodySize / 10 + 1);
-    while (left > 10 && guard.Step(pos)) {
+    // Every frame moves on by its 10-byte header at least.
+    while (body.Left() > 10) {
         uint8_t frame[10];
-        if (src.Seek(static_cast<int64_t>(pos), SeekBegin) == 0 || !src.ReadExact(frame, sizeof frame)) return;
-        pos += 10;
-        left -= 10;
+        if (!body.Read(frame, sizeof frame)) return;
         // Padding (zero bytes) ends the frames.
         if (frame[0] == 0) return;
         const uint32_t size = syncsafeSizes ? ReadSyncsafe28(frame + 4) : LoadBE32(frame + 4);
         if (size == 0) continue;
-        if (size > left || pos + size > fileSize) return;
+        if (size > body.Left()) return;
         const uint32_t key = FrameKeyOf(frame);
         if (key != 0 && frame[0] == 'T') {
-            std::vector<uint8_t> body(size);
-            if (!src.ReadExact(body.data(), size)) return;
-            DecodeId3Text(attributes, key, body);
+            const std::vector<uint8_t> text = body.Bytes(size);
+            if (text.empty()) return;
+            DecodeId3Text(attributes, key, text);
+        } else {
+            body.Skip(size);
         }
-        pos += size;
-        left -= size;
     }
 }
 
@@ -147,24 +140,22 @@ bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attribu
     return true;
 }
 
-Id3v2Run WalkId3v2Tags(SourceHandle& src, uint64_t start,
-                       const std::function<void(uint64_t bodyStart, const Id3v2Header&)>& onTag) {
-    const uint64_t fileSize = src.GetSize();
-    Id3v2Run run{start, true};
-    WalkGuard guard(static_cast<uint32_t>(std::min<uint64_t>(fileSize / Id3v2Header::kSize + 1, UINT32_MAX)));
-    while (guard.Step(run.end)) {
+Id3v2Run WalkId3v2Tags(ByteView file, const std::function<void(ByteView body, const Id3v2Header&)>& onTag) {
+    Id3v2Run run{file.Position(), true};
+    // Every tag moves on by its 10-byte header at least.
+    while (file.Left() >= Id3v2Header::kSize) {
         uint8_t head[Id3v2Header::kSize];
-        if (src.Seek(static_cast<int64_t>(run.end), SeekBegin) == 0 || !src.ReadExact(head, sizeof head)) break;
+        if (!file.Read(head, sizeof head)) break;
         const auto tag = ParseId3v2Header(head);
         if (!tag) break;
-        const uint64_t bodyStart = run.end + Id3v2Header::kSize;
-        if (tag->bodySize > fileSize - bodyStart) {
+        ByteView body = file.Take(tag->bodySize);
+        if (file.RanOut()) {
             // The body cannot be read whole: the file is cut or the size is wrong.
-            run = {fileSize, false};
+            run = {file.End(), false};
             break;
         }
-        if (onTag) onTag(bodyStart, *tag);
-        run.end = bodyStart + tag->bodySize;
+        if (onTag) onTag(body, *tag);
+        run.end = body.End();
     }
     return run;
 }

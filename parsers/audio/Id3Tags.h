@@ -14,29 +14,27 @@
 #include "core/AttributeStore.h"
 #include "formats/Id3Genres.h"
 #include "formats/Id3v2Header.h"
-#include "io/SourceHandle.h"
+#include "io/ByteView.h"
 
 namespace zan {
 
-// The ID3v2 tags one after the other from start: end is the first byte after
-// the last tag; complete is false when a tag's body runs past the end of the
-// file (end is then the file size). onTag(bodyStart, header) runs for every
-// whole tag.
+// The ID3v2 tags one after the other from the view's position: end is the
+// first byte after the last tag; complete is false when a tag's body runs
+// past the end of the view (end is then the view's end). onTag(body,
+// header) runs for every whole tag, with a view of its body.
 struct Id3v2Run {
     uint64_t end = 0;
     bool complete = true;
 };
-Id3v2Run WalkId3v2Tags(SourceHandle& src, uint64_t start,
-                       const std::function<void(uint64_t bodyStart, const Id3v2Header&)>& onTag);
+Id3v2Run WalkId3v2Tags(ByteView file, const std::function<void(ByteView body, const Id3v2Header&)>& onTag);
 
-// Walks the frames of one tag body, [bodyStart, bodyStart + header.bodySize)
-// of the source, and decodes the TIT2, TPE1, TCON and TALB frames into keys
-// 101, 102, 103 and 104. Other frames are stepped over without being read.
-// Only tags whose version bytes (major, revision) read as a little-endian
-// 16-bit value of at least 3 and whose body exceeds 10 bytes are walked.
-// Leaves the source position anywhere inside the body.
-void ReadId3v2Frames(SourceHandle& src, uint64_t bodyStart, const Id3v2Header& header,
-                     AttributeStore& attributes);
+// Walks the frames of one tag body (the view, header.bodySize bytes unless
+// the file ends sooner) and decodes the TIT2, TPE1, TCON and TALB frames
+// into keys 101, 102, 103 and 104. Other frames are stepped over without
+// being read. Only tags whose version bytes (major, revision) read as a
+// little-endian 16-bit value of at least 3 and whose body exceeds 10 bytes
+// are walked.
+void ReadId3v2Frames(ByteView body, const Id3v2Header& header, AttributeStore& attributes);
 
 // The text of one text frame body (encoding byte first) as it is stored
 // under key; nullopt when the body holds no decodable text. Encoding 0 is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/MpegAudioHeader.h"
+#include "io/ByteView.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/Id3Tags.h"
@@ -17,11 +18,12 @@ constexpr uint32_t kCheckedFrames = 32;
 // Bit 9 of a frame header.
 constexpr uint32_t kPaddingBit = 1u << 9;
 
-// Big-endian value at an offset of the file; 0 when the offset cannot be
-// reached, and bytes past the end count as 0.
-uint32_t ReadBE32At(SourceHandle& src, uint64_t offset) {
-    if (src.Seek(static_cast<int64_t>(offset), SeekBegin) == 0) return 0;
-    return ReadBE32(src);
+// Big-endian value at an offset of the file; 0 when the offset is past the
+// end, and bytes past the end count as 0.
+uint32_t BE32At(ByteView file, uint64_t offset) {
+    uint8_t b[4] = {};
+    if (file.Seek(offset)) file.ReadSome(b, sizeof b);
+    return LoadBE32(b);
 }
 
 }  // namespace
@@ -41,29 +43,25 @@ Mp3Parser::Mp3Parser(SourceHandle* src, const char16_t* filePath) : MediaParser(
 // version, flags and a syncsafe body size. audioStart becomes the first
 // byte after the last tag.
 bool Mp3Parser::ReadId3v2Tags() {
-    SourceHandle& src = *source;
-    const Id3v2Run run = WalkId3v2Tags(src, 0, [&](uint64_t bodyStart, const Id3v2Header& tag) {
-        ReadId3v2Frames(src, bodyStart, tag, attributes);
+    const Id3v2Run run = WalkId3v2Tags(ByteView(*source), [&](ByteView body, const Id3v2Header& tag) {
+        ReadId3v2Frames(body, tag, attributes);
     });
     audioStart = run.end;
     return run.complete;
 }
 
 bool Mp3Parser::ReadId3v1Tag() {
-    SourceHandle& src = *source;
+    ByteView file(*source);
     uint8_t tag[kId3v1Size];
-    if (src.Seek(-static_cast<int64_t>(kId3v1Size), SeekEnd) == 0 || !src.ReadExact(tag, sizeof tag)) return false;
+    if (file.Size() < kId3v1Size || !file.Seek(file.End() - kId3v1Size) || !file.Read(tag, sizeof tag)) return false;
     return ReadId3v1(tag, attributes);
 }
 
 bool Mp3Parser::FindFirstFrame() {
-    SourceHandle& src = *source;
-    const uint64_t fileSize = src.GetSize();
-    if (audioStart >= fileSize || src.Seek(static_cast<int64_t>(audioStart), SeekBegin) == 0) return false;
-    std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize - audioStart)));
-    uint32_t got = 0;
-    if (src.Read(window.data(), static_cast<uint32_t>(window.size()), &got) == 0) return false;
-    window.resize(got);
+    ByteView audio(*source, audioStart, source->GetSize());
+    if (audio.AtEnd()) return false;
+    std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindowSize, audio.Left())));
+    window.resize(audio.ReadSome(window.data(), window.size()));
     if (window.size() < 5) return false;
     const std::span<const uint8_t> bytes(window);
 
@@ -119,9 +117,9 @@ bool Mp3Parser::FindFirstFrame() {
 // otherwise stretch a constant-bit-rate duration (a large cover picture by
 // many seconds).
 void Mp3Parser::Describe(bool hasId3v1) {
-    SourceHandle& src = *source;
+    const ByteView file(*source);
     const MpegAudioHeader header(lastHeader);
-    const uint64_t fileSize = src.GetSize();
+    const uint64_t fileSize = file.Size();
     const uint64_t tail = hasId3v1 ? kId3v1Size : 0;
     const uint64_t audioBytes = fileSize > audioStart + tail ? fileSize - audioStart - tail : 0;
 
@@ -151,21 +149,25 @@ void Mp3Parser::Describe(bool hasId3v1) {
         SetU32(KeyDuration, ms);
     };
 
-    if (ReadBE32At(src, audioStart + 36) == FourCC("VBRI")) {
+    const uint64_t xing = audioStart + 4 + header.SideInfoSize();
+    if (BE32At(file, audioStart + 36) == FourCC("VBRI")) {
         // VBRI: byte count at +10 (not used), frame count at +14.
-        const uint32_t rate = MpegAudioHeader(ReadBE32At(src, audioStart)).SampleRate();
+        const uint32_t rate = MpegAudioHeader(BE32At(file, audioStart)).SampleRate();
         if (rate != 0) {
-            const uint32_t frames = ReadBE32At(src, audioStart + 50);
+            const uint32_t frames = BE32At(file, audioStart + 50);
             const uint32_t samplesPerFrame = rate < 32000 ? 576 : 1152;
             const float seconds = static_cast<float>(static_cast<double>(samplesPerFrame) * frames / rate);
             if (frames != 0) setBitRate(SaturateToU32(static_cast<double>(audioBytes) * 8 / seconds));
             setDuration(SaturateToU32(static_cast<double>(seconds * 1000.0f)));
         }
-    } else if (ReadBE32At(src, audioStart + 4 + header.SideInfoSize()) == FourCC("Xing")) {
-        // Xing: flags, then the frame count (flag bit 0) and byte count (bit 1).
-        const uint32_t flags = ReadBE32(src);
-        const uint32_t frames = (flags & 1) != 0 ? ReadBE32(src) : 0;
-        const uint32_t byteCount = (flags & 2) != 0 ? ReadBE32(src) : 0;
+    } else if (BE32At(file, xing) == FourCC("Xing")) {
+        // Xing: flags, then the frame count (flag bit 0) and byte count (bit
+        // 1), each only when its flag is set.
+        const uint32_t flags = BE32At(file, xing + 4);
+        const uint64_t framesAt = xing + 8;
+        const uint32_t frames = (flags & 1) != 0 ? BE32At(file, framesAt) : 0;
+        const uint64_t bytesAt = framesAt + ((flags & 1) != 0 ? 4 : 0);
+        const uint32_t byteCount = (flags & 2) != 0 ? BE32At(file, bytesAt) : 0;
         const uint32_t rate = header.SampleRate();
         if (frames != 0) {
             const uint64_t averageFrame = (byteCount != 0 ? byteCount : audioBytes) / frames;
@@ -186,35 +188,26 @@ void Mp3Parser::Describe(bool hasId3v1) {
 // A Windows executable: "MZ" and, at the offset in bytes 60 to 63,
 // "PE\0\0". Also an ELF executable or library ("\x7F" "ELF" at the start):
 // machine code is full of runs that pass the frame checks above.
-bool Mp3Parser::IsExecutable(SourceHandle& src) {
-    const uint64_t saved = src.position;
+bool Mp3Parser::IsExecutable(ByteView file) {
     uint8_t head[64];
-    bool executable = false;
-    if (src.Seek(0, SeekBegin) != 0 && src.ReadExact(head, sizeof head)) {
-        if (head[0] == 'M' && head[1] == 'Z') {
-            uint8_t pe[4];
-            executable = src.Seek(LoadLE32(head + 60), SeekBegin) != 0 && src.ReadExact(pe, sizeof pe) &&
-                         std::memcmp(pe, "PE\0\0", 4) == 0;
-        } else {
-            executable = std::memcmp(head, "\x7F" "ELF", 4) == 0;
-        }
+    if (!file.Read(head, sizeof head)) return false;
+    if (head[0] == 'M' && head[1] == 'Z') {
+        uint8_t pe[4];
+        return file.Seek(LoadLE32(head + 60)) && file.Read(pe, sizeof pe) && std::memcmp(pe, "PE\0\0", 4) == 0;
     }
-    src.Seek(static_cast<int64_t>(saved), SeekBegin);
-    return executable;
+    return std::memcmp(head, "\x7F" "ELF", 4) == 0;
 }
 
 uint32_t Mp3Parser::LoadFile() {
-    SourceHandle& src = *source;
     const bool tagsComplete = ReadId3v2Tags();
     const bool hasId3v1 = ReadId3v1Tag();
     // The component's text and picture replace what the tags above set.
-    src.Seek(0, SeekBegin);
     RunID3PlugInStep(tagComponent, path, attributes);
     if (!tagsComplete) return ZAN_E_FAIL;
 
     if (!FindFirstFrame()) return ZAN_E_FAIL;
     Describe(hasId3v1);
-    if (IsExecutable(src)) return ZAN_E_FAIL;
+    if (IsExecutable(ByteView(*source))) return ZAN_E_FAIL;
     return ZAN_OK;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/ID3TagStep.h"
 #include "core/MediaParser.h"
+#include "io/ByteView.h"
 
 namespace zan {
 
@@ -42,7 +43,7 @@ private:
     // audioStart; moves audioStart to the first candidate header.
     bool FindFirstFrame();
     void Describe(bool hasId3v1);
-    static bool IsExecutable(SourceHandle& src);
+    static bool IsExecutable(ByteView file);
 
     uint32_t lastHeader = 0;
     uint64_t audioStart = 0;

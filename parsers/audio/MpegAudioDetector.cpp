@@ -36,7 +36,7 @@ uint64_t SkipLeadingZeros(SourceHandle& src) {
 // the other, each a frame length past the last, all of the same layer:
 // Layer III gives MP3, Layers I and II MPEG audio.
 MediaTypeCode DetectMpegAudio(SourceHandle& src, const char16_t*) {
-    const Id3v2Run tags = WalkId3v2Tags(src, SkipLeadingZeros(src), nullptr);
+    const Id3v2Run tags = WalkId3v2Tags(ByteView(src, SkipLeadingZeros(src), src.GetSize()), nullptr);
     if (!tags.complete) return 0;
     ByteView audio(src, tags.end, src.GetSize());
     if (audio.AtEnd()) return 0;

@@ -68,7 +68,10 @@ AttributeStore WalkTag(const ByteVec& tag) {
     AttributeStore store;
     const auto header = ParseId3v2Header(tag.data());
     EXPECT_TRUE(header.has_value());
-    if (header) ReadId3v2Frames(handle, Id3v2Header::kSize, *header, store);
+    if (header) {
+        const ByteView body(handle, Id3v2Header::kSize, Id3v2Header::kSize + header->bodySize);
+        ReadId3v2Frames(body, *header, store);
+    }
     return store;
 }
 
@@ -194,7 +197,7 @@ TEST(Id3v2Frames, RealTagFromLame) {
     const auto header = ParseId3v2Header(head);
     ASSERT_TRUE(header.has_value());
     AttributeStore store;
-    ReadId3v2Frames(handle, 10, *header, store);
+    ReadId3v2Frames(ByteView(handle, 10, 10 + header->bodySize), *header, store);
     EXPECT_EQ(Text(store, KeyTitle), u"Test Title");
     EXPECT_EQ(Text(store, KeyArtist), u"Test Artist");
     EXPECT_EQ(Text(store, KeyAlbum), u"Test Album");
