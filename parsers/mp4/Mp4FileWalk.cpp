@@ -38,55 +38,31 @@ uint32_t Mp4FileWalk::BrandClass(uint32_t brand) {
 }
 
 bool Mp4FileWalk::Walk() {
-    ByteView file(*ctx_.src);
-    for (uint32_t boxes = 0; file.Left() >= 8 && boxes < kMaxTopLevelBoxes; ++boxes) {
-        const uint64_t start = file.Position();
-        uint64_t boxSize = file.BE32();
-        const uint32_t type = file.BE32();
-        if (type == FourCC("mdat") && boxSize == 1) {
-            // 64-bit size after the type, for media data of 4 GiB and more.
-            boxSize = file.BE64();
-            if (file.RanOut() || boxSize < 16) break;
-        } else if (boxSize < 8) {
-            break;
-        }
-        const uint64_t headerSize = file.Position() - start;
-        ByteView payload = file.Child(boxSize - headerSize);
-        SourceHandle& src = *ctx_.src;
-        if (src.position != payload.Begin() && src.Seek(static_cast<int64_t>(payload.Begin()), SeekBegin) == 0) {
-            return false;
-        }
-
-        switch (type) {
+    return BoxWalk::TopLevel(ByteView(*ctx_.src), [&](const BoxHeader& box, ByteView& payload) {
+        switch (box.type) {
             case FourCC("moov"):
-                if (!Mp4MovieWalk(ctx_).Movie(payload)) return false;
-                break;
+                return Mp4MovieWalk(ctx_).Movie(payload);
             case FourCC("ftyp"):
                 ctx_.facts.brandClass = BrandClass(payload.BE32());
-                break;
+                return true;
             case FourCC("skip"):
-                if (boxSize - 8 == kSkipPayload) {
+                if (box.size - 8 == kSkipPayload) {
                     uint8_t bytes[kSkipPayload];
                     if (payload.Read(bytes, kSkipPayload)) {
                         ctx_.attributes.SetBlob(KeySkipBoxData, bytes + kSkipDataOffset, kSkipDataBytes);
                     }
                 }
-                break;
+                return true;
             case FourCC("udta"):
-                if (!Mp4CameraMarkers(ctx_).WalkUserData(payload)) return false;
-                break;
+                return Mp4CameraMarkers(ctx_).WalkUserData(payload);
             case FourCC("moof"):
                 // Fragments of an inflated header are not followed.
                 if (ctx_.inflateDepth == 0) Mp4Fragments(ctx_).MovieFragment(payload);
-                break;
+                return true;
             default:
-                break;
+                return true;
         }
-        // A box that reaches the end of the file is the last one.
-        if (boxSize - headerSize >= file.Left()) break;
-        file.Seek(payload.End());
-    }
-    return true;
+    });
 }
 
 }  // namespace zan

@@ -10,15 +10,12 @@ namespace zan {
 
 class Mp4FileWalk {
 public:
-    // Top-level boxes looked at; a fragmented file has two per fragment.
-    static constexpr uint32_t kMaxTopLevelBoxes = 100000;
-
     explicit Mp4FileWalk(Mp4Context& ctx) : ctx_(ctx) {}
 
-    // Walks the whole source from offset 0. A box that cannot be stepped
-    // over (size 0 or smaller than its header) or that runs past the end of
-    // the source ends the walk, which then succeeds; a failing movie or
-    // user-data walk fails it.
+    // Walks the whole source from offset 0 (BoxWalk::TopLevel): a box that
+    // cannot be stepped over (size 0 or smaller than its header) or that
+    // runs past the end of the source ends the walk, which then succeeds; a
+    // failing movie or user-data walk fails it.
     bool Walk();
 
     // Brand class reported as attribute 2 for the major brand of "ftyp".

@@ -10,6 +10,7 @@
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Codecs.h"
 #include "parsers/mp4/Mp4Descriptors.h"
+#include "parsers/mp4/Mp4EntryBoxes.h"
 
 namespace zan {
 namespace {
@@ -30,27 +31,30 @@ constexpr uint32_t kMsAdpcm = 0x6D730002;     // "ms" + WAVE tag 0x0002
 constexpr uint32_t kImaAdpcm = 0x6D730011;    // "ms" + WAVE tag 0x0011
 constexpr uint16_t kWaveTagMpegLayer3 = 0x0055;
 
-// Offset of the first occurrence of the box type `type` at or after `from`
-// (the offset of the four type characters), looking only at types that
-// start below limit; -1 when there is none.
-long FindType(const uint8_t* e, size_t size, size_t from, uint64_t limit, uint32_t type) {
-    for (size_t k = from; k < limit && k + 4 <= size; ++k) {
-        if (LoadBE32(e + k) == type) return static_cast<long>(k);
-    }
-    return -1;
-}
+// Child boxes of a sound entry follow its 36 fixed bytes. A QuickTime
+// sound description of version 1 adds 16 bytes (samples per packet, bytes
+// per packet, bytes per frame, bytes per sample), one of version 2 36 (its
+// own fields for rate, channels and sample layout). ISO files write version
+// 0, and the version 1 of ISO keeps the 36 bytes, so the QuickTime offset
+// is taken only where a box fits there.
+constexpr size_t kQuickTimeV1Extra = 16;
+constexpr size_t kQuickTimeV2Extra = 36;
 
-// Types are searched up to 8 bytes before the end of the entry, as the
-// entry size gives it.
-uint64_t SearchLimit(uint64_t entrySize) { return entrySize > 8 ? entrySize - 8 : 0; }
+uint64_t SoundChildrenOffset(const uint8_t* e, ByteView entry) {
+    const uint16_t version = LoadBE16(e + 16);
+    const size_t extra = version == 1 ? kQuickTimeV1Extra : version == 2 ? kQuickTimeV2Extra : 0;
+    if (extra == 0) return kSoundFixed;
+    const uint64_t at = kSoundFixed + extra;
+    if (!entry.Seek(entry.Begin() + at)) return kSoundFixed;
+    const uint32_t boxSize = entry.BE32();
+    return !entry.RanOut() && boxSize >= 8 && boxSize <= entry.Size() - at ? at : kSoundFixed;
+}
 
 // A FourCC("....") value with its bytes in file order, as the shared
 // table compares them.
 constexpr uint32_t FileOrder(uint32_t type) {
     return (type >> 24) | ((type >> 8) & 0xFF00u) | ((type << 8) & 0xFF0000u) | (type << 24);
 }
-
-
 }  // namespace
 
 bool Mp4SampleTable::Walk(ByteView body) {
@@ -114,21 +118,13 @@ void Mp4SampleTable::NameMpegAudio() {
 
 // FLAC, ALAC and Opus entries: rate, channels and sample size from their
 // configuration box ("dfLa", "alac" - in QuickTime files inside "wave" -,
-// "dOps"), searched from the end of the fixed fields.
-void Mp4SampleTable::ApplySoundConfig(const uint8_t* e, size_t size, uint64_t entrySize, uint32_t type,
-                                      AudioFormat* audio) {
-    const uint32_t box = type == FourCC("fLaC") ? FourCC("dfLa") : type == FourCC("alac") ? FourCC("alac") : FourCC("dOps");
-    // The type is searched for, so its four characters may stand elsewhere
-    // (QuickTime's "frma" box holds "alac" too): a box is taken only where
-    // the size before the type fits in the entry.
-    long k = FindType(e, size, kSoundFixed, SearchLimit(entrySize), box);
-    while (k >= 4 && (LoadBE32(e + k - 4) < 8 || LoadBE32(e + k - 4) > size - static_cast<size_t>(k) + 4)) {
-        k = FindType(e, size, static_cast<size_t>(k) + 1, SearchLimit(entrySize), box);
-    }
-    if (k < 4) return;
-    const size_t payload = static_cast<size_t>(k) + 4;
-    const uint8_t* p = e + payload;
-    const size_t left = static_cast<size_t>(LoadBE32(e + k - 4)) - 8;
+// "dOps").
+void Mp4SampleTable::ApplySoundConfig(const Mp4EntryBoxes& children, uint32_t type, AudioFormat* audio) {
+    const uint32_t boxType = type == FourCC("fLaC") ? FourCC("dfLa") : type == FourCC("alac") ? FourCC("alac") : FourCC("dOps");
+    const Mp4EntryBoxes::Box* box = children.Find(boxType);
+    if (box == nullptr) return;
+    const uint8_t* p = box->payload.data();
+    const size_t left = box->payload.size();
     SoundConfig config;
     const bool ok = type == FourCC("fLaC")   ? ReadDfla(p, left, &config)
                     : type == FourCC("alac") ? ReadAlacConfig(p, left, &config)
@@ -162,16 +158,21 @@ void Mp4SampleTable::SampleDescriptions(ByteView& stsd) {
     const size_t got = entryView.ReadSome(entry.data(), entry.size());
     if (got < 8) return;
     entry.resize(got > fixed ? got : static_cast<size_t>(fixed));  // short fixed fields read as 0
+    // The child boxes: as far as the entry size, the file and the read
+    // limit go.
+    uint64_t childrenEnd = entrySize < inSource ? entrySize : inSource;
+    if (childrenEnd > kMaxEntryBytes) childrenEnd = kMaxEntryBytes;
+    const ByteView box(entryView.Source(), entryView.Begin(), entryView.Begin() + childrenEnd);
 
     if (sound) {
-        SoundEntry(entry.data(), got, entrySize);
+        SoundEntry(entry.data(), box);
     } else {
-        VisualEntry(entry.data(), got, entrySize);
+        VisualEntry(entry.data(), box);
     }
     if (count > 1) ctx_.facts.videoSupported = false;
 }
 
-void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySize) {
+void Mp4SampleTable::SoundEntry(const uint8_t* e, ByteView entry) {
     Mp4Facts& facts = ctx_.facts;
     const uint32_t type = LoadBE32(e + 4);
     switch (type) {
@@ -208,13 +209,17 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
     audio.samplesPerSec = LoadBE32(e + 32) >> 16;
     uint32_t bitRate = 0;
 
+    const Mp4EntryBoxes children(&ctx_.walkDepth, entry, SoundChildrenOffset(e, entry),
+                                 {FourCC("esds"), FourCC("dac3"), FourCC("dec3"), FourCC("dfLa"), FourCC("alac"),
+                                  FourCC("dOps")},
+                                 kMaxEntryBytes);
     bool mpegAudio = false;
     if (type == FourCC("mp4a")) {
-        // QuickTime files put the "esds" inside a "wave" box, so the entry
-        // is searched rather than walked.
-        const long k = FindType(e, size, kSoundFixed, SearchLimit(entrySize), FourCC("esds"));
-        if (k >= 0 && static_cast<size_t>(k) + 8 <= size) {
-            ByteCursor c(e + k + 8, size - static_cast<size_t>(k) - 8);
+        // "esds": version and flags (4), then the descriptors. QuickTime
+        // files put it inside the "wave" box.
+        const Mp4EntryBoxes::Box* esds = children.Find(FourCC("esds"));
+        if (esds != nullptr && esds->payload.size() >= 4) {
+            ByteCursor c(esds->payload.data() + 4, esds->payload.size() - 4);
             DecoderConfig config;
             if (ReadEsDecoderConfig(c, &config)) {
                 bitRate = config.BitRate();
@@ -229,23 +234,22 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
     } else if (type == FourCC("ac-3") || type == FourCC("ec-3")) {
         // The decoder configuration box gives channels and sample rate.
         const bool ac3 = type == FourCC("ac-3");
-        const long k = FindType(e, size, kSoundFixed, SearchLimit(entrySize), FourCC(ac3 ? "dac3" : "dec3"));
+        const Mp4EntryBoxes::Box* box = children.Find(FourCC(ac3 ? "dac3" : "dec3"));
         Ac3Config config;
-        if (k >= 0) {
-            const size_t payload = static_cast<size_t>(k) + 4;
-            const uint8_t* p = e + payload;
-            const size_t left = size > payload ? size - payload : 0;
+        if (box != nullptr) {
+            const uint8_t* p = box->payload.data();
+            const size_t left = box->payload.size();
             if (ac3 ? ReadDac3(p, left, &config) : ReadDec3(p, left, &config)) {
                 audio.channels = config.channels;
                 audio.samplesPerSec = config.samplesPerSec;
             }
         }
     } else if (type == FourCC("fLaC") || type == FourCC("alac") || type == FourCC("Opus")) {
-        ApplySoundConfig(e, size, entrySize, type, &audio);
+        ApplySoundConfig(children, type, &audio);
     } else if (type == FourCC("samr") || type == FourCC("sawb")) {
         // The AMR decoder configuration box follows the fixed fields.
         audio.channels = 1;
-        const uint32_t next = size >= kSoundFixed + 8 ? LoadBE32(e + kSoundFixed + 4) : 0;
+        const uint32_t next = children.FirstType();
         if (next != FourCC("damr") && next != FourCC("dawp")) facts.audioSupported = false;
     }
 
@@ -267,7 +271,7 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, size_t size, uint64_t entrySiz
     ctx_.streams.push_back(record);
 }
 
-void Mp4SampleTable::VisualEntry(const uint8_t* e, size_t size, uint64_t entrySize) {
+void Mp4SampleTable::VisualEntry(const uint8_t* e, ByteView entry) {
     Mp4Facts& facts = ctx_.facts;
     const uint32_t type = LoadBE32(e + 4);
     switch (type) {
@@ -286,41 +290,32 @@ void Mp4SampleTable::VisualEntry(const uint8_t* e, size_t size, uint64_t entrySi
     record.SetVideo(video);
     SetEntryCodec(record, type);
 
-    const uint64_t limit = SearchLimit(entrySize);
+    const Mp4EntryBoxes children(&ctx_.walkDepth, entry, kVisualFixed, {FourCC("avcC"), FourCC("esds")}, kMaxEntryBytes);
     if (type == FourCC("avc1")) {
-        size_t k = kVisualFixed;
-        while (k < limit && k + 4 <= size) {
-            const uint32_t here = LoadBE32(e + k);
-            if (here == FourCC("avcC") && k >= 4) {
-                ByteCursor c(e + k - 4, size - (k - 4));
-                const size_t consumed = ReadAvcConfiguration(c, ctx_.attributes);
-                const size_t next = k - 4 + consumed;
-                k = next > k + 4 ? next : k + 4;
-            } else if (here == FourCC("mvcC")) {
+        for (const Mp4EntryBoxes::Box& box : children.All()) {
+            if (box.type == FourCC("avcC")) {
+                ByteCursor c(box.payload.data(), box.payload.size());
+                ReadAvcConfigurationRecord(c, ctx_.attributes);
+            } else if (box.type == FourCC("mvcC")) {
                 facts.multiview = true;
-                k += 4;
-            } else {
-                ++k;
             }
         }
     } else if (type == FourCC("mp4v")) {
-        const long k = FindType(e, size, kVisualFixed, limit, FourCC("esds"));
-        if (k >= 0 && static_cast<size_t>(k) + 8 <= size) {
-            const size_t boxStart = static_cast<size_t>(k) - 4;
-            const uint32_t esdsSize = LoadBE32(e + boxStart);
-            const size_t descriptors = static_cast<size_t>(k) + 8;
-            ByteCursor c(e + descriptors, size - descriptors);
+        // "esds": version and flags (4), the descriptors, and after the
+        // decoder configuration the decoder specific information: the
+        // visual object sequence header.
+        const Mp4EntryBoxes::Box* esds = children.Find(FourCC("esds"));
+        if (esds != nullptr && esds->payload.size() >= 4) {
+            const uint8_t* descriptors = esds->payload.data() + 4;
+            const size_t size = esds->payload.size() - 4;
+            ByteCursor c(descriptors, size);
             DecoderConfig config;
             if (ReadEsDecoderConfig(c, &config)) {
                 record.InfoVideo().bitRate = config.BitRate();
                 record.FormatVideo().bitRate = config.BitRate();
-                // The rest of the "esds" box holds the decoder specific
-                // information: the visual object sequence header.
-                const size_t from = descriptors + c.Position();
-                uint64_t to = uint64_t{boxStart} + esdsSize;
-                if (to > size) to = size;
-                if (to > from) {
-                    ReadMpeg4VisualProfile(e + from, static_cast<size_t>(to - from), esdsSize, ctx_.attributes);
+                if (c.Position() < size) {
+                    ReadMpeg4VisualProfile(descriptors + c.Position(), size - c.Position(), esds->size,
+                                           ctx_.attributes);
                 }
             }
         }

@@ -1,6 +1,6 @@
 // The sample table of one audio or video track ("stbl"): the first sample
 // description becomes a stream record pair, with codec configuration from
-// its "esds" / "avcC" children, and the decoding-time table ("stts") gives
+// its child boxes ("esds", "avcC", "dac3" ...), and the decoding-time table ("stts") gives
 // a video track's frame rate.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "parsers/mp4/Mp4Box.h"
 #include "parsers/mp4/Mp4Context.h"
+#include "parsers/mp4/Mp4EntryBoxes.h"
 
 namespace zan {
 
@@ -27,10 +28,11 @@ public:
 
 private:
     void SampleDescriptions(ByteView& stsd);
-    void SoundEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
-    void VisualEntry(const uint8_t* entry, size_t size, uint64_t entrySize);
-    static void ApplySoundConfig(const uint8_t* entry, size_t size, uint64_t entrySize, uint32_t type,
-                                 AudioFormat* audio);
+    // fixed: the entry's fixed fields (zeros where the file lacks them);
+    // entry: a view of the whole entry, for its child boxes.
+    void SoundEntry(const uint8_t* fixed, ByteView entry);
+    void VisualEntry(const uint8_t* fixed, ByteView entry);
+    static void ApplySoundConfig(const Mp4EntryBoxes& children, uint32_t type, AudioFormat* audio);
     void FrameRate(ByteView& stts);
     void FirstChunkOffset(ByteView& box, bool wide);
     void NameMpegAudio();

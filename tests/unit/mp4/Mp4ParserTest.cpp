@@ -322,6 +322,45 @@ TEST(Mp4Parser, QuickTimeSoundEntryWithWaveBox) {
     EXPECT_EQ(f.format.audio.bitRate, 64000u);
 }
 
+// Where the child boxes of a sound entry begin: after 36 bytes, 16 more in
+// a QuickTime version 1 description, 36 more in version 2; a version 1
+// entry whose boxes follow the 36 bytes (the ISO form) is read there.
+struct SoundChildrenCase {
+    const char* name;
+    uint16_t version;
+    size_t extra;  // bytes between the 36 fixed ones and the first box
+};
+
+class Mp4SoundChildren : public ::testing::TestWithParam<SoundChildrenCase> {};
+
+TEST_P(Mp4SoundChildren, EsdsIsFound) {
+    const SoundChildrenCase& c = GetParam();
+    const Bytes wave = Box("wave", Cat(Box("frma", Text("mp4a")), Esds(0x40, 0, 64000, {0x13, 0x88})));
+    const Bytes entry = Box("mp4a", Cat(Zeros(6), Be16(1), Be16(c.version), Zeros(6), Be16(2), Be16(16), Zeros(4),
+                                        Be32(22050u << 16), Zeros(c.extra), wave));
+    auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 22050, 22050))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(Format(*p, 0).format.audio.channels, 1);
+    EXPECT_EQ(Format(*p, 0).format.audio.bitRate, 64000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Mp4SoundChildren,
+                         ::testing::Values(SoundChildrenCase{"Version0", 0, 0},
+                                           SoundChildrenCase{"QuickTimeVersion1", 1, 16},
+                                           SoundChildrenCase{"QuickTimeVersion2", 2, 36},
+                                           SoundChildrenCase{"IsoVersion1", 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Child boxes are walked as boxes: the four characters of a configuration
+// box's type inside another box's payload are not taken for one.
+TEST(Mp4Parser, ConfigurationTypeInsideAnotherBoxIsNotABox) {
+    const Bytes decoy = Box("free", Cat(Be32(20), Text("avcC"), Bytes{1, 0x64, 0, 0x1F, 0xFF, 0xE0, 0}));
+    const Bytes entry = VisualEntry("avc1", 64, 48, decoy);
+    auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(entry, 64, 48))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(U32(*p, KeyH264Profile), std::nullopt);
+}
+
 TEST(Mp4Parser, Mpeg4VisualEntry) {
     const Bytes dsi = {0, 0, 1, 0xB0, 0xF5, 0, 0, 1, 0xB5};
     const Bytes entry = VisualEntry("mp4v", 352, 288, Esds(0x20, 900000, 500000, dsi));
