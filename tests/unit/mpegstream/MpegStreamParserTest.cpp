@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Readers.h"
 #include "unit/mpegstream/MpegTestStreams.h"
 #include "api/FamilyTable.h"
 #include "io/FileSource.h"
@@ -139,20 +140,6 @@ protected:
         return parser;
     }
 
-    static uint32_t U32(MediaParser& p, uint32_t key) {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (p.GetItem(key, &type, &data, &size) != ZAN_OK) return 0xDEADBEEF;
-        uint32_t v = 0;
-        std::memcpy(&v, data, size < 4 ? size : 4);
-        return v;
-    }
-    static bool Has(MediaParser& p, uint32_t key) {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        return p.GetItem(key, &type, &data, &size) == ZAN_OK;
-    }
-
     zantest::TempDir dir_;
     mxpar::EngineFunctions functions_;
 };
@@ -184,12 +171,12 @@ TEST_F(ScriptedEngine, VideoFirstThenAudioWithAttributes) {
     EXPECT_EQ(format.codecId, 0x100009u);
     EXPECT_EQ(format.format.audio.samplesPerSec, 48000u);
     EXPECT_EQ(format.format.audio.bitRate, 192000u);
-    EXPECT_EQ(U32(*parser, KeyMediaType), MediaMpegStream);
-    EXPECT_EQ(U32(*parser, KeyWidth) & 0xFFFF, 720u);
-    EXPECT_EQ(U32(*parser, KeyHeight) & 0xFFFF, 576u);
-    EXPECT_EQ(U32(*parser, KeyVideoBitRate), 6000000u);
-    EXPECT_EQ(U32(*parser, KeyAudioBitRate), 192000u);
-    EXPECT_FALSE(Has(*parser, KeyDuration));
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaMpegStream);
+    EXPECT_EQ(zantest::AttrU16(*parser, KeyWidth), 720u);
+    EXPECT_EQ(zantest::AttrU16(*parser, KeyHeight), 576u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyVideoBitRate), 6000000u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyAudioBitRate), 192000u);
+    EXPECT_FALSE(zantest::HasAttr(*parser, KeyDuration));
     EXPECT_EQ(fake.released, 1);
 }
 
@@ -206,7 +193,7 @@ TEST_P(AudioOnly, MediaTypeDecision) {
     uint32_t result = 0;
     auto parser = Load("audio.mpg", &result);
     ASSERT_EQ(result, ZAN_OK);
-    EXPECT_EQ(U32(*parser, KeyMediaType), GetParam().code);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AudioOnly,
@@ -250,7 +237,7 @@ TEST_F(ScriptedEngine, SilentStreamGetsZeroNotThePreviousValues) {
     parser->GetStreamFormat(3, &format);
     EXPECT_EQ(format.format.audio.samplesPerSec, 0u);
     EXPECT_EQ(format.format.audio.bitRate, 0u);
-    EXPECT_EQ(U32(*parser, KeyWidth), 0u);
+    EXPECT_EQ(zantest::AttrU16(*parser, KeyWidth), 0u);
 }
 
 TEST_F(ScriptedEngine, ProgramsFollowOneAnother) {
@@ -282,7 +269,7 @@ TEST_P(H264Names, LoadSucceeds) {
     uint32_t result = 0;
     auto parser = Load(GetParam(), &result);
     EXPECT_EQ(result, ZAN_OK);
-    EXPECT_EQ(U32(*parser, KeyMediaType), MediaMpegStream);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaMpegStream);
     uint32_t count = 0;
     parser->GetStreamCount(&count);
     EXPECT_EQ(count, 2u);
@@ -342,10 +329,10 @@ TEST_F(ScriptedEngine, SplitterAnswerBeforeLoadSetsNoViewSize) {
     zan::platform::OverrideModuleFolder(u"");
     ASSERT_EQ(parser.StereoEnabled(), 1u);
     parser.ApplySplitterAnswer(SplitterAnswer{1, true, 7, 2});
-    EXPECT_EQ(U32(parser, KeyMediaType), MediaStereoMpegStream);
-    EXPECT_EQ(U32(parser, KeyStereoLayout), 18u);
-    EXPECT_FALSE(Has(parser, KeyViewWidth));
-    EXPECT_FALSE(Has(parser, KeyViewHeight));
+    EXPECT_EQ(zantest::AttrU32(parser, KeyMediaType), MediaStereoMpegStream);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyStereoLayout), 18u);
+    EXPECT_FALSE(zantest::HasAttr(parser, KeyViewWidth));
+    EXPECT_FALSE(zantest::HasAttr(parser, KeyViewHeight));
 }
 
 TEST_F(ScriptedEngine, SplitterAnswerAfterLoad) {
@@ -357,12 +344,12 @@ TEST_F(ScriptedEngine, SplitterAnswerAfterLoad) {
     zan::platform::OverrideModuleFolder(u"");
     ASSERT_EQ(result, ZAN_OK);
     parser->ApplySplitterAnswer(SplitterAnswer{0, true, 5, 1});
-    EXPECT_EQ(U32(*parser, KeyMediaType), MediaStereoMpegStream);
-    EXPECT_EQ(U32(*parser, KeyStereoLayout), 16u);
-    EXPECT_EQ(U32(*parser, KeyViewWidth) & 0xFFFF, 1920u);
-    EXPECT_EQ(U32(*parser, KeyViewHeight) & 0xFFFF, 1080u);
-    EXPECT_EQ(U32(*parser, KeySplitterFlag) & 0xFF, 0u);
-    EXPECT_EQ(U32(*parser, KeySplitterValue), 5u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaStereoMpegStream);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyStereoLayout), 16u);
+    EXPECT_EQ(zantest::AttrU16(*parser, KeyViewWidth), 1920u);
+    EXPECT_EQ(zantest::AttrU16(*parser, KeyViewHeight), 1080u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterFlag), 0u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterValue), 5u);
 }
 
 TEST_F(ScriptedEngine, SplitterAnswerWithSwitchOffKeepsTheCode) {
@@ -371,10 +358,10 @@ TEST_F(ScriptedEngine, SplitterAnswerWithSwitchOffKeepsTheCode) {
     auto parser = Load("3d.m2ts", &result);
     ASSERT_EQ(result, ZAN_OK);
     parser->ApplySplitterAnswer(SplitterAnswer{1, true, 9, 2});
-    EXPECT_EQ(U32(*parser, KeyMediaType), MediaMpegStream);
-    EXPECT_EQ(U32(*parser, KeySplitterFlag) & 0xFF, 1u);
-    EXPECT_EQ(U32(*parser, KeySplitterValue), 9u);
-    EXPECT_FALSE(Has(*parser, KeyStereoLayout));
+    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaMpegStream);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterFlag), 1u);
+    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterValue), 9u);
+    EXPECT_FALSE(zantest::HasAttr(*parser, KeyStereoLayout));
 }
 
 // The engine component is looked up only in the library's folder.

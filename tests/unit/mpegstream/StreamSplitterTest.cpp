@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/Readers.h"
 #include "unit/mpegstream/MpegTestStreams.h"
 #include "SplitterObjects.h"
 #include "StereoSignalling.h"
@@ -249,17 +250,7 @@ TEST(SplitterWalk, MissingFileOrFactoryFails) {
 class SplitterStep : public ::testing::Test {
 protected:
     std::u16string Write(const char* name, const Bytes& bytes) { return dir_.Write(name, bytes).u16string(); }
-    void SwitchOn() {
-        dir_.Write("ZanMediaInfo3D.ini", Bytes().Text("[ZanMediaInfo]\r\nMpg3D=1\r\n"));
-    }
-    static uint32_t U32(MediaParser& p, uint32_t key) {
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (p.GetItem(key, &type, &data, &size) != ZAN_OK) return 0xDEADBEEF;
-        uint32_t v = 0;
-        std::memcpy(&v, data, size < 4 ? size : 4);
-        return v;
-    }
+    void SwitchOn() { dir_.Write("ZanMediaInfo3D.ini", Bytes().Text("[ZanMediaInfo]\r\nMpg3D=1\r\n")); }
     void TearDown() override { platform::OverrideModuleFolder(u""); }
 
     zantest::TempDir dir_;
@@ -276,9 +267,9 @@ TEST_F(SplitterStep, LinkedSplitterWithTheSwitchOn) {
     parser.SetSplitterFactory(&LinkedFactory);
     ASSERT_EQ(parser.Load(), ZAN_OK);
     EXPECT_EQ(parser.ReportedType(), MediaStereoMpegStream);
-    EXPECT_EQ(U32(parser, KeyStereoLayout), 18u);
-    EXPECT_EQ(U32(parser, KeySplitterFlag) & 0xFF, 1u);
-    EXPECT_EQ(U32(parser, KeySplitterValue), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyStereoLayout), 18u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySplitterFlag), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySplitterValue), 1u);
 }
 
 TEST_F(SplitterStep, MissingOrFailingSplitterLeavesTheStreams) {
@@ -294,7 +285,7 @@ TEST_F(SplitterStep, MissingOrFailingSplitterLeavesTheStreams) {
         uint32_t count = 0;
         parser.GetStreamCount(&count);
         EXPECT_EQ(count, 1u);
-        EXPECT_EQ(U32(parser, KeySplitterFlag), 0xDEADBEEFu);
+        EXPECT_FALSE(zantest::HasAttr(parser, KeySplitterFlag));
     }
 }
 
@@ -306,7 +297,7 @@ TEST_F(SplitterStep, OnlyM2tsAndMtsAskTheSplitter) {
     parser.SetSplitterFactory(&LinkedFactory);
     ASSERT_EQ(parser.Load(), ZAN_OK);
     EXPECT_EQ(parser.ReportedType(), MediaMpegStream);
-    EXPECT_EQ(U32(parser, KeySplitterFlag), 0xDEADBEEFu);
+    EXPECT_FALSE(zantest::HasAttr(parser, KeySplitterFlag));
 }
 
 // The component itself, loaded from the output folder.
@@ -315,7 +306,7 @@ TEST_F(SplitterStep, ComponentFromTheLibraryFolder) {
     const std::u16string path = Write("clip.m2ts", kTopAndBottom);
     MpegStreamParser parser(path.c_str(), &engine_);
     ASSERT_EQ(parser.RunSplitterStep(), true);
-    EXPECT_EQ(U32(parser, KeySplitterFlag) & 0xFF, 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySplitterFlag), 1u);
     EXPECT_EQ(parser.ReportedType(), 0u);  // switch off: the code stays
 }
 
