@@ -18,7 +18,10 @@ from setuptools.command.build_py import build_py
 try:
     from wheel.bdist_wheel import bdist_wheel
 except ImportError:  # setuptools 70 and later carry their own
-    from setuptools.command.bdist_wheel import bdist_wheel
+    try:
+        from setuptools.command.bdist_wheel import bdist_wheel
+    except ImportError:  # neither: pip says to install wheel
+        bdist_wheel = None
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HEADER = os.path.join(HERE, os.pardir, "include", "zanMediaInfo.h")
@@ -65,18 +68,21 @@ class BuildWithHeader(build_py):
                 shutil.copy2(source, target)
 
 
-class PlatformWheel(bdist_wheel):
-    """A wheel that bundles the library runs on this platform only, for any
-    Python 3 (the package itself has no compiled part)."""
+COMMANDS = {"build_py": BuildWithHeader}
+if bdist_wheel is not None:
+    class PlatformWheel(bdist_wheel):
+        """A wheel that bundles the library runs on this platform only, for
+        any Python 3 (the package itself has no compiled part)."""
 
-    def finalize_options(self):
-        super().finalize_options()
-        if BUNDLE:
-            self.root_is_pure = False
+        def finalize_options(self):
+            super().finalize_options()
+            if BUNDLE:
+                self.root_is_pure = False
 
-    def get_tag(self):
-        python, abi, platform = super().get_tag()
-        return ("py3", "none", platform) if BUNDLE else (python, abi, platform)
+        def get_tag(self):
+            python, abi, platform = super().get_tag()
+            return ("py3", "none", platform) if BUNDLE else (python, abi, platform)
 
+    COMMANDS["bdist_wheel"] = PlatformWheel
 
-setup(cmdclass={"build_py": BuildWithHeader, "bdist_wheel": PlatformWheel})
+setup(cmdclass=COMMANDS)

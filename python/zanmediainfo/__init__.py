@@ -190,8 +190,24 @@ def _describe_chunk(paths: List[str], lib) -> list:
     return [_outcome(info) for info in _describe_list(paths, lib)]
 
 
+_pools = {}
+_pools_lock = threading.Lock()
+
+
+def _pool(workers: int) -> concurrent.futures.ThreadPoolExecutor:
+    """The worker threads of scans with this many workers, made once and
+    kept: starting threads costs more than describing thousands of small
+    files, so a second scan starts at once."""
+    with _pools_lock:
+        pool = _pools.get(workers)
+        if pool is None:
+            pool = _pools[workers] = concurrent.futures.ThreadPoolExecutor(
+                max_workers=workers, thread_name_prefix=f"zanmediainfo-scan-{workers}")
+        return pool
+
+
 def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4, *, library=None,
-         chunk: int = 32) -> Iterator[Union[MediaInfo, BaseException]]:
+         chunk: int = 64) -> Iterator[Union[MediaInfo, BaseException]]:
     """Describes every file (a folder's, at any depth in name order, or the
     paths given) on `workers` threads, and yields in input order a
     MediaInfo or, for a file that could not be described, the exception
@@ -201,7 +217,8 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
     call of the library's list export, which runs without the interpreter
     lock; a MediaInfo is decoded only when its fields are read, so passing
     results on (to_json()) costs little. At most a few chunks per worker
-    are ahead of the consumer."""
+    are ahead of the consumer. The worker threads are made by the first
+    scan with that many workers and kept for the next."""
     lib = library or load_library()
     if workers < 1:
         raise ValueError("workers must be at least 1")
@@ -213,7 +230,8 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
                 return
             yield from _describe_chunk(part, lib)
     window = collections.deque()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+    pool = _pool(workers)
+    try:
         while True:
             part = [p for _, p in zip(range(chunk), files)]
             if part:
@@ -222,3 +240,7 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
                 yield from window.popleft().result()
             elif not part:
                 return
+    finally:
+        # A consumer that stops early leaves no work queued behind it.
+        for future in window:
+            future.cancel()

@@ -99,12 +99,14 @@ class MediaInfo:
     attributes (by key name; blobs as {"length", "base64"}), times_iso8601,
     missing_components, error (None when described)."""
 
+    # The fields are read-only properties and there is no __dict__, so
+    # nothing can be assigned; the slots hold the text and what was decoded.
     __slots__ = ("_text", "_data", "_streams")
 
     def __init__(self, text: str):
-        object.__setattr__(self, "_text", text)
-        object.__setattr__(self, "_data", None)
-        object.__setattr__(self, "_streams", None)
+        self._text = text
+        self._data = None
+        self._streams = None
 
     @classmethod
     def from_json(cls, text: str) -> "MediaInfo":
@@ -112,13 +114,7 @@ class MediaInfo:
         `to_json()` or `zanmediainfo --json` write it)."""
         return cls(text)
 
-    # --- immutability, pickling, comparison ---------------------------------
-    def __setattr__(self, name, value):
-        raise AttributeError("MediaInfo is immutable")
-
-    def __delattr__(self, name):
-        raise AttributeError("MediaInfo is immutable")
-
+    # --- pickling, comparison --------------------------------------------------
     def __reduce__(self):
         return (MediaInfo, (self._text,))
 
@@ -151,8 +147,7 @@ class MediaInfo:
     def _decoded(self) -> Dict[str, Any]:
         data = self._data
         if data is None:
-            data = json.loads(self._text)
-            object.__setattr__(self, "_data", data)
+            data = self._data = json.loads(self._text)
         return data
 
     def _field(self, name, default=None):
@@ -212,8 +207,7 @@ class MediaInfo:
     def streams(self) -> Tuple[Stream, ...]:
         streams = self._streams
         if streams is None:
-            streams = tuple(_make(Stream, _STREAM_FIELDS, s) for s in self._field("streams", ()))
-            object.__setattr__(self, "_streams", streams)
+            streams = self._streams = tuple(_make(Stream, _STREAM_FIELDS, s) for s in self._field("streams", ()))
         return streams
 
     @property
