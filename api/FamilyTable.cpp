@@ -16,6 +16,7 @@
 #include "parsers/picture/ImageParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
+#include "parsers/mxf/MxfParser.h"
 #include "parsers/slides/PresentationParser.h"
 #include "parsers/ac3/Ac3Parser.h"
 #include "parsers/aiff/AiffParser.h"
@@ -28,6 +29,7 @@
 #include "parsers/musepack/MusepackParser.h"
 #include "parsers/tta/TtaParser.h"
 #include "parsers/wavpack/WavPackParser.h"
+#include "parsers/wtv/WtvParser.h"
 #include "platform/FileName.h"
 #include "platform/Text.h"
 
@@ -99,9 +101,11 @@ constexpr FamilyRow kFamilies[] = {
     {"DSDIFF", {{MediaDsdiff, {u"DFF"}}}, {MediaDsdiff}, &MakeParser<DffParser>, &DetectDsdiff},
     {"AC-3", {{MediaAc3, {u"AC3", u"EAC3", u"EC3"}}}, {MediaAc3}, &MakeParser<Ac3Parser>, &DetectAc3},
     {"DTS", {{MediaDts, {u"DTS"}}}, {MediaDts}, &MakeParser<DtsParser>, &DetectDts},
-    // Recognised by name alone: no parser, no detector, not opened by the
-    // type check.
-    {"WTV", {{MediaWtv, {u"WTV"}}}, {MediaWtv}, nullptr, nullptr, /*byNameOnly*/ true},
+    // The type check answers 525 for the name alone, without opening the
+    // file; the detector finds WTV content under other names.
+    {"WTV", {{MediaWtv, {u"WTV"}}}, {MediaWtv}, &MakeParser<WtvParser>, &DetectWtv, /*byNameOnly*/ true},
+    // Families beyond the original table.
+    {"MXF", {{MediaMxf, {u"MXF"}}}, {MediaMxf}, &MakeParser<MxfParser>, &DetectMxf},
 };
 
 // The row of that name; a name without a row does not compile.
@@ -137,6 +141,10 @@ constexpr OrderStep kProbeOrder[] = {
     {Family("DSDIFF"), "a FRM8 form of type DSD"},
     {Family("AC-3"), "three AC-3 or E-AC-3 sync frames chained from offset 0"},
     {Family("DTS"), "three DTS core frames chained from offset 0"},
+    // Containers that start with a 16-byte label, also before MPEG audio.
+    {Family("WTV"), "a 16-byte signature GUID"},
+    {Family("MXF"), "a 16-byte partition pack key at offset 0 or within a run-in of 64 KiB; before MPEG audio, "
+                    "whose frame search finds chains in PCM essence"},
     {Family("MPEG audio"), "three chained frame headers past leading zeros and ID3v2 tags, which no "
                            "signature at offset 0 could catch; compressed data may hold such a chain"},
     {Family("Ogg"), "\"OggS\", then the parser tells audio, video and Theora apart"},
@@ -176,6 +184,8 @@ constexpr OrderStep kFallbackOrder[] = {
     {Family("DSDIFF"), "a FRM8 form at offset 0"},
     {Family("AC-3"), "sync frames chained from offset 0"},
     {Family("DTS"), "core frames chained from offset 0"},
+    {Family("WTV"), "a signature GUID at offset 0"},
+    {Family("MXF"), "a header partition pack at offset 0 or after a run-in"},
     {Family("MPEG stream"), "late: its engine scans the head and tail of the file"},
     {Family("ADTS AAC"), "last: its test is the weakest (two ADTS sync words)"},
 };

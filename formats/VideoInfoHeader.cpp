@@ -26,8 +26,11 @@ void ReadBitmapInfoHeader(ByteView& view, VideoInfoHeader& out) {
 double VideoInfoHeader::FrameRate() const {
     if (timePerFrame == 0) return 0.0;
     for (const uint64_t rate : {24000u, 30000u, 48000u, 60000u, 120000u}) {
-        // 1001 x 10^7 / rate, rounded to the nearest 100 ns.
-        if (timePerFrame == (10010000000ull + rate / 2) / rate) return static_cast<double>(rate) / 1001.0;
+        // 1001 x 10^7 / rate in whole 100 ns, rounded or cut.
+        const uint64_t exact = 10010000000ull / rate;
+        if (timePerFrame == exact || timePerFrame == (10010000000ull + rate / 2) / rate) {
+            return static_cast<double>(rate) / 1001.0;
+        }
     }
     return 10000000.0 / static_cast<double>(timePerFrame);
 }

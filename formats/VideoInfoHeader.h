@@ -47,8 +47,8 @@ struct VideoInfoHeader {
     std::vector<uint8_t> sequenceHeader;
 
     // Frames per second from the time per frame; 0 when that is 0. A time
-    // that is the 100-ns rounding of 1001/24000, 1001/30000 ... s gives the
-    // exact rate of those television systems.
+    // that is 1001/24000, 1001/30000 ... s in whole 100 ns (rounded or cut)
+    // gives the exact rate of those television systems.
     double FrameRate() const;
 };
 

@@ -154,6 +154,10 @@ enum ZanAttrType {
     X(Presentation, 524, "presentation")                     \
     X(Wtv, 525, "WTV")                                       \
     X(OggTheora, 526, "Ogg Theora")                          \
+    /* Codes 527 to 529 are beyond the original table. */    \
+    X(Mxf, 527, "MXF")                                       \
+    X(Dv, 528, "DV")                                         \
+    X(VideoStream, 529, "elementary video stream")           \
     X(StereoImage, 1792, "stereoscopic still image")         \
     X(StereoAvi, 2048, "stereoscopic AVI")                   \
     X(StereoMpegStream, 2049, "stereoscopic MPEG transport") \

@@ -126,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                      return d.Write("v1.wav/clip", CdWav());
                  },
                  {0, false, 1}},
-        PathCase{"WTV that exists", [](const TempDir& d) { return d.Write("show.wtv", CdWav()); }, {525, false, 525}},
+        // The WTV parser fails on it and the fallback loads it; the type
+        // check answers a WTV name without opening the file.
+        PathCase{"WAV named .wtv", [](const TempDir& d) { return d.Write("show.wtv", CdWav()); }, {1, true, 525}},
+        PathCase{"text named .wtv", [](const TempDir& d) { return d.Write("show.wtv", Bytes().Text("hello\n")); },
+                 {525, false, 525}},
         PathCase{"WTV that does not exist", [](const TempDir& d) { return d / "show.wtv"; }, {0, false, 525}},
         PathCase{"WAV named .apic: the fallback loads it",
                  [](const TempDir& d) { return d.Write("sound.apic", CdWav()); }, {1, true, 1}},

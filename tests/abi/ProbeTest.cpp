@@ -23,16 +23,16 @@ namespace {
 constexpr int kWav = 1, kMpegAudio = 2, kWma = 3, kM4a = 4, kRealAudio = 5, kOggAudio = 8, kMp3 = 9, kAac = 10,
               kAmr = 11, kImage = 256, kAvi = 512, kMpegStream = 513, kAsf = 514, kQuickTime = 515,
               kRealMedia = 516, kMp4 = 517, kFlv = 519, kMatroska = 520, kSwf = 522, kDvrMs = 523,
-              kPresentation = 524, kOggTheora = 526;
+              kPresentation = 524, kWtv = 525, kOggTheora = 526;
 // Codes beyond the original table.
 constexpr int kFlac = 12, kAiff = 13, kCaf = 14, kWavPack = 15, kMonkeysAudio = 16, kMusepack = 17, kTrueAudio = 18,
-              kDsf = 19, kDsdiff = 20, kAc3 = 21, kDts = 22;
+              kDsf = 19, kDsdiff = 20, kAc3 = 21, kDts = 22, kMxf = 527;
 
 // The family whose parser describes a file (or whose extension a name
 // has); it decides the exceptions. None: nothing reads the file.
 enum class Family {
     Other, None, Wav, MpegAudio, Aac, Amr, Avi, Mp4, Asf, DvrMs, RealMedia, Ogg, Matroska, Flv, Swf, MpegStream,
-    Image, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts
+    Image, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts, Wtv, Mxf
 };
 
 // Content that another family's detector or parser may also accept, each
@@ -189,6 +189,11 @@ const std::map<std::string, Earned>& Expectations() {
         {"mpegstream/video.m2v", {kMpegStream, kMpegStream, true, F::MpegStream}},
         // Three MPEG audio frame headers chained by chance in the video data.
         {"mpegstream/video_800k.m2v", {kMpegStream, kMpegStream, true, F::MpegStream, kMp3}},
+        // MPEG-2 video essence: the MPEG stream detector's scan finds its
+        // sequence headers.
+        {"mxf/d10_mpeg2_aes3.mxf", {kMxf, kMxf, true, F::Mxf, 0, kStreamScanHit}},
+        {"mxf/mpeg2_pcm.mxf", {kMxf, kMxf, true, F::Mxf, 0, kStreamScanHit}},
+        {"mxf/mpeg2_pcm_open_header.mxf", {kMxf, kMxf, true, F::Mxf, 0, kStreamScanHit}},
         {"ogg/flac_ffmpeg_22k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/flac_ogg_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
         {"ogg/flac_ogg_cover_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
@@ -239,6 +244,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"slides/slides3_16x9.pptx", {kPresentation, kPresentation, true, F::Presentation, 0, kSlidePlugin}},
         {"vbr_mpeg1_mono_xing.mp3", {kMp3, kMp3, true, F::MpegAudio, 0, kEngineReadsAudio}},
         {"vbr_mpeg2_mono_22k_xing.mp3", {kMp3, kMp3, true, F::MpegAudio, 0, kEngineReadsAudio}},
+        {"wtv/mpeg2_mp2_tags.wtv", {kWtv, kWtv, true, F::Wtv, 0, kStreamScanHit}},
         {"wav/wav_ext_ac3_6ch.wav", {kWav, kWav, true, F::Wav}},
         {"wav/wav_ext_float_6ch.wav", {kWav, kWav, true, F::Wav}},
         {"wav/wav_ext_pcm16_6ch.wav", {kWav, kWav, true, F::Wav}},
@@ -274,6 +280,7 @@ constexpr Extension kExtensions[] = {
     {"wv", kWavPack, Family::WavPack}, {"ape", kMonkeysAudio, Family::MonkeysAudio},
     {"mpc", kMusepack, Family::Musepack}, {"tta", kTrueAudio, Family::TrueAudio}, {"dsf", kDsf, Family::Dsf},
     {"dff", kDsdiff, Family::Dsdiff},  {"ac3", kAc3, Family::Ac3},      {"dts", kDts, Family::Dts},
+    {"wtv", 525, Family::Wtv},         {"mxf", 527, Family::Mxf},
 };
 
 // Families whose parsers the fallback never tries (their tests pass on too
@@ -296,7 +303,11 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
     const bool ownName = e.family == earned.family;
     const bool mpegAudioName = e.family == Family::MpegAudio;
     // zan_CheckMediaType.
-    if (earned.family == Family::Image || earned.family == Family::Presentation || earned.family == Family::None) {
+    if (e.family == Family::Wtv) {
+        // The type check answers a WTV name by the name alone.
+        a.checks = {kWtv};
+    } else if (earned.family == Family::Image || earned.family == Family::Presentation ||
+               earned.family == Family::None) {
         // Pictures are never probed (any file could pass a picture test),
         // presentations have no detector, and a file nothing recognises
         // keeps its name's code: the name decides.
@@ -395,6 +406,8 @@ Family FamilyOfCode(int code) {
         case kDsdiff: return Family::Dsdiff;
         case kAc3: return Family::Ac3;
         case kDts: return Family::Dts;
+        case 525: return Family::Wtv;
+        case 527: return Family::Mxf;
         default: return Family::Other;
     }
 }

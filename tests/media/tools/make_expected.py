@@ -73,6 +73,7 @@ EXTENSION_CODES = {
     ".flac": "Flac", ".aif": "Aiff", ".aiff": "Aiff", ".aifc": "Aiff", ".caf": "Caf", ".wv": "WavPack",
     ".ape": "MonkeysAudio", ".mpc": "Musepack", ".tta": "TrueAudio", ".dsf": "Dsf", ".dff": "Dsdiff",
     ".ac3": "Ac3", ".eac3": "Ac3", ".dts": "Dts",
+    ".wtv": "Wtv", ".mxf": "Mxf",
 }
 
 # ffprobe codec name -> the library's codec id constant (io/CodecIds.h);
@@ -88,6 +89,7 @@ CODEC_IDS = {
     "wmv2": "kCodecWindowsMediaVideoV8", "wmv3": "kCodecWindowsMediaVideo9", "vc1": "kCodecVc1",
     "rv10": "kCodecH263", "rv20": "kCodecRealVideo", "rv30": "kCodecRealVideo", "rv40": "kCodecRealVideo",
     "vp8": "kCodecNone", "vp9": "kCodecNone", "av1": "kCodecNone", "msvideo1": "kCodecNone", "prores": "kCodecNone",
+    "dnxhd": "kCodecNone", "jpeg2000": "kCodecNone",
     "aac": {"aac": "kCodecAdtsAac", "mpegts": "kCodecAdtsAac", "mov,mp4,m4a,3gp,3g2,mj2": "kCodecMpeg4Aac",
             "*": "kCodecAac"},
     "mp3": {"mp3": "by-version", "*": "kCodecMpegLayer3"},
@@ -97,7 +99,8 @@ CODEC_IDS = {
                   "*": "kCodecPcm"},
     "pcm_s16be": {"mov,mp4,m4a,3gp,3g2,mj2": "kCodecPcm16BigEndian", "aiff": "kCodecPcm16BigEndian",
                   "caf": "kCodecPcm16BigEndian", "*": "kCodecPcm"},
-    "pcm_u8": "kCodecPcm", "pcm_f32le": "kCodecFloat32", "pcm_alaw": "kCodecAlaw21", "pcm_mulaw": "kCodecUlaw21",
+    "pcm_u8": "kCodecPcm", "pcm_s24le": "kCodecPcm", "pcm_f32le": "kCodecFloat32", "pcm_alaw": "kCodecAlaw21",
+    "pcm_mulaw": "kCodecUlaw21",
     "pcm_bluray": "kCodecBdLpcm", "pcm_dvd": "kCodecDvdLpcm",
     "adpcm_ms": "kCodecAdpcm", "adpcm_ima_wav": "kCodecAdpcm", "adpcm_swf": "kCodecAdpcm",
     "wmav1": "kCodecWindowsMediaAudioV1", "wmav2": "kCodecWindowsMediaAudio",

@@ -85,12 +85,15 @@ TEST(FamilyTable, AsfIsProbedBeforeDvrMs) {
 }
 
 TEST(FamilyTable, CodesWithoutAFamily) {
-    EXPECT_EQ(FindParserFactory(MediaWtv), nullptr) << "WTV is recognised by name only";
     EXPECT_EQ(FindParserFactory(MediaUnknown), nullptr);
-    EXPECT_EQ(FindDetector(MediaWtv), nullptr);
+    EXPECT_EQ(FindFamily(MediaUnknown), nullptr);
+}
+
+TEST(FamilyTable, WtvIsParsedButItsNameAloneAnswersTheTypeCheck) {
+    EXPECT_NE(FindParserFactory(MediaWtv), nullptr);
+    EXPECT_NE(FindDetector(MediaWtv), nullptr);
     ASSERT_NE(FindFamily(MediaWtv), nullptr);
     EXPECT_TRUE(FindFamily(MediaWtv)->byNameOnly);
-    EXPECT_EQ(FindFamily(MediaUnknown), nullptr);
 }
 
 }  // namespace

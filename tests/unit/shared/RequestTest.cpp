@@ -57,7 +57,7 @@ TEST(Fallback, FirstLoadingCandidateThatRefusesTheIidEndsTheProbe) {
 TEST(ParserRegistry, FactoryRows) {
     EXPECT_NE(FindParserFactory(MediaWav), nullptr);
     EXPECT_NE(FindParserFactory(MediaAttachedPicture), nullptr);
-    EXPECT_EQ(FindParserFactory(MediaWtv), nullptr);
+    EXPECT_NE(FindParserFactory(MediaWtv), nullptr);
     EXPECT_EQ(FindParserFactory(MediaUnknown), nullptr);
     EXPECT_FALSE(InCodeSet(CodeSet{}, 0)) << "code 0 is never in a set";
 }
