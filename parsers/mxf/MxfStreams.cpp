@@ -66,7 +66,9 @@ std::vector<const MetadataSet*> DescriptorsOf(const MxfMetadata& m, const Metada
     return out;
 }
 
-uint32_t RoundedRate(const Rational& r) { return static_cast<uint32_t>(std::min(std::lround(r.Value()), long{UINT32_MAX})); }
+uint32_t RoundedRate(const Rational& r) {
+    return static_cast<uint32_t>(std::min<long long>(std::llround(r.Value()), UINT32_MAX));
+}
 
 StreamRecord PictureRecord(const MetadataSet& d, const Track* track) {
     StreamRecord record(StreamVideo);
