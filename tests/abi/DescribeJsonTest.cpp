@@ -106,7 +106,7 @@ TEST(DescribeJsonTest, FailuresSayWhy) {
         {text, 0, R"("error":{"reason":"not_recognised","message":"not recognised"})"},
         {renamed, 0, R"("looks_like":{"code":1,"type":"WAV","extension":"wav"})"},
         {damaged, 1, R"("error":{"reason":"unreadable","message":"recognised as WAV (1) by its name, but no parser)"},
-        {recording, 525, R"("error":{"reason":"unreadable","message":"recognised as WTV (525) by its name; this)"},
+        {recording, 525, R"("error":{"reason":"unreadable","message":"recognised as WTV (525) by its name, but no parser)"},
     };
     for (const Case& c : cases) {
         const JsonDescription d = JsonOf(Utf16Path(c.path));
