@@ -110,6 +110,16 @@ bool IsMkvPcm(std::string_view codecId) {
     return EqualsNoCase(codecId.substr(0, 6), "A_PCM/");
 }
 bool IsMkvVorbis(std::string_view codecId) { return EqualsNoCase(codecId, "A_VORBIS"); }
+
+MkvFrameHeader MkvFrameHeaderOf(std::string_view codecId) {
+    for (const char* id : {"A_MPEG/L1", "A_MPEG/L2", "A_MPEG/L3"}) {
+        if (EqualsNoCase(codecId, id)) return MkvFrameHeader::MpegAudio;
+    }
+    for (const char* id : {"A_AC3", "A_AC3/BSID9", "A_AC3/BSID10", "A_EAC3"}) {
+        if (EqualsNoCase(codecId, id)) return MkvFrameHeader::Ac3;
+    }
+    return MkvFrameHeader::None;
+}
 bool IsMkvAac(std::string_view codecId) {
     return EqualsNoCase(codecId.substr(0, 5), "A_AAC") && (codecId.size() == 5 || codecId[5] == '/');
 }

@@ -33,6 +33,11 @@ bool IsMkvAac(std::string_view codecId);
 // bit rate is bits x channels x rate.
 bool IsMkvPcm(std::string_view codecId);
 bool IsMkvVorbis(std::string_view codecId);
+// Codecs whose frames start with a header that states the bit rate: MPEG
+// audio ("A_MPEG/L1" to "L3") and AC-3 ("A_AC3", "A_AC3/BSID9", "/BSID10",
+// "A_EAC3").
+enum class MkvFrameHeader { None, MpegAudio, Ac3 };
+MkvFrameHeader MkvFrameHeaderOf(std::string_view codecId);
 
 // From a BITMAPINFOHEADER (compression FourCC at offset 16) and a
 // WAVEFORMATEX (format tag at offset 0), both little-endian; a block

@@ -33,6 +33,7 @@ inline constexpr uint32_t kTitle = 0x7BA9;
 inline constexpr uint32_t kTrackEntry = 0xAE;
 inline constexpr uint32_t kTrackType = 0x83;
 inline constexpr uint32_t kTrackUid = 0x73C5;
+inline constexpr uint32_t kTrackNumber = 0xD7;
 inline constexpr uint32_t kCodecId = 0x86;
 inline constexpr uint32_t kCodecPrivate = 0x63A2;
 inline constexpr uint32_t kDefaultDuration = 0x23E383;

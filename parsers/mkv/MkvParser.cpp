@@ -1,10 +1,16 @@
 #include "parsers/mkv/MkvParser.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "formats/Ac3Header.h"
+#include "formats/MpegAudioHeader.h"
+#include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/mkv/Ebml.h"
+#include "parsers/mkv/MkvBlocks.h"
 #include "parsers/mkv/MkvIds.h"
 #include "parsers/mkv/MkvSegment.h"
 #include "parsers/mkv/MkvTrackEntry.h"
@@ -129,6 +135,7 @@ uint32_t MkvParser::LoadFile() {
     ReadTracks(*layout.tracks);
     if (!layout.tags) layout.tags = MkvSegment::ElementAt(*segment, layout.tagsOffset, mkv::kTags);
     if (layout.tags) ReadTags(*layout.tags);
+    if (!bitRateWanted.empty()) ReadFrameBitRates(*segment, layout.tracks->End());
     return ZAN_OK;
 }
 
@@ -175,7 +182,9 @@ void MkvParser::ReadTracks(ByteView tracks) {
             SetU16(KeyHeight, static_cast<uint16_t>(std::min<uint32_t>(record.InfoVideo().height, UINT16_MAX)));
         } else {
             SetU32(KeyAudioBitRate, record.FormatAudio().bitRate);
-            if (track->bitRateUnknown && track->uid != 0) bitRateWanted.emplace_back(track->uid, streams.size());
+            if (track->bitRateUnknown) {
+                bitRateWanted.push_back({track->uid, track->number, streams.size(), track->frameHeader});
+            }
         }
         AddStream(record);
     }
@@ -187,12 +196,41 @@ void MkvParser::ApplyTrackBitRate(uint64_t trackUid, const std::string& bps) {
     const std::optional<uint32_t> bitRate = ParseBitsPerSecond(bps);
     if (!bitRate) return;
     for (auto it = bitRateWanted.begin(); it != bitRateWanted.end(); ++it) {
-        if (it->first != trackUid) continue;
-        StreamRecord& record = streams[it->second];
+        if (it->uid != trackUid || trackUid == 0) continue;
+        StreamRecord& record = streams[it->stream];
         record.InfoAudio().bitRate = record.FormatAudio().bitRate = *bitRate;
         bitRateWanted.erase(it);
         return;
     }
+}
+
+// MP3 and AC-3 tracks whose bit rate nothing else gave: the header of
+// their first frame in the first Cluster.
+void MkvParser::ReadFrameBitRates(ByteView segment, uint64_t afterTracks) {
+    std::set<uint64_t> numbers;
+    for (const WantedBitRate& w : bitRateWanted) {
+        if (w.frameHeader != MkvFrameHeader::None && w.number != 0) numbers.insert(w.number);
+    }
+    if (numbers.empty()) return;
+    const auto frames = MkvBlocks::FirstFrames(segment, afterTracks, numbers);
+    for (const WantedBitRate& w : bitRateWanted) {
+        const auto frame = frames.find(w.number);
+        if (frame == frames.end() || w.frameHeader == MkvFrameHeader::None) continue;
+        uint8_t head[MkvBlocks::kFrameHeadBytes] = {};
+        std::copy(frame->second.begin(), frame->second.end(), head);
+        uint32_t bitRate = 0;
+        if (w.frameHeader == MkvFrameHeader::MpegAudio) {
+            if (frame->second.size() >= 4 && IsMpegAudioCandidate(head)) {
+                bitRate = MpegAudioHeader(LoadBE32(head)).BitRateKbps() * 1000;
+            }
+        } else if (frame->second.size() >= Ac3Header::kHeaderBytes) {
+            if (const auto ac3 = ParseAc3Header(head)) bitRate = ac3->bitRate;
+        }
+        if (bitRate == 0) continue;
+        StreamRecord& record = streams[w.stream];
+        record.InfoAudio().bitRate = record.FormatAudio().bitRate = bitRate;
+    }
+    SetLastAudioBitRate();
 }
 
 // Attribute 18 is the bit rate of the last audio track.

@@ -3,8 +3,9 @@
 // duration and title, Tracks for one record pair per video or audio track,
 // Tags for the global TITLE and ARTIST and for the bit rate (BPS) of audio
 // tracks whose entry gives none, as mkvmerge's statistics tags hold it.
-// Clusters (the media data) are never read. See MkvSegment.h for the
-// layout.
+// Clusters (the media data) are not read, except the head of the first
+// one for MP3 and AC-3 tracks whose bit rate is still unknown then (see
+// MkvBlocks.h). See MkvSegment.h for the layout.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "core/MediaParser.h"
 #include "io/ByteView.h"
+#include "parsers/mkv/MkvCodecs.h"
 
 namespace zan {
 
@@ -33,11 +35,19 @@ private:
     void ReadTracks(ByteView tracks);
     void ReadTags(ByteView tags);
     void ApplyTrackBitRate(uint64_t trackUid, const std::string& bps);
+    void ReadFrameBitRates(ByteView segment, uint64_t afterTracks);
     void SetLastAudioBitRate();
 
-    // Track UID and stream index of the compressed audio tracks whose entry
-    // gives no bit rate.
-    std::vector<std::pair<uint64_t, size_t>> bitRateWanted;
+    // The compressed audio tracks whose entry gives no bit rate: their UID
+    // (for the statistics tags), number (for the blocks), stream index and
+    // whether their frames state a bit rate.
+    struct WantedBitRate {
+        uint64_t uid;
+        uint64_t number;
+        size_t stream;
+        MkvFrameHeader frameHeader;
+    };
+    std::vector<WantedBitRate> bitRateWanted;
 };
 
 // Content detector (MkvDetector.cpp): 520 for an EBML header and a Segment.

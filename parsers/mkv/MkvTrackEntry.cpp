@@ -27,6 +27,7 @@ struct AudioFields {
 struct EntryFields {
     std::optional<uint64_t> type;
     std::optional<uint64_t> uid;
+    std::optional<uint64_t> number;
     std::optional<std::string> codecId;
     std::optional<std::string> codecPrivate;
     std::optional<ByteView> codecPrivateData;
@@ -84,6 +85,7 @@ EntryFields ReadFields(ByteView entry) {
         switch (child.id) {
             case mkv::kTrackType: First(&f.type, ReadEbmlUInt(value)); break;
             case mkv::kTrackUid: First(&f.uid, ReadEbmlUInt(value)); break;
+            case mkv::kTrackNumber: First(&f.number, ReadEbmlUInt(value)); break;
             case mkv::kCodecId:
                 if (!f.codecId) f.codecId = ReadEbmlString(value, MkvTrackEntry::kMaxCodecId);
                 break;
@@ -188,11 +190,14 @@ StreamRecord AudioRecord(const EntryFields& f, bool* bitRateUnknown) {
 
 std::optional<MkvTrackEntry::Track> MkvTrackEntry::Read(ByteView entry) {
     const EntryFields f = ReadFields(entry);
-    if (f.type == mkv::kTrackVideo && f.video) return Track{VideoRecord(f), f.uid.value_or(0), false};
+    if (f.type == mkv::kTrackVideo && f.video) {
+        return Track{VideoRecord(f), f.uid.value_or(0), f.number.value_or(0), false, MkvFrameHeader::None};
+    }
     if (f.type == mkv::kTrackAudio && f.audio) {
         bool unknown = false;
         StreamRecord record = AudioRecord(f, &unknown);
-        return Track{record, f.uid.value_or(0), unknown};
+        return Track{record, f.uid.value_or(0), f.number.value_or(0), unknown,
+                     MkvFrameHeaderOf(f.codecId.value_or(""))};
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 //
 //   TrackEntry
 //     TrackType         1 video, 2 audio, 0x11 subtitles, ...
+//     TrackNumber       the track's number in the blocks
 //     TrackUID          the track's number in Tags targets
 //     CodecID           "V_MPEG4/ISO/AVC", "A_AAC", ...
 //     CodecPrivate      codec setup; a BITMAPINFOHEADER for "V_MS/VFW/FOURCC",
@@ -19,7 +20,8 @@
 // The audio bit rate: linear PCM is bits x channels x rate; compressed
 // audio has the one its codec private data gives (a WAVEFORMATEX, the
 // Vorbis identification header), else none here (the statistics tags of
-// the track may give one, see MkvParser).
+// the track, or for MP3 and AC-3 the header of its first frame, may give
+// one, see MkvParser).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@
 
 #include "core/StreamRecords.h"
 #include "io/ByteView.h"
+#include "parsers/mkv/MkvCodecs.h"
 
 namespace zan {
 
@@ -39,8 +42,11 @@ public:
     struct Track {
         StreamRecord record;
         uint64_t uid = 0;
-        // Compressed audio whose bit rate nothing in the entry gave.
+        uint64_t number = 0;  // in the blocks
+        // Compressed audio whose bit rate nothing in the entry gave, and
+        // whether its frames state one.
         bool bitRateUnknown = false;
+        MkvFrameHeader frameHeader = MkvFrameHeader::None;
     };
 
     // The record pair of a video or audio track; nothing for any other kind

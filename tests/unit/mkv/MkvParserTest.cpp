@@ -11,6 +11,7 @@
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "parsers/mkv/Ebml.h"
+#include "parsers/mkv/MkvBlocks.h"
 #include "parsers/mkv/MkvParser.h"
 #include "parsers/mkv/MkvSegment.h"
 
@@ -622,6 +623,65 @@ TEST(MkvTags, StatisticsGiveTheBitRateOfCompressedAudio) {
     EXPECT_EQ(p.Format(4).format.audio.bitRate, 24000u);
     EXPECT_EQ(p.Stream(4).format.audio.bitRate, 24000u);
     EXPECT_EQ(p.U32(KeyAudioBitRate), 24000u);
+}
+
+// A SimpleBlock of one frame (or of laced frames: the lacing header as
+// given, then the frame).
+Bytes SimpleBlock(uint8_t track, uint8_t flags, const Bytes& lacing, const Bytes& frame) {
+    return Element(0xA3, Bytes().U8(static_cast<uint8_t>(0x80 | track)).BE16(0).U8(flags).Append(lacing).Append(frame));
+}
+
+// MP3 and AC-3 tracks without statistics tags take the bit rate of their
+// first frame in the first Cluster, whatever the lacing and whether the
+// block stands in a BlockGroup; other codecs, or a Cluster far from the
+// Tracks, give none.
+TEST(MkvBlocks, FirstFrameHeadersGiveTheBitRateOfMp3AndAc3) {
+    const Bytes audio = Bytes().Append(Float4(mkv::kSamplingFrequency, 48000.0f)).Append(UInt(mkv::kChannels, 2));
+    const auto entry = [&](const char* codecId, uint64_t number) {
+        return Master(mkv::kTrackEntry, UInt(mkv::kTrackNumber, number), UInt(mkv::kTrackType, mkv::kTrackAudio),
+                      Str(mkv::kCodecId, codecId), Element(mkv::kAudio, audio));
+    };
+    const Bytes mp3 = Bytes().BE32(0xFFFB9400).Zeros(8);          // MPEG-1 Layer III, 128 kbit/s, 48 kHz
+    const Bytes ac3 = Bytes().BE16(0x0B77).BE16(0).U8(0x14).U8(0x40).U8(0x40).U8(0).Zeros(8);  // 192 kbit/s
+    const Bytes tracks = Tracks(entry("A_MPEG/L3", 1), entry("A_AC3", 2), entry("A_AAC", 3));
+    const struct {
+        const char* name;
+        Bytes cluster;
+        uint32_t mp3Rate, ac3Rate;
+    } cases[] = {
+        {"simpleBlocks",
+         Master(mkv::kCluster, UInt(0xE7, 0), SimpleBlock(3, 0x80, {}, Bytes{0x21, 0x10}), SimpleBlock(1, 0x80, {}, mp3),
+                SimpleBlock(2, 0x80, {}, ac3)),
+         128000, 192000},
+        {"xiphLacingAndBlockGroup",
+         Master(mkv::kCluster, UInt(0xE7, 0), SimpleBlock(1, 0x82, Bytes{2, 255, 10, 40}, mp3),
+                Master(0xA0, Element(0xA1, Bytes().U8(0x82).BE16(0).U8(0x00).Append(ac3)))),
+         128000, 192000},
+        {"ebmlAndFixedLacing",
+         Master(mkv::kCluster, SimpleBlock(1, 0x86, Bytes{2, 0x8A, 0xBF}, mp3), SimpleBlock(2, 0x84, Bytes{3}, ac3)),
+         128000, 192000},
+        {"notAFrameHeader", Master(mkv::kCluster, SimpleBlock(1, 0x80, {}, Bytes().Zeros(12))), 0, 0},
+        {"clusterFarAway",
+         Bytes().Append(Element(0xEC, Bytes().Zeros(MkvBlocks::kMaxDistance + 16)))
+             .Append(Master(mkv::kCluster, SimpleBlock(1, 0x80, {}, mp3))),
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        const Loaded p = Load(File(Info().Append(tracks).Append(c.cluster)));
+        ASSERT_EQ(p.StreamCount(), 3u) << c.name;
+        EXPECT_EQ(p.Format(0).format.audio.bitRate, c.mp3Rate) << c.name;
+        EXPECT_EQ(p.Format(1).format.audio.bitRate, c.ac3Rate) << c.name;
+        EXPECT_EQ(p.Format(2).format.audio.bitRate, 0u) << c.name;
+        EXPECT_EQ(p.U32(KeyAudioBitRate), 0u) << c.name;  // the last audio track's
+    }
+    // The statistics tag wins and the blocks are not read for that track.
+    const Bytes tagged = Tracks(Master(mkv::kTrackEntry, UInt(mkv::kTrackNumber, 1), UInt(mkv::kTrackUid, 9),
+                                       UInt(mkv::kTrackType, mkv::kTrackAudio), Str(mkv::kCodecId, "A_MPEG/L3"),
+                                       Element(mkv::kAudio, audio)));
+    const Bytes tags = Master(mkv::kTags, Tag(UInt(mkv::kTagTrackUid, 9), SimpleTag("BPS", "100000")));
+    const Loaded p = Load(File(Info().Append(tagged).Append(tags).Append(Master(mkv::kCluster, SimpleBlock(1, 0x80, {}, mp3)))));
+    EXPECT_EQ(p.Format(0).format.audio.bitRate, 100000u);
+    EXPECT_EQ(p.U32(KeyAudioBitRate), 100000u);
 }
 
 TEST(MkvTags, SegmentTitleWinsOverTheTitleTag) {
