@@ -322,6 +322,15 @@ int Held(const std::wstring& dll, const std::wstring& wav, const std::wstring& c
     const DWORD error = ::GetLastError();
     Check(code == 0 && media == nullptr && error == ERROR_SHARING_VIOLATION,
           "an exclusively held file gives code 0 with last error 32");
+    // The JSON description says why in its "error".
+    const auto describe = reinterpret_cast<zan_DescribeJson_fn>(
+        reinterpret_cast<void*>(::GetProcAddress(library, "zan_DescribeJson")));
+    char json[4096] = {};
+    uint32_t length = 0;
+    Check(describe != nullptr && describe(reinterpret_cast<const zan_char*>(path.c_str()), json, sizeof json,
+                                          &length) == 0 &&
+              std::string(json).find("\"error\":{\"reason\":\"sharing_violation\"") != std::string::npos,
+          "the JSON description of an exclusively held file gives the reason sharing_violation");
     const std::string output = RunCommand(cli, path, folder);
     std::printf("held: exclusive code %d, last error %lu; the command said: %s", code, error, output.c_str());
     Check(output.find("sharing violation") != std::string::npos, "the command names the sharing violation");
