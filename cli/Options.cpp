@@ -98,9 +98,11 @@ milliseconds, each stream with its kind, codec name, codec id (and the
 library's name for that id) and format fields (audio: format tag, channels,
 sample rate, bytes per second, block align, bits per sample, bit rate;
 video: width, height, bit rate, frame rate, aspect), then every attribute
-the file sets (keys 1 to 255) with its key name and typed value; the
-creation and modification times (keys 206, 207: seconds since 1970 in
-local time) also as ISO 8601 date and time. With
+the file sets (keys 1 to 255, and the facts from 300 upward: the file's,
+and those of each stream, subtitle track and chapter, as KeyLanguage[1])
+with its key name and typed value; the creation and modification times
+(keys 206, 207: seconds since 1970 in local time) also as ISO 8601 date
+and time. With
 --check, one line per file: path, code and type name.
 
 A file that cannot be opened, is not recognised (code 0) or is recognised
