@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Harness.h"
 #include "core/Detector.h"
 #include "unit/picture/PictureTestSupport.h"
 #include "io/FileSource.h"
@@ -32,56 +33,23 @@ const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
 // library's.
 const fs::path kTestPlugins = fs::path(ZAN_TEST_PLUGINS_DIR);
 
-// The library's folder for one test: the INI file, and the plug-ins when
-// asked for.
-class LibraryFolder {
+// The library's folder for one test: the picture components, and the INI
+// file when given.
+class LibraryFolder : public zantest::LibraryFolder {
 public:
-    explicit LibraryFolder(const std::string& ini = "", bool plugins = true) {
-        if (plugins) fs::copy(kOutput / "AddOn_Ingest", dir_ / "AddOn_Ingest", fs::copy_options::recursive);
-        if (!ini.empty()) zantest::WriteText(dir_ / "ZanMediaInfo.ini", "[ZanMediaInfo]\r\n" + ini + "\r\n");
-        platform::OverrideModuleFolder(dir_.path().u16string());
-    }
-    ~LibraryFolder() { platform::OverrideModuleFolder(u""); }
-    fs::path Put(const std::string& name, const std::vector<uint8_t>& bytes) const { return dir_.Write(name, bytes); }
-
-private:
-    zantest::TempDir dir_;
-};
-
-struct Loaded {
-    uint32_t result = 0;
-    MediaTypeCode type = 0;
-    uint32_t stereoEnabled = 0;
-    bool plugin = false;
-    uint32_t width = 0, height = 0;
-    std::unique_ptr<ImageParser> parser;
-
-    std::optional<uint32_t> Item(uint32_t key) const {
-        uint32_t t = 0, size = 0;
-        void* data = nullptr;
-        if (parser->GetItem(key, &t, &data, &size) != ZAN_OK) return std::nullopt;
-        return size == 2 ? *static_cast<uint16_t*>(data) : *static_cast<uint32_t*>(data);
+    explicit LibraryFolder(std::string_view ini = "", bool components = true) {
+        if (components) CopyFolder(zantest::OutputDir(), "AddOn_Ingest");
+        if (!ini.empty()) WriteSwitches("ZanMediaInfo.ini", ini);
     }
 };
 
-Loaded LoadPicture(const fs::path& p) {
-    FileSource file;
-    EXPECT_TRUE(file.Open(p.u16string()));
-    SourceHandle handle(&file);
-    Loaded l;
-    const std::u16string path = p.u16string();
-    l.parser = std::make_unique<ImageParser>(&handle, path.c_str());
-    l.plugin = l.parser->HasPlugin();
-    l.stereoEnabled = l.parser->StereoEnabled();
-    l.result = l.parser->Load();
-    l.parser->DetachSource();
-    l.type = l.parser->MediaType();
-    ZanStreamInfo info{};
-    l.parser->GetStreamInfo(0, &info);
-    l.width = info.format.video.width;
-    l.height = info.format.video.height;
-    return l;
-}
+using Loaded = zantest::Loaded<ImageParser>;
+
+Loaded LoadPicture(const fs::path& p) { return zantest::LoadFile<ImageParser>(p); }
+
+// The picture's size in its one stream record, 0 when there is none.
+uint32_t RecordWidth(const Loaded& l) { return l.StreamCount() == 1 ? l.Stream(0).format.video.width : 0; }
+uint32_t RecordHeight(const Loaded& l) { return l.StreamCount() == 1 ? l.Stream(0).format.video.height : 0; }
 
 std::vector<uint8_t> Media(const char* name) { return zantest::ReadFile(kMedia / name); }
 std::vector<uint8_t> BuiltMpo() { return zantest::MpoFromJpegs(Media("view_left.jpg"), Media("view_right.jpg"), false); }
@@ -108,20 +76,20 @@ TEST_P(ImageSwitches, CodeAndLayout) {
     LibraryFolder folder(c.ini);
     const Loaded l = LoadPicture(folder.Put(c.file, c.bytes()));
     ASSERT_EQ(l.result, ZAN_OK);
-    EXPECT_EQ(l.type, c.code);
-    EXPECT_EQ(l.Item(KeyMediaType), c.code);
-    EXPECT_EQ(l.width, c.width);
-    EXPECT_EQ(l.height, c.height);
-    EXPECT_EQ(l.Item(KeyWidth), c.width);
-    EXPECT_EQ(l.Item(KeyHeight), c.height);
-    EXPECT_EQ(l.Item(KeySeekable), 1u);
+    EXPECT_EQ(l->MediaType(), c.code);
+    EXPECT_EQ(l.U32(KeyMediaType), c.code);
+    EXPECT_EQ(RecordWidth(l), c.width);
+    EXPECT_EQ(RecordHeight(l), c.height);
+    EXPECT_EQ(l.U16(KeyWidth), c.width);
+    EXPECT_EQ(l.U16(KeyHeight), c.height);
+    EXPECT_EQ(l.U32(KeySeekable), 1u);
     if (c.layout == 0) {
-        EXPECT_FALSE(l.Item(KeyStereoLayout));
-        EXPECT_FALSE(l.Item(KeyViewWidth));
+        EXPECT_FALSE(l.U32(KeyStereoLayout));
+        EXPECT_FALSE(l.U16(KeyViewWidth));
     } else {
-        EXPECT_EQ(l.Item(KeyStereoLayout), c.layout);
-        EXPECT_EQ(l.Item(KeyViewWidth), c.viewWidth);
-        EXPECT_EQ(l.Item(KeyViewHeight), c.viewHeight);
+        EXPECT_EQ(l.U32(KeyStereoLayout), c.layout);
+        EXPECT_EQ(l.U16(KeyViewWidth), c.viewWidth);
+        EXPECT_EQ(l.U16(KeyViewHeight), c.viewHeight);
     }
 }
 
@@ -156,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ImageParser, StereoSwitchOnForAnyPictureWithImg3D) {
     LibraryFolder folder("Img3D=1");
     const Loaded l = LoadPicture(folder.Put("a.png", Png()));
-    EXPECT_EQ(l.stereoEnabled, 1u);
-    EXPECT_EQ(l.type, 256u);
+    EXPECT_EQ(l->StereoEnabled(), 1u);
+    EXPECT_EQ(l->MediaType(), 256u);
 }
 
 // The ini file beside the library wins over the 3D file when it exists.
@@ -165,17 +133,17 @@ TEST(ImageParser, Ini3DFileUsedWhenTheMainFileIsMissing) {
     LibraryFolder folder;
     const fs::path dir = folder.Put("a.jps", Jps()).parent_path();
     zantest::WriteText(dir / "ZanMediaInfo3D.ini", "[ZanMediaInfo]\r\nJps3D=1\r\n");
-    EXPECT_EQ(LoadPicture(dir / "a.jps").type, 1792u);
+    EXPECT_EQ(LoadPicture(dir / "a.jps")->MediaType(), 1792u);
     zantest::WriteText(dir / "ZanMediaInfo.ini", "[ZanMediaInfo]\r\n");
-    EXPECT_EQ(LoadPicture(dir / "a.jps").type, 256u);
+    EXPECT_EQ(LoadPicture(dir / "a.jps")->MediaType(), 256u);
 }
 
 TEST(ImageParser, NoPluginFails) {
     LibraryFolder folder("Img3D=1", /*plugins*/ false);
     const Loaded l = LoadPicture(folder.Put("a.jpg", ExifII()));
-    EXPECT_FALSE(l.plugin);
+    EXPECT_FALSE(l->HasPlugin());
     EXPECT_EQ(l.result, ZAN_E_FAIL);
-    EXPECT_EQ(l.width, 0u);
+    EXPECT_EQ(RecordWidth(l), 0u);
 }
 
 // A file the plug-in cannot read: its failure is the result, nothing set.
@@ -184,10 +152,10 @@ TEST(ImageParser, UnreadableFileFails) {
     Bytes junk;
     junk.Text("not a picture at all").Zeros(100);
     const Loaded l = LoadPicture(folder.Put("a.jpg", junk));
-    EXPECT_TRUE(l.plugin);
+    EXPECT_TRUE(l->HasPlugin());
     EXPECT_LT(static_cast<int32_t>(l.result), 0);
-    EXPECT_EQ(l.Item(KeyMediaType), 0u);
-    EXPECT_FALSE(l.Item(KeyWidth));
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
+    EXPECT_FALSE(l.U16(KeyWidth));
 }
 
 // A stereo name whose stereo plug-in fails does not fall back to PicIngest:
@@ -205,9 +173,9 @@ TEST(ImageParser, SuccessWithoutClipFails) {
     zantest::TempDir dir;
     const Loaded l = LoadPicture(dir.Write("a.png", Png()));
     platform::OverrideModuleFolder(u"");
-    EXPECT_TRUE(l.plugin);
+    EXPECT_TRUE(l->HasPlugin());
     EXPECT_EQ(l.result, ZAN_E_FAIL);
-    EXPECT_EQ(l.Item(KeyMediaType), 0u);
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
 }
 
 std::u16string ClipCodec(const ZanStreamInfo& info) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/Harness.h"
 #include "common/TestSupport.h"
 #include "io/MemorySource.h"
 #include "parsers/picture/PictureTagParser.h"
@@ -17,64 +18,38 @@ namespace {
 using zantest::Bytes;
 using zantest::PictureTagHeader;
 
-struct Loaded {
-    explicit Loaded(const Bytes& bytes) : memory(bytes.vec()), handle(&memory), parser(&handle) {
-        result = static_cast<IMediaInfo&>(parser).Load();
-        parser.DetachSource();
-    }
-    IMediaInfo& media() { return parser; }
-    IInfoAttributes& attrs() { return parser; }
-
-    MemorySource memory;
-    SourceHandle handle;
-    PictureTagParser parser;
-    uint32_t result = 0;
-};
-
-uint32_t U32Item(IInfoAttributes& a, uint32_t key, uint32_t expectedType) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    EXPECT_EQ(a.GetItem(key, &type, &data, &size), ZAN_OK) << key;
-    EXPECT_EQ(type, expectedType) << key;
-    if (type == ZAN_ATTR_U16) return *static_cast<uint16_t*>(data);
-    return *static_cast<uint32_t*>(data);
-}
-
-bool Has(IInfoAttributes& a, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    return a.GetItem(key, &type, &data, &size) == ZAN_OK;
-}
+zantest::Loaded<PictureTagParser> Load(const Bytes& bytes) { return zantest::Load<PictureTagParser>(bytes); }
 
 TEST(PictureTag, HeaderGivesOnePicture) {
-    Loaded p(PictureTagHeader(640, 480).Append(Bytes().Fill(100, 0xFF)));
+    const auto p = Load(PictureTagHeader(640, 480).Append(Bytes().Fill(100, 0xFF)));
     ASSERT_EQ(p.result, ZAN_OK);
-    EXPECT_EQ(p.parser.MediaType(), 257u);
-    EXPECT_EQ(U32Item(p.attrs(), KeyMediaType, ZAN_ATTR_U32), 257u);
-    EXPECT_EQ(U32Item(p.attrs(), KeyWidth, ZAN_ATTR_U16), 640u);
-    EXPECT_EQ(U32Item(p.attrs(), KeyHeight, ZAN_ATTR_U16), 480u);
-    EXPECT_EQ(U32Item(p.attrs(), KeySeekable, ZAN_ATTR_BOOL), 0u);
+    EXPECT_EQ(p->MediaType(), 257u);
+    EXPECT_EQ(p.Type(KeyMediaType), uint32_t{ZAN_ATTR_U32});
+    EXPECT_EQ(p.U32(KeyMediaType), 257u);
+    EXPECT_EQ(p.U16(KeyWidth), 640u);
+    EXPECT_EQ(p.U16(KeyHeight), 480u);
+    EXPECT_EQ(p.Bool(KeySeekable), 0u);
     uint32_t count = 0;
-    ASSERT_EQ(p.media().GetStreamCount(&count), ZAN_OK);
+    ASSERT_EQ(p->GetStreamCount(&count), ZAN_OK);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(p.attrs().GetFormatCount(), 1u);
+    EXPECT_EQ(p->GetFormatCount(), 1u);
     ZanStreamInfo info{};
-    ASSERT_EQ(p.media().GetStreamInfo(0, &info), ZAN_OK);
+    ASSERT_EQ(p->GetStreamInfo(0, &info), ZAN_OK);
     EXPECT_EQ(info.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(info.format.video.width, 640u);
     EXPECT_EQ(info.format.video.height, 480u);
     uint32_t ms = 7;
-    ASSERT_EQ(p.media().GetDuration(&ms), ZAN_OK);
+    ASSERT_EQ(p->GetDuration(&ms), ZAN_OK);
     EXPECT_EQ(ms, 0u);
-    EXPECT_EQ(p.attrs().GetDurationMs(), 0u);
+    EXPECT_EQ(p->GetDurationMs(), 0u);
 }
 
 TEST(PictureTag, WidthAttributeKeepsTheLow16Bits) {
-    Loaded p(PictureTagHeader(70000, 3));
+    const auto p = Load(PictureTagHeader(70000, 3));
     ASSERT_EQ(p.result, ZAN_OK);
-    EXPECT_EQ(U32Item(p.attrs(), KeyWidth, ZAN_ATTR_U16), 4464u);
+    EXPECT_EQ(p.U16(KeyWidth), 4464u);
     ZanStreamFormat format{};
-    ASSERT_EQ(p.attrs().GetStreamFormat(0, &format), ZAN_OK);
+    ASSERT_EQ(p->GetStreamFormat(0, &format), ZAN_OK);
     EXPECT_EQ(format.format.video.width, 70000u) << "the record holds the full value";
     EXPECT_EQ(format.format.video.height, 3u);
 }
@@ -89,15 +64,16 @@ void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 class PictureTagRejects : public ::testing::TestWithParam<RejectCase> {};
 
 TEST_P(PictureTagRejects, LoadFailsAndSetsNothing) {
-    Loaded p(GetParam().bytes);
+    const auto p = Load(GetParam().bytes);
     EXPECT_EQ(p.result, ZAN_E_FAIL) << GetParam().name;
-    EXPECT_EQ(p.parser.MediaType(), 0u);
-    EXPECT_EQ(U32Item(p.attrs(), KeyMediaType, ZAN_ATTR_U32), 0u);
-    EXPECT_EQ(U32Item(p.attrs(), KeySeekable, ZAN_ATTR_BOOL), 0u);
-    EXPECT_FALSE(Has(p.attrs(), KeyWidth));
-    EXPECT_FALSE(Has(p.attrs(), KeyHeight));
+    EXPECT_EQ(p->MediaType(), 0u);
+    EXPECT_EQ(p.Type(KeyMediaType), uint32_t{ZAN_ATTR_U32});
+    EXPECT_EQ(p.U32(KeyMediaType), 0u);
+    EXPECT_EQ(p.Bool(KeySeekable), 0u);
+    EXPECT_FALSE(p.Has(KeyWidth));
+    EXPECT_FALSE(p.Has(KeyHeight));
     ZanStreamInfo info{};
-    ASSERT_EQ(p.media().GetStreamInfo(0, &info), ZAN_OK);
+    ASSERT_EQ(p->GetStreamInfo(0, &info), ZAN_OK);
     EXPECT_EQ(info.format.video.width, 0u);
 }
 
@@ -112,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and leave every other byte as it was.
 // The whole record is written: kind, size, and zeros in every other field.
 TEST(PictureSlots, FillEveryField) {
-    Loaded p(PictureTagHeader(320, 240));
+    const auto p = Load(PictureTagHeader(320, 240));
     ASSERT_EQ(p.result, ZAN_OK);
     ZanStreamInfo info;
     std::memset(&info, 0x5A, sizeof info);
@@ -121,7 +97,7 @@ TEST(PictureSlots, FillEveryField) {
     expected.kind = 1;
     expected.format.video.width = 320;
     expected.format.video.height = 240;
-    ASSERT_EQ(p.media().GetStreamInfo(0, &info), ZAN_OK);
+    ASSERT_EQ(p->GetStreamInfo(0, &info), ZAN_OK);
     EXPECT_EQ(0, std::memcmp(&info, &expected, sizeof info));
 
     ZanStreamFormat format;
@@ -131,23 +107,23 @@ TEST(PictureSlots, FillEveryField) {
     expectedFormat.kind = 1;
     expectedFormat.format.video.width = 320;
     expectedFormat.format.video.height = 240;
-    ASSERT_EQ(p.attrs().GetStreamFormat(0, &format), ZAN_OK);
+    ASSERT_EQ(p->GetStreamFormat(0, &format), ZAN_OK);
     EXPECT_EQ(0, std::memcmp(&format, &expectedFormat, sizeof format));
 }
 
 TEST(PictureSlots, OtherIndicesWriteNothing) {
-    Loaded p(PictureTagHeader(320, 240));
+    const auto p = Load(PictureTagHeader(320, 240));
     ZanStreamInfo info;
     std::memset(&info, 0x5A, sizeof info);
     ZanStreamFormat format;
     std::memset(&format, 0x5A, sizeof format);
     for (uint32_t index : {1u, 2u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(p.media().GetStreamInfo(index, &info), ZAN_E_INVALIDARG);
-        EXPECT_EQ(p.attrs().GetStreamFormat(index, &format), ZAN_E_INVALIDARG);
+        EXPECT_EQ(p->GetStreamInfo(index, &info), ZAN_E_INVALIDARG);
+        EXPECT_EQ(p->GetStreamFormat(index, &format), ZAN_E_INVALIDARG);
     }
     EXPECT_EQ(info.kind, 0x5A5A5A5Au);
     EXPECT_EQ(format.kind, 0x5A5A5A5Au);
-    EXPECT_EQ(p.media().GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
+    EXPECT_EQ(p->GetStreamInfo(0, nullptr), ZAN_E_INVALIDARG);
 }
 
 struct DetectCase {
