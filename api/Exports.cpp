@@ -1,6 +1,7 @@
 // The exported functions and the library entry point.
 #include <cstdint>
 
+#include "api/HostLastError.h"
 #include "api/MediaInfoRequest.h"
 #include "api/PathDescription.h"
 #include "platform/ComponentCache.h"
@@ -25,34 +26,48 @@ namespace {
 
 const char16_t* Text(const zan_char* path) { return reinterpret_cast<const char16_t*>(path); }
 
+// The first two exports: the object the iid names, the last error as
+// api/HostLastError.h tells.
+int ObjectFor(const zan_char* path, const ZanGuid* iid, void** out) {
+    if (out != nullptr) *out = nullptr;
+    const zan::HostLastError lastError;
+    try {
+        const zan::platform::MissingComponentWatch watch;
+        zan::platform::OpenError openError = zan::platform::OpenError::None;
+        const int code = zan::GetMediaInfo(Text(path), iid, out, &openError);
+        lastError.Report(out != nullptr && *out != nullptr, code, openError, watch);
+        return code;
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 extern "C" {
 
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo(const zan_char* path, IMediaInfo** out) {
-    if (out != nullptr) *out = nullptr;
-    try {
-        return zan::GetMediaInfo(Text(path), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out));
-    } catch (...) {
-        return 0;
-    }
+    return ObjectFor(path, &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out));
 }
 
 // *out is null whenever no interface is handed back, as in the first
 // export: a host never sees a stale pointer after a failure.
 ZAN_API int ZAN_STDCALL zan_GetMediaInfo2(const zan_char* path, const ZanGuid* iid, void** out) {
-    if (out != nullptr) *out = nullptr;
-    if (iid == nullptr) return 0;
-    try {
-        return zan::GetMediaInfo(Text(path), iid, out);
-    } catch (...) {
+    if (iid == nullptr) {
+        if (out != nullptr) *out = nullptr;
         return 0;
     }
+    return ObjectFor(path, iid, out);
 }
 
 ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path) {
+    const zan::HostLastError lastError;
     try {
-        return zan::CheckMediaType(Text(path));
+        const zan::platform::MissingComponentWatch watch;
+        zan::platform::OpenError openError = zan::platform::OpenError::None;
+        const int code = zan::CheckMediaType(Text(path), &openError);
+        lastError.Report(code != 0, code, openError, watch);
+        return code;
     } catch (...) {
         return 0;
     }
@@ -61,10 +76,13 @@ ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path) {
 // Beyond the original three: the JSON description (see the header).
 ZAN_API int ZAN_STDCALL zan_DescribeJson(const zan_char* path, char* buffer, uint32_t size, uint32_t* length) {
     if (buffer == nullptr) size = 0;
+    // The reason of a failure is in the text; the last error stays the host's.
+    const zan::HostLastError lastError;
     try {
         int code = 0;
         const size_t needed = zan::DescribePathJson(Text(path), buffer, size, &code);
         if (length != nullptr) *length = needed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(needed);
+        lastError.Succeeded();
         return code;
     } catch (...) {
         // Out of memory: nothing described, nothing written.

@@ -7,12 +7,12 @@
 
 namespace zan {
 
-int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out) {
+int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out, platform::OpenError* openError) {
     if (path == nullptr || out == nullptr) return 0;
     *out = nullptr;
     const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
     if (extensionCode == MediaUnknown) return 0;
-    auto opened = OpenedFile::Open(path);
+    auto opened = OpenedFile::Open(path, openError);
     if (!opened) return 0;
     // The file closes when `opened` goes out of scope, after the parser
     // has been detached from it.

@@ -27,12 +27,12 @@ MediaTypeCode DetectContent(SourceHandle& src, MediaTypeCode extensionCode, cons
     return probed != 0 ? probed : extensionCode;
 }
 
-int CheckMediaType(const char16_t* path) {
+int CheckMediaType(const char16_t* path, platform::OpenError* openError) {
     if (path == nullptr) return 0;
     const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
     const FamilyRow* family = FindFamily(extensionCode);
     if (family != nullptr && family->byNameOnly) return static_cast<int>(extensionCode);
-    auto opened = OpenedFile::Open(path);
+    auto opened = OpenedFile::Open(path, openError);
     if (!opened) return 0;
     return static_cast<int>(DetectContent(opened->handle, extensionCode, path));
 }

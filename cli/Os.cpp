@@ -58,12 +58,15 @@ int wmain(int argc, wchar_t** argv) {
 
 #else
 
-// POSIX names are bytes; they are UTF-8 by convention, and the library
-// turns its UTF-16 path back into UTF-8 to open the file.
+// POSIX names are bytes; they are UTF-8 by convention, and a byte that is
+// not part of UTF-8 travels to the library as a lone surrogate that the
+// library turns back into the byte (zan::NativeNameToUtf16), so every name
+// is passed exactly.
 std::filesystem::path PathFromArgument(const std::string& utf8) { return std::filesystem::path(utf8); }
 
 std::u16string LibraryPath(const std::filesystem::path& path, bool* exact) {
-    return Utf8ToUtf16(path.native(), exact);
+    *exact = true;
+    return zan::NativeNameToUtf16(path.native());
 }
 
 std::string DisplayPath(const std::filesystem::path& path) { return path.native(); }

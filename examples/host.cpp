@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
         const zan::MediaInfo info = zan::open(argv[i]);
         std::cout << argv[i] << ": media type " << info.code() << "\n";
         if (!info) {
+            // Why: "not_found: no such file", "component_missing: ..."
+            std::cout << "  " << info.failure_reason() << ": " << info.message() << "\n";
             if (info.code() == 0) status = 1;
             continue;
         }

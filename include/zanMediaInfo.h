@@ -18,7 +18,22 @@
  *   any of the interfaces, and the last Release destroys the object.
  * - Failure. When an export hands back no interface, it sets *out to null
  *   (when out is not null); the result is then 0 or a media type code known
- *   from the extension or content alone.
+ *   from the extension or content alone. Why is told by zan_DescribeJson
+ *   (its "error" object, ZAN_FAILURE_REASONS below) and, on Windows, by
+ *   GetLastError right after the call: the system's reason when the file
+ *   could not be opened (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+ *   ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION ...), ERROR_MOD_NOT_FOUND
+ *   when a component the file needs is missing, ERROR_INVALID_DATA when the
+ *   file is recognised (a code comes back) but cannot be read,
+ *   ERROR_NOT_SUPPORTED when it is not recognised. A call that succeeds
+ *   (an interface comes back; a code other than 0 from zan_CheckMediaType;
+ *   zan_DescribeJson always) leaves GetLastError as the host set it.
+ * - Paths. NUL-terminated UTF-16. POSIX file names are bytes: the
+ *   library opens the UTF-8 of the path, and a unit from U+DC80 to U+DCFF
+ *   that is not the second half of a surrogate pair stands for the byte
+ *   0x80 to 0xFF itself, so a name that is not valid UTF-8 is passed with
+ *   each such byte as U+DC00 + byte (the form Python's file names take;
+ *   zan::path_text in zanMediaInfo.hpp makes it).
  * - Strings. GetItem's size for ZAN_ATTR_STRING is the number of UTF-16
  *   units without the terminating NUL, which follows them; for
  *   ZAN_ATTR_BLOB it is the byte count. StreamInfo.codecName holds at most
@@ -37,9 +52,16 @@
  *   and transport streams), Mx_Engine/StreamSplitter (stereo transport
  *   streams), AddOn_Ingest/ (still pictures, stereo pictures and
  *   presentations) and HuxPCMac (the reference count's lock). A missing
- *   component makes only the formats that need it fail. Two optional INI
- *   files beside the library, ZanMediaInfo.ini and ZanMediaInfo3D.ini,
- *   switch stereo detection per format.
+ *   component makes only the formats that need it fail, and such a file
+ *   looks to the first three exports like one they cannot read: the code
+ *   from its name, no object. What tells the two apart: GetLastError is
+ *   ERROR_MOD_NOT_FOUND (Windows); zan_DescribeJson's error.reason is
+ *   "component_missing", its message and its "missing_components" list name
+ *   the components ("AuxParse1", "Mxpar"); zan::MediaInfo::failure() is
+ *   zan::Failure::ComponentMissing. The tag component is the exception: an
+ *   MP3 or ASF file without it is still described, without its tags. Two
+ *   optional INI files beside the library, ZanMediaInfo.ini and
+ *   ZanMediaInfo3D.ini, switch stereo detection per format.
  */
 #ifndef ZAN_MEDIA_INFO_H
 #define ZAN_MEDIA_INFO_H

@@ -111,10 +111,22 @@ bool PathExists(std::u16string_view path, bool* isFolder);
 // True when the path carries a drive (or UNC prefix, or on POSIX is absolute).
 bool PathHasDrive(std::u16string_view path);
 
+// The calling thread's last error (Windows GetLastError; 0 elsewhere), and
+// setting it (nothing elsewhere).
+uint32_t ThreadLastError();
+void SetThreadLastError(uint32_t value);
+
+// Why an export handed back nothing although the file opened, as the
+// thread's last error for Windows hosts: ERROR_NOT_SUPPORTED,
+// ERROR_INVALID_DATA, ERROR_MOD_NOT_FOUND (nothing elsewhere).
+enum class CallFailure { NotRecognised, Unreadable, ComponentMissing };
+void SetCallFailureLastError(CallFailure failure);
+
 // Message for an attached debugger (the only diagnostic the library gives).
 void DebugOutput(std::u16string_view text);
 
-// Path conversions between UTF-16 and the native form.
+// Path conversions between UTF-16 and the native form (on POSIX the bytes of
+// the name, see Utf16ToNativeName).
 std::string ToNativePath(std::u16string_view path);
 
 }  // namespace zan::platform

@@ -77,6 +77,63 @@ std::u16string Utf8ToUtf16(std::string_view text, bool* valid) {
     return out;
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
+size_t WellFormedUtf8At(std::string_view text, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<uint8_t>(text[i + k]); };
+    const auto cont = [&](size_t k) { return i + k < text.size() && (at(k) & 0xC0) == 0x80; };
+    const uint8_t b0 = at(0);
+    if (b0 < 0x80) return 1;
+    if (b0 >= 0xC2 && b0 < 0xE0) return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 < 0xF0) {
+        if (!cont(1) || !cont(2)) return 0;
+        const uint32_t c = ((b0 & 0x0Fu) << 12) | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu);
+        return c >= 0x800 && !(c >= 0xD800 && c <= 0xDFFF) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 < 0xF5) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        const uint32_t c = ((b0 & 0x07u) << 18) | ((at(1) & 0x3Fu) << 12) | ((at(2) & 0x3Fu) << 6) | (at(3) & 0x3Fu);
+        return c >= 0x10000 && c <= 0x10FFFF ? 4 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::u16string NativeNameToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t n = WellFormedUtf8At(bytes, i);
+        if (n == 0) {
+            out.push_back(static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i])));
+            ++i;
+            continue;
+        }
+        out += Utf8ToUtf16(bytes.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string Utf16ToNativeName(std::u16string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t begin = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        const bool escapedByte = c >= 0xDC80 && c <= 0xDCFF && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF);
+        if (!escapedByte) continue;
+        out += Utf16ToUtf8(name.substr(begin, i - begin));
+        out.push_back(static_cast<char>(c - 0xDC00));
+        begin = i + 1;
+    }
+    out += Utf16ToUtf8(name.substr(begin));
+    return out;
+}
+
 std::u16string Latin1ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

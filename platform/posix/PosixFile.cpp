@@ -81,7 +81,7 @@ OpenError Classify(int error) {
 
 }  // namespace
 
-std::string ToNativePath(std::u16string_view path) { return Utf16ToUtf8(path); }
+std::string ToNativePath(std::u16string_view path) { return Utf16ToNativeName(path); }
 
 std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode, OpenError* why) {
     OpenError ignored;

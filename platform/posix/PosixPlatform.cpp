@@ -36,7 +36,7 @@ std::u16string ModuleFileName() {
             ::free(resolved);
         }
     }
-    return Utf8ToUtf16(name);
+    return NativeNameToUtf16(name);
 }
 
 void OverrideModuleFolder(std::u16string folder) {
@@ -148,6 +148,12 @@ bool PathExists(std::u16string_view path, bool* isFolder) {
     if (isFolder != nullptr) *isFolder = S_ISDIR(st.st_mode);
     return true;
 }
+
+uint32_t ThreadLastError() { return 0; }
+
+void SetThreadLastError(uint32_t) {}
+
+void SetCallFailureLastError(CallFailure) {}
 
 void DebugOutput(std::u16string_view) {
     // No debugger channel on POSIX; the library prints nothing.

@@ -139,6 +139,18 @@ bool PathExists(std::u16string_view path, bool* isFolder) {
     return true;
 }
 
+uint32_t ThreadLastError() { return ::GetLastError(); }
+
+void SetThreadLastError(uint32_t value) { ::SetLastError(value); }
+
+void SetCallFailureLastError(CallFailure failure) {
+    switch (failure) {
+        case CallFailure::NotRecognised: ::SetLastError(ERROR_NOT_SUPPORTED); return;
+        case CallFailure::Unreadable: ::SetLastError(ERROR_INVALID_DATA); return;
+        case CallFailure::ComponentMissing: ::SetLastError(ERROR_MOD_NOT_FOUND); return;
+    }
+}
+
 void DebugOutput(std::u16string_view text) {
     const std::u16string t(text);
     ::OutputDebugStringW(W(t));

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -188,6 +190,74 @@ TEST(BadFile, DeviceIsNoFile) {
     fs::create_symlink("/dev/zero", link);
     ExpectResults(Utf16Path(link), {0, false, 0}, "device named .wav");
 }
+#endif
+
+#if defined(_WIN32)
+// What GetLastError tells a host after each export: its own value when the
+// call succeeds (the library's lookups of INI files and components never
+// show through), else why nothing came back.
+constexpr DWORD kHostValue = 0xE0E0u;
+
+struct LastErrorCase {
+    const char* name;
+    std::function<fs::path(const TempDir&)> make;
+    DWORD afterObjectCalls;  // zan_GetMediaInfo and zan_GetMediaInfo2
+    DWORD afterTypeCheck;    // zan_CheckMediaType
+};
+
+void PrintTo(const LastErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class LastError : public ::testing::TestWithParam<LastErrorCase> {};
+
+TEST_P(LastError, IsTheHostsOnSuccessAndTheReasonOtherwise) {
+    TempDir dir;
+    const LastErrorCase& c = GetParam();
+    const Utf16Path path(c.make(dir));
+
+    ::SetLastError(kHostValue);
+    IMediaInfo* media = nullptr;
+    zan_GetMediaInfo(path.z(), &media);
+    EXPECT_EQ(::GetLastError(), c.afterObjectCalls) << "zan_GetMediaInfo";
+    if (media != nullptr) media->Release();
+
+    ::SetLastError(kHostValue);
+    void* attributes = nullptr;
+    zan_GetMediaInfo2(path.z(), &ZAN_IID_IInfoAttributes, &attributes);
+    EXPECT_EQ(::GetLastError(), c.afterObjectCalls) << "zan_GetMediaInfo2";
+    if (attributes != nullptr) static_cast<IInfoAttributes*>(attributes)->Release();
+
+    ::SetLastError(kHostValue);
+    zan_CheckMediaType(path.z());
+    EXPECT_EQ(::GetLastError(), c.afterTypeCheck) << "zan_CheckMediaType";
+
+    ::SetLastError(kHostValue);
+    char json[4096];
+    uint32_t length = 0;
+    zan_DescribeJson(path.z(), json, sizeof json, &length);
+    EXPECT_EQ(::GetLastError(), kHostValue) << "zan_DescribeJson: the reason is in the text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LastError,
+    ::testing::Values(
+        LastErrorCase{"good WAV", [](const TempDir& d) { return d.Write("good.wav", CdWav()); }, kHostValue,
+                      kHostValue},
+        LastErrorCase{"missing file", [](const TempDir& d) { return d / "missing.wav"; }, ERROR_FILE_NOT_FOUND,
+                      ERROR_FILE_NOT_FOUND},
+        LastErrorCase{"missing folder", [](const TempDir& d) { return d / "gone" / "missing.wav"; },
+                      ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+        LastErrorCase{"damaged header",
+                      [](const TempDir& d) {
+                          Bytes b = CdWav();
+                          b[3] = 'X';  // RIFX
+                          return d.Write("damaged.wav", b);
+                      },
+                      ERROR_INVALID_DATA, kHostValue},
+        LastErrorCase{"WAV with an unknown extension", [](const TempDir& d) { return d.Write("clip.m2t", CdWav()); },
+                      ERROR_NOT_SUPPORTED, kHostValue},
+        LastErrorCase{"text with an unknown extension",
+                      [](const TempDir& d) { return d.Write("notes.txt", Bytes().Text("hello\n")); },
+                      ERROR_NOT_SUPPORTED, ERROR_NOT_SUPPORTED}));
 #endif
 
 // Whenever no interface is handed back, *out is null: a host never keeps

@@ -55,4 +55,9 @@ flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs zanMe
 # shellcheck disable=SC2086
 cc -std=c99 -o "$work/pc_host" "$source/examples/host.c" $flags
 expect "host built with pkg-config" "duration: 1000 ms" env -u LD_LIBRARY_PATH "$work/pc_host" "$sample"
+# Without the stream engine beside the library, a transport stream gets its
+# code and the reason, which names the missing component.
+rm "$prefix/lib/zanMediaInfo/AuxParse1.so"
+expect "C++ host without the stream engine" "component_missing: .*AuxParse1" \
+  env -u LD_LIBRARY_PATH "$work/host-prefix/bin/consumer_host_cpp" "$source/tests/media/mpegstream/h264_aac.ts"
 echo "install: layout, find_package and pkg-config hosts OK"

@@ -8,6 +8,7 @@
 //                                             COUNT times ("handles": no handle may stay behind either)
 //   stress_host held   DLL FILE.wav CLI.exe   describe a file another process holds open
 //   stress_host heldtags DLL FILE.mp3         the tags of an MP3 another process is writing
+//   stress_host missing DLL FILE.ts FILE.mp3  a copy of the library without its components
 //   stress_host hold   FILE SHARE READY DONE  (the second process of "held")
 //
 // Exit code 0 when every check holds; the figures go to stdout.
@@ -373,6 +374,54 @@ int HeldTags(const std::wstring& dll, const std::wstring& mp3) {
     return failures == 0 ? 0 : 1;
 }
 
+// A copy of the library with only the critical sections beside it: the
+// transport stream needs the stream engine, which is missing; the MP3 is
+// described without the tags only the tag component reads.
+int Missing(const std::wstring& dll, const std::wstring& ts, const std::wstring& mp3) {
+    const std::wstring folder = TempFolder(L"missing");
+    const std::wstring source = dll.substr(0, dll.find_last_of(L'\\') + 1);
+    const std::wstring copy = folder + L"zanMediaInfo.dll";
+    Check(::CopyFileW(dll.c_str(), copy.c_str(), FALSE) != 0, "copy of the library written");
+    Check(::CopyFileW((source + L"HuxPCMac.dll").c_str(), (folder + L"HuxPCMac.dll").c_str(), FALSE) != 0,
+          "copy of HuxPCMac written");
+    HMODULE library = LoadLibraryAt(copy);
+    const GetMediaInfoFn getMediaInfo = library != nullptr ? Entry(library) : nullptr;
+    using DescribeJsonFn = int(ZAN_STDCALL*)(const zan_char*, char*, uint32_t, uint32_t*);
+    const auto describeJson = library != nullptr ? reinterpret_cast<DescribeJsonFn>(reinterpret_cast<void*>(
+                                                       ::GetProcAddress(library, "zan_DescribeJson")))
+                                                 : nullptr;
+    Check(getMediaInfo != nullptr && describeJson != nullptr, "the copy loads");
+    if (getMediaInfo == nullptr || describeJson == nullptr) return 1;
+
+    IMediaInfo* media = nullptr;
+    ::SetLastError(0);
+    const int code = getMediaInfo(reinterpret_cast<const zan_char*>(ts.c_str()), &media);
+    const DWORD error = ::GetLastError();
+    static char json[65536];
+    uint32_t length = 0;
+    describeJson(reinterpret_cast<const zan_char*>(ts.c_str()), json, sizeof json, &length);
+    const std::string text(json, length < sizeof json ? length : 0);
+    std::printf("missing: TS code %d, object %s, last error %lu; JSON: %s\n", code, media ? "yes" : "no", error,
+                text.c_str());
+    Check(code == 513 && media == nullptr && error == ERROR_MOD_NOT_FOUND,
+          "a stream without its engine: the code, no object, ERROR_MOD_NOT_FOUND");
+    Check(text.find("\"reason\":\"component_missing\"") != std::string::npos && text.find("AuxParse1") != std::string::npos,
+          "the JSON description names the missing component");
+    if (media != nullptr) media->Release();
+
+    const Described tagged = Describe(getMediaInfo, mp3);
+    std::printf("missing: MP3 code %d, title %s, year '%ls'\n", tagged.code, tagged.title ? "yes" : "no",
+                tagged.year.c_str());
+    Check(tagged.code == 9 && tagged.title && tagged.year.empty(),
+          "without the tag component an MP3 is described without the tags only it reads");
+
+    ::FreeLibrary(library);
+    ::DeleteFileW(copy.c_str());
+    ::DeleteFileW((folder + L"HuxPCMac.dll").c_str());
+    ::RemoveDirectoryW(folder.c_str());
+    return failures == 0 ? 0 : 1;
+}
+
 int Hold(const std::wstring& path, DWORD share, const std::wstring& readyName, const std::wstring& doneName) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
@@ -404,7 +453,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == L"held" && argc == 5) return Held(arg(2), arg(3), arg(4));
     if (mode == L"heldtags" && argc == 4) return HeldTags(arg(2), arg(3));
+    if (mode == L"missing" && argc == 5) return Missing(arg(2), arg(3), arg(4));
     if (mode == L"hold" && argc == 6) return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
-    std::printf("usage: stress_host many|cycles|held|heldtags ...\n");
+    std::printf("usage: stress_host many|cycles|held|heldtags|missing ...\n");
     return 2;
 }

@@ -62,6 +62,41 @@ TEST(IniFileRules, MissingFileGivesTheDefault) {
     EXPECT_EQ(platform::IniReadInt(u"", u"ZanMediaInfo", u"Mp43D", 77), 77u);
 }
 
+// File names as bytes: well-formed UTF-8 decodes, every other byte travels
+// as U+DC00 + byte, and the way back gives the same bytes.
+struct NameCase {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class NativeNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NativeNames, RoundTripByteForByte) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(NativeNameToUtf16(c.bytes), c.text);
+    EXPECT_EQ(Utf16ToNativeName(c.text), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NativeNames,
+    ::testing::Values(NameCase{"ascii", "clip.mp4", u"clip.mp4"},
+                      NameCase{"utf8", "Zo\xc3\xab \xf0\x9f\x8e\xb5.mp3", u"Zo\u00eb \U0001F3B5.mp3"},
+                      NameCase{"latin1 byte", "caf\xe9.wav", u"caf\xDCE9.wav"},
+                      NameCase{"byte no encoding uses", "\xff\xfe", u"\xDCFF\xDCFE"},
+                      NameCase{"lead byte without continuation", "\xc3(", u"\xDCC3("},
+                      NameCase{"overlong encoding", "\xc0\x80", u"\xDCC0\xDC80"},
+                      NameCase{"encoded surrogate", "\xed\xa0\x80", u"\xDCED\xDCA0\xDC80"},
+                      NameCase{"escaped byte after a character", "\xc3\xa9\xa9", u"\u00e9\xDCA9"}));
+
+TEST(NativeNames, OtherLoneSurrogatesBecomeTheReplacementCharacter) {
+    EXPECT_EQ(Utf16ToNativeName(u"a\xD800" u"b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(Utf16ToNativeName(u"\xDC7F"), "\xef\xbf\xbd") << "below the escaped bytes";
+    EXPECT_EQ(Utf16ToNativeName(u"\xD800\xDC80"), "\xf0\x90\x82\x80") << "a pair is a character";
+}
+
 TEST(AnsiText, Windows1252Bytes) {
 #if defined(_WIN32)
     if (::GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << ::GetACP();
