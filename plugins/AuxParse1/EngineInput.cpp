@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
 
@@ -38,11 +38,14 @@ uint32_t MemoryInput::DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count)
     return static_cast<uint32_t>(n);
 }
 
+uint32_t ReaderInput::DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) {
+    if (reader_.readAt == nullptr) return 0;
+    // A reader that claims more than it was asked for is cut to the request.
+    return std::min(reader_.readAt(reader_.context, offset, buffer, count), count);
+}
+
 namespace {
 
-// Files are opened through the platform layer, as the library opens them:
-// read-only, sharing reading, writing and deletion on Windows, so that a
-// recording still being written is read as far as it goes.
 class FileInput final : public EngineInput {
 public:
     explicit FileInput(std::unique_ptr<platform::File> file) : file_(std::move(file)), size_(file_->Size()) {}
@@ -51,12 +54,13 @@ public:
 protected:
     uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) override {
         uint32_t got = 0;
-        if (!file_->ReadAt(offset, buffer, count, &got)) return 0;
-        return got;
+        return file_->ReadAt(offset, buffer, count, &got) ? got : 0;
     }
 
 private:
     std::unique_ptr<platform::File> file_;
+    // Taken once: a file still being written is read as far as it went
+    // when it was opened.
     uint64_t size_;
 };
 
@@ -64,10 +68,9 @@ private:
 
 std::unique_ptr<EngineInput> OpenFileInput(const zan_char* path) {
     if (path == nullptr || path[0] == 0) return nullptr;
-    size_t n = 0;
-    while (path[n] != 0) ++n;
-    auto file = platform::File::Open(std::u16string_view(reinterpret_cast<const char16_t*>(path), n));
-    if (!file) return nullptr;
+    const auto* units = reinterpret_cast<const char16_t*>(path);
+    std::unique_ptr<platform::File> file = platform::File::Open(std::u16string_view(units));
+    if (file == nullptr) return nullptr;
     return std::make_unique<FileInput>(std::move(file));
 }
 

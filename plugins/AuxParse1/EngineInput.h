@@ -2,6 +2,12 @@
 // makes a handful of large reads (the head and the tail of the file) and
 // never more than a few MiB in all; the counters let tests and the bench
 // show it.
+//
+// The engine itself sees only this interface: a file opened by path is one
+// input (OpenFileInput), bytes in memory another, and a reader that the
+// caller supplies (ReaderInput: a size and a read callback) a third, so an
+// entry point that is handed such a reader instead of a path needs no
+// change below it.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +53,31 @@ private:
     size_t size_;
 };
 
-// A file opened read-only with reading shared; null when it cannot be opened.
+// A reader the caller supplies, in C terms: the size of what it reads and
+// a function that reads up to count bytes at offset into buffer and
+// returns how many it read (0 at the end or on an error). The context is
+// handed back to it unchanged.
+struct EngineReader {
+    void* context = nullptr;
+    uint64_t size = 0;
+    uint32_t (*readAt)(void* context, uint64_t offset, uint8_t* buffer, uint32_t count) = nullptr;
+};
+
+class ReaderInput final : public EngineInput {
+public:
+    explicit ReaderInput(const EngineReader& reader) : reader_(reader) {}
+    uint64_t Size() const override { return reader_.readAt != nullptr ? reader_.size : 0; }
+
+protected:
+    uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) override;
+
+private:
+    EngineReader reader_;
+};
+
+// A file opened as the library opens media files (platform::File): read
+// only, on Windows with reading, writing and deleting shared, and only a
+// regular file. Null when it cannot be opened.
 std::unique_ptr<EngineInput> OpenFileInput(const zan_char* path);
 
 }  // namespace zan::mxpar

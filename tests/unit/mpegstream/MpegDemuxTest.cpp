@@ -5,8 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "EngineInput.h"
 #include "MpegEngine.h"
+#include "common/Paths.h"
 #include "unit/mpegstream/MpegTestStreams.h"
 
 using namespace zan::mxpar;
@@ -334,6 +341,65 @@ TEST(Engine, TailPacketsAfterZerosGiveTheDuration) {
     auto engine = MpegEngine::Open(*input);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->Duration100ns(), 100000000u);  // 1 s to 11 s
+}
+
+// The engine reads a caller's reader as it reads the file: the same
+// answers from the same reads.
+TEST(EngineInput, CallersReaderReadsAsTheFileDoes) {
+    const auto path = zantest::MediaFile("mpegstream/h264_aac.ts");
+    const std::u16string u16 = path.u16string();
+    const std::basic_string<zan_char> name(u16.begin(), u16.end());
+    auto file = OpenFileInput(name.c_str());
+    ASSERT_NE(file, nullptr);
+    auto fromFile = MpegEngine::Open(*file);
+    ASSERT_NE(fromFile, nullptr);
+
+    std::ifstream stream(path, std::ios::binary);
+    EngineReader reader;
+    reader.context = &stream;
+    reader.size = std::filesystem::file_size(path);
+    reader.readAt = [](void* context, uint64_t offset, uint8_t* buffer, uint32_t count) -> uint32_t {
+        auto& in = *static_cast<std::ifstream*>(context);
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(reinterpret_cast<char*>(buffer), count);
+        return static_cast<uint32_t>(in.gcount());
+    };
+    ReaderInput input(reader);
+    auto fromReader = MpegEngine::Open(input);
+    ASSERT_NE(fromReader, nullptr);
+    EXPECT_EQ(fromReader->Duration100ns(), fromFile->Duration100ns());
+    EXPECT_EQ(fromReader->Video(0, 0)->Video().width, 160u);
+    EXPECT_EQ(fromReader->Video(0, 0)->Video().height, fromFile->Video(0, 0)->Video().height);
+    EXPECT_EQ(input.Reads(), file->Reads());
+    EXPECT_EQ(input.BytesRead(), file->BytesRead());
+}
+
+// The engine opens files as the library does: only regular files (a FIFO
+// would block the open until a writer came), and on Windows sharing
+// deletion too, so that a file another program may rename or delete is
+// still read.
+TEST(EngineInput, OpensFilesAsTheLibraryDoes) {
+    zantest::TempDir dir;
+#ifdef _WIN32
+    const auto path = dir.Copy(zantest::MediaFile("mpegstream/h264_aac.ts"), "recording.ts");
+    const std::wstring wide = path.wstring();
+    HANDLE other = ::CreateFileW(wide.c_str(), GENERIC_READ | DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_NE(OpenFileInput(reinterpret_cast<const zan_char*>(wide.c_str())), nullptr);
+    ::CloseHandle(other);
+#else
+    const std::filesystem::path fifo = dir / "pipe.ts";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::u16string u16 = fifo.u16string();
+    const std::basic_string<zan_char> name(u16.begin(), u16.end());
+    EXPECT_EQ(OpenFileInput(name.c_str()), nullptr);
+#endif
+    const std::u16string folder = dir.path().u16string();
+    const std::basic_string<zan_char> folderName(folder.begin(), folder.end());
+    EXPECT_EQ(OpenFileInput(folderName.c_str()), nullptr);
 }
 
 }  // namespace
