@@ -1,5 +1,10 @@
 #include "core/FactRecorder.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "core/ColourCodes.h"
 #include "zanMediaInfo.h"
 
@@ -171,6 +176,45 @@ bool FactRecorder::DiscNumberText(std::u16string_view text) {
 }
 
 void FactRecorder::Compilation(bool value) { store_.SetBool(ZAN_KeyCompilation, value ? 1 : 0); }
+
+void FactRecorder::Location(double latitude, double longitude, const double* altitude) {
+    const bool onGlobe = latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+    if (!onGlobe) return;  // also false for NaN
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%+09.5f%+010.5f", latitude, longitude);
+    if (n <= 0) return;
+    if (altitude != nullptr && std::isfinite(*altitude) && *altitude > -1e6 && *altitude < 1e6) {
+        const int more = std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%+.1f", *altitude);
+        if (more > 0) n += more;
+    }
+    std::u16string wide(text, text + n);
+    wide += u'/';
+    store_.SetString(ZAN_KeyLocation, wide);
+}
+
+bool FactRecorder::DateOriginal(std::string_view date, std::string_view offset) {
+    // "YYYY:MM:DD HH:MM:SS", as Exif writes it (19 characters).
+    static constexpr std::string_view kDigitsAt = "dddd:dd:dd dd:dd:dd";
+    if (date.size() != kDigitsAt.size()) return false;
+    for (size_t i = 0; i < date.size(); ++i) {
+        const bool digit = date[i] >= '0' && date[i] <= '9';
+        if (kDigitsAt[i] == 'd' ? !digit : date[i] != kDigitsAt[i]) return false;
+    }
+    std::u16string iso;
+    for (size_t i = 0; i < date.size(); ++i) {
+        const char c = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : date[i];
+        iso.push_back(static_cast<char16_t>(c));
+    }
+    // "+hh:mm" or "-hh:mm"; anything else is left out.
+    const bool zone = offset.size() == 6 && (offset[0] == '+' || offset[0] == '-') && offset[3] == ':' &&
+                      std::isdigit(static_cast<unsigned char>(offset[1])) &&
+                      std::isdigit(static_cast<unsigned char>(offset[2])) &&
+                      std::isdigit(static_cast<unsigned char>(offset[4])) &&
+                      std::isdigit(static_cast<unsigned char>(offset[5]));
+    if (zone) iso.append(offset.begin(), offset.end());
+    store_.SetString(ZAN_KeyDateOriginal, iso);
+    return true;
+}
 
 void FactRecorder::Orientation(uint32_t exifOrientation) {
     if (exifOrientation >= 1 && exifOrientation <= 8) store_.SetU32(ZAN_KeyOrientation, exifOrientation);

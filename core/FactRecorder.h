@@ -83,6 +83,15 @@ public:
     void Compilation(bool value);
     // The Exif orientation, 1 to 8.
     void Orientation(uint32_t exifOrientation);
+    // KeyLocation in ISO 6709 from degrees north and east (south and west
+    // negative) and, when known, metres above sea level:
+    // "+48.85770+002.29500+35.0/". Positions off the globe set nothing.
+    void Location(double latitude, double longitude, const double* altitude = nullptr);
+    // KeyDateOriginal from the Exif form "YYYY:MM:DD HH:MM:SS" and the
+    // offset of OffsetTimeOriginal ("+02:00", may be empty):
+    // "2024-05-01T12:34:56+02:00". False, and nothing set, for text of
+    // another form.
+    bool DateOriginal(std::string_view exifDateTime, std::string_view exifOffset);
 
 private:
     bool PerStream(uint32_t stream) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <tuple>
 #include <string>
 
 #include "common/Readers.h"
@@ -138,6 +140,43 @@ TEST(FactRecorderTest, TextIsTrimmedCutAndEmptyTextSetsNothing) {
     EXPECT_FALSE(zantest::HasAttr(store, zan::KeyAlbumArtist));
     EXPECT_EQ(AttrString(store, zan::KeyComment)->size(), FactRecorder::kMaxText);
     EXPECT_FALSE(zantest::HasAttr(store, zan::KeyOrientation));
+}
+
+TEST(FactRecorderTest, LocationAsIso6709) {
+    struct Case {
+        double latitude, longitude;
+        std::optional<double> altitude;
+        std::optional<std::u16string> text;
+    };
+    const Case cases[] = {
+        {48.8577, 2.295, 35.0, u"+48.85770+002.29500+35.0/"},
+        {-33.8688, -151.2093, std::nullopt, u"-33.86880-151.20930/"},
+        {0, 0, -12.3, u"+00.00000+000.00000-12.3/"},
+        {91, 0, std::nullopt, std::nullopt},
+        {0, 181, std::nullopt, std::nullopt},
+        {std::nan(""), 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        zan::AttributeStore store;
+        FactRecorder(store).Location(c.latitude, c.longitude, c.altitude ? &*c.altitude : nullptr);
+        EXPECT_EQ(AttrString(store, zan::KeyLocation), c.text) << c.latitude << " " << c.longitude;
+    }
+}
+
+TEST(FactRecorderTest, ExifDatesBecomeIso8601) {
+    const std::tuple<std::string, std::string, std::optional<std::u16string>> cases[] = {
+        {"2024:05:01 12:34:56", "+02:00", u"2024-05-01T12:34:56+02:00"},
+        {"2024:05:01 12:34:56", "", u"2024-05-01T12:34:56"},
+        {"2024:05:01 12:34:56", "2:00", u"2024-05-01T12:34:56"},
+        {"2024-05-01 12:34:56", "", std::nullopt},
+        {"    :  :     :  :  ", "", std::nullopt},
+        {"2024:05:01 12:34", "", std::nullopt},
+    };
+    for (const auto& [date, offset, iso] : cases) {
+        zan::AttributeStore store;
+        EXPECT_EQ(FactRecorder(store).DateOriginal(date, offset), iso.has_value()) << date;
+        EXPECT_EQ(AttrString(store, zan::KeyDateOriginal), iso) << date;
+    }
 }
 
 }  // namespace
