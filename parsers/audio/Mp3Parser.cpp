@@ -9,14 +9,53 @@
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/audio/Id3Tags.h"
+#include "parsers/tags/TagReaders.h"
 
 namespace zan {
 namespace {
 
 // Frames counted by the check that follows the confirmation.
 constexpr uint32_t kCheckedFrames = 32;
-// Bit 9 of a frame header.
-constexpr uint32_t kPaddingBit = 1u << 9;
+// The bits of a frame header that stay the same from frame to frame of one
+// stream: sync, version, layer, sampling rate and channel mode. The bit
+// rate changes in VBR files, the padding bit alternates (in MPEG-2.5 Layer
+// III at 16 kbit/s and 11025 Hz, for one, padded and unpadded frames take
+// turns), the mode extension follows the stereo coding of each frame, and
+// the protection, private, copyright, original and emphasis bits are the
+// encoder's to set per frame.
+constexpr uint32_t kStableBits = 0xFFFE0CC0;
+// Frames that must follow one another from a candidate, each where the one
+// before it ends and with the same stable bits, for the candidate to start
+// the audio; a chain of at least two that reaches the end of the window or
+// a tag that follows the audio is enough.
+constexpr uint32_t kChainFrames = 4;
+constexpr uint32_t kMinChainFrames = 2;
+
+// A tag that writers put after the last frame: ID3v1 ("TAG"), APEv2
+// ("APETAGEX"), an appended ID3v2 tag ("ID3" and a version of 2 to 4).
+bool TagStartsAt(std::span<const uint8_t> bytes, size_t at) {
+    auto starts = [&](const char* text, size_t n) { return at + n <= bytes.size() && std::memcmp(bytes.data() + at, text, n) == 0; };
+    if (starts("TAG", 3) || starts("APETAGEX", 8)) return true;
+    return starts("ID3", 3) && at + 3 < bytes.size() && bytes[at + 3] >= 2 && bytes[at + 3] <= 4;
+}
+
+// Whether a chain of frames with the same stable bits starts at c.
+bool ChainFrom(std::span<const uint8_t> bytes, size_t c) {
+    const uint32_t stable = LoadBE32(bytes.data() + c) & kStableBits;
+    size_t at = c;
+    for (uint32_t frames = 1; frames <= kChainFrames; ++frames) {
+        const uint32_t length = MpegAudioHeader(LoadBE32(bytes.data() + at)).FrameLength();
+        if (length == 0) return false;
+        const size_t next = at + length;
+        if (frames == kChainFrames) return true;
+        if (next + 4 > bytes.size() || TagStartsAt(bytes, next)) return frames >= kMinChainFrames;
+        if (FindMpegAudioFrame(bytes, next) != next || (LoadBE32(bytes.data() + next) & kStableBits) != stable) {
+            return false;
+        }
+        at = next;
+    }
+    return true;
+}
 
 // Big-endian value at an offset of the file; 0 when the offset is past the
 // end, and bytes past the end count as 0.
@@ -44,10 +83,27 @@ Mp3Parser::Mp3Parser(SourceHandle* src, const char16_t* filePath) : MediaParser(
 // byte after the last tag.
 bool Mp3Parser::ReadId3v2Tags() {
     const Id3v2Run run = WalkId3v2Tags(ByteView(*source), [&](ByteView body, const Id3v2Header& tag) {
+        if (firstTagEnd == 0) firstTagEnd = body.End();
         ReadId3v2Frames(body, tag, attributes);
     });
     audioStart = run.end;
     return run.complete;
+}
+
+// The tag component reads the first ID3v2 tag only: a cover in a later tag
+// (writers that add a tag in front of one already there) is taken from
+// there when the component gave none.
+void Mp3Parser::ReadCoverOfLaterTags() {
+    if (firstTagEnd == 0 || firstTagEnd >= audioStart || attributes.FindValue(KeyPicture) != nullptr) return;
+    AttributeStore later;
+    TagWriter tags(later);
+    ByteView rest(*source, firstTagEnd, audioStart);
+    ReadLeadingId3v2Tags(rest, tags);
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    if (later.GetItem(KeyPicture, &type, &data, &size) != ZAN_OK) return;
+    SetBlob(KeyPicture, data, size);
+    SetU32(KeyPictureValue, later.GetU32(KeyPictureValue));
 }
 
 bool Mp3Parser::ReadId3v1Tag() {
@@ -65,44 +121,42 @@ bool Mp3Parser::FindFirstFrame() {
     if (window.size() < 5) return false;
     const std::span<const uint8_t> bytes(window);
 
-    // Confirmation: two headers one frame apart that are equal in all bits
-    // but the padding bit. The first candidate marks the start of the audio
-    // even when it is not the one confirmed. (The padding bit must not
-    // count: where a frame is half a byte longer than its whole length, as
-    // in MPEG-2.5 Layer III at 16 kbit/s and 11025 Hz, padded and unpadded
-    // frames alternate and no two neighbours are equal in all 32 bits.)
+    // Confirmation: the first candidate from which a chain of frames
+    // follows, each with the same stable bits where the one before it ends.
+    // A candidate without one (a chance sync in leading junk, a lone frame)
+    // is passed over.
     size_t p = 0;
-    bool first = true;
     for (;;) {
         const size_t c = FindMpegAudioFrame(bytes, p);
         if (c == kNoFrame) return false;
-        if (first) {
+        if (ChainFrom(bytes, c)) {
+            // The stream is described by the second frame: the first may be
+            // an encoder's information frame (Xing, Info, VBRI) of another
+            // bit rate.
             audioStart += c;
-            first = false;
-        }
-        const uint32_t h = LoadBE32(bytes.data() + c);
-        if ((h & ~kPaddingBit) == (lastHeader & ~kPaddingBit)) {
-            lastHeader = h;
+            p = c + MpegAudioHeader(LoadBE32(bytes.data() + c)).FrameLength();
+            lastHeader = LoadBE32(bytes.data() + p);
             break;
         }
-        lastHeader = h;
-        p = c + MpegAudioHeader(h).FrameLength();
-        if (p + 4 >= bytes.size()) return false;
+        p = c + 1;
     }
 
-    // Frame check: from one frame length into the window, 32 more
-    // candidates are stepped through, a frame length at a time where they
-    // follow each other and from candidate to candidate across gaps. It fails
-    // only when no candidate is left before the end of the window; an ID3v1
-    // tag right after a frame ends it.
+    // Frame check: from the frame after the second, 32 more candidates are
+    // stepped through, each frame by its own length where they follow each
+    // other and from candidate to candidate across gaps. It fails only when
+    // no candidate is left before the end of the window; a tag (ID3v1,
+    // APEv2, an appended ID3v2 tag) where a frame would start ends it.
     const size_t length = MpegAudioHeader(lastHeader).FrameLength();
     const size_t size = bytes.size();
-    p = length;
+    p += length;
     for (uint32_t counted = 0; counted < kCheckedFrames; ++counted) {
         if (p >= size || size - p <= 4) return true;
+        // The audio ends where a tag starts.
+        if (TagStartsAt(bytes, p)) return true;
         const size_t c = FindMpegAudioFrame(bytes, p);
         if (c == kNoFrame) return false;
-        p = c == p ? p + length : c;
+        // Each frame by its own length: frames of a VBR stream differ.
+        p = c == p ? p + MpegAudioHeader(LoadBE32(bytes.data() + c)).FrameLength() : c;
         if (p < size && size - p == length + kId3v1Size && std::memcmp(bytes.data() + p + length, "TAG", 3) == 0) {
             p = size;
         }
@@ -203,6 +257,7 @@ uint32_t Mp3Parser::LoadFile() {
     const bool hasId3v1 = ReadId3v1Tag();
     // The component's text and picture replace what the tags above set.
     RunID3PlugInStep(tagComponent, path, attributes);
+    ReadCoverOfLaterTags();
     if (!tagsComplete) return ZAN_E_FAIL;
 
     if (!FindFirstFrame()) return ZAN_E_FAIL;

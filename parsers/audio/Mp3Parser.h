@@ -1,6 +1,7 @@
 // MPEG audio elementary streams (MPEG-1, MPEG-2 and MPEG-2.5, Layers I to
 // III): ID3v2 tags at the front and an ID3v1 tag at the end, then the first
-// frame, confirmed by a second identical header one frame further on. The
+// frame, confirmed by the frames that follow it, each where the one before
+// ends and with the same version, layer, rate and channel mode. The
 // stream description comes from that header; bit rate and duration from a
 // Xing or VBRI header in the first frame, or from the audio size at the
 // header's constant bit rate.
@@ -39,14 +40,16 @@ private:
     // the end of the file.
     bool ReadId3v2Tags();
     bool ReadId3v1Tag();
+    void ReadCoverOfLaterTags();
     // Finds, confirms and checks the first frame in the window read at
-    // audioStart; moves audioStart to the first candidate header.
+    // audioStart; moves audioStart to the first frame of the chain.
     bool FindFirstFrame();
     void Describe(bool hasId3v1);
     static bool IsExecutable(ByteView file);
 
     uint32_t lastHeader = 0;
     uint64_t audioStart = 0;
+    uint64_t firstTagEnd = 0;  // end of the first ID3v2 tag, 0 without one
     std::u16string path;
     platform::ID3TagComponent tagComponent;
 };
