@@ -9,6 +9,7 @@
 //     mp4/opus.mp4: audio[0].rate: library 48000, expected 44100
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -268,12 +269,21 @@ void CheckAttributes(Checker& check, const json& attributes, const Described& d)
             case ZAN_ATTR_U64: check.Number(name, static_cast<double>(d.U64(key).value_or(0)), want); break;
             case ZAN_ATTR_DOUBLE: check.Number(name, d.Double(key), want, 1e-6); break;
             case ZAN_ATTR_BLOB: {
-                // Bytes as hex, or a text for bytes that spell one.
+                // {"hex": all the bytes}, {"size": n, "starts": the first
+                // bytes in hex}, or a text for bytes that spell one.
                 const std::vector<uint8_t> bytes = d.Blob(key).value_or(std::vector<uint8_t>{});
-                const std::vector<uint8_t> expected =
-                    want.is_object() ? FromHex(want.at("hex").get<std::string>())
-                                     : std::vector<uint8_t>(want.get<std::string>().begin(), want.get<std::string>().end());
-                if (bytes != expected) check.Fail(name, std::to_string(bytes.size()) + " other bytes", want.dump());
+                bool same = false;
+                if (want.is_object() && want.contains("hex")) {
+                    same = bytes == FromHex(want["hex"].get<std::string>());
+                } else if (want.is_object()) {
+                    const std::vector<uint8_t> start = FromHex(want.value("starts", std::string()));
+                    same = bytes.size() == want.at("size").get<size_t>() && bytes.size() >= start.size() &&
+                           std::equal(start.begin(), start.end(), bytes.begin());
+                } else {
+                    same =
+                        bytes == std::vector<uint8_t>(want.get<std::string>().begin(), want.get<std::string>().end());
+                }
+                if (!same) check.Fail(name, std::to_string(bytes.size()) + " other bytes", want.dump());
                 break;
             }
             default: check.Fail(name, "type " + std::to_string(*type), want.dump());

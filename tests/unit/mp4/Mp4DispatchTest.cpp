@@ -28,7 +28,7 @@ protected:
     static int Get(const std::u16string& path, IMediaInfo** out) {
         return GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(out));
     }
-    TempFolder folder_;
+    zantest::TempDir folder_;
 };
 
 TEST_F(Mp4Dispatch, FactoryServesTheFamilyExtensions) {

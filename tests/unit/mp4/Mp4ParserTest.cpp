@@ -18,27 +18,27 @@ TEST(Mp4Parser, ConstructorSetsInitialKeys) {
     MemorySource memory(Bytes{});
     SourceHandle handle(&memory);
     Mp4Parser parser(&handle, u"");
-    EXPECT_EQ(U32(parser, KeyMediaType), 0u);
-    EXPECT_EQ(U32(parser, KeySeekable), 1u);
-    EXPECT_EQ(U32(parser, KeyHasVideo), 0u);
-    EXPECT_EQ(U32(parser, KeyHasAudio), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyMediaType), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeySeekable), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyHasVideo), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser, KeyHasAudio), 0u);
     EXPECT_EQ(parser.Load(), ZAN_E_FAIL);
 }
 
 TEST(Mp4Parser, QuickTimeMovieWithoutFileType) {
     auto p = LoadMp4(AvcAacMovie());
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaMp4);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaMp4);
     EXPECT_EQ(p->MediaType(), MediaMp4);
-    EXPECT_EQ(U32(*p, KeyVideoClass), 0u);
-    EXPECT_EQ(U32(*p, KeyHasVideo), 1u);
-    EXPECT_EQ(U32(*p, KeyHasAudio), 1u);
-    EXPECT_EQ(U32(*p, KeySeekable), 1u);
+    EXPECT_EQ(p.U32(KeyVideoClass), 0u);
+    EXPECT_EQ(p.U32(KeyHasVideo), 1u);
+    EXPECT_EQ(p.U32(KeyHasAudio), 1u);
+    EXPECT_EQ(p.U32(KeySeekable), 1u);
     EXPECT_EQ(p->GetFormatCount(), 2u);
-    EXPECT_EQ(U16(*p, KeyWidth), 1920u);
-    EXPECT_EQ(U16(*p, KeyHeight), 1080u);
-    EXPECT_EQ(String(*p, KeyVideoHandlerName), "VideoHandler");
-    EXPECT_EQ(String(*p, KeySoundHandlerName), "SoundHandler");
+    EXPECT_EQ(p.U16(KeyWidth), 1920u);
+    EXPECT_EQ(p.U16(KeyHeight), 1080u);
+    EXPECT_EQ(p.Text(KeyVideoHandlerName), "VideoHandler");
+    EXPECT_EQ(p.Text(KeySoundHandlerName), "SoundHandler");
 }
 
 TEST(Mp4Parser, NoTrackFails) {
@@ -53,9 +53,9 @@ TEST(Mp4Parser, NoTrackFails) {
 TEST(Mp4Parser, AudioOnlyIsCode4) {
     auto p = LoadMp4(Cat(Ftyp("M4A "), Box("moov", Cat(Mvhd(1000, 10000), AudioTrack(Mp4aEntry())))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaM4a);
-    EXPECT_EQ(U32(*p, KeyVideoClass), 19u);
-    EXPECT_EQ(U32(*p, KeyHasVideo), 0u);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaM4a);
+    EXPECT_EQ(p.U32(KeyVideoClass), 19u);
+    EXPECT_EQ(p.U32(KeyHasVideo), 0u);
 }
 
 struct BrandCase {
@@ -68,7 +68,7 @@ class Mp4Brand : public ::testing::TestWithParam<BrandCase> {};
 TEST_P(Mp4Brand, GivesItsClass) {
     auto p = LoadMp4(Cat(Ftyp(GetParam().brand), AvcAacMovie()));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyVideoClass), GetParam().brandClass);
+    EXPECT_EQ(p.U32(KeyVideoClass), GetParam().brandClass);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, Mp4Brand,
@@ -86,14 +86,14 @@ struct OemCase {
 class Mp4OemLists : public ::testing::TestWithParam<OemCase> {};
 
 TEST_P(Mp4OemLists, DecideBetween515And517) {
-    IniFolder ini;
+    zantest::LibraryFolder ini;
     std::string text = "[MP4OEMCFG]\n";
     if (GetParam().video) text += std::string("DSPROVDEC=") + GetParam().video + "\n";
     if (GetParam().audio) text += std::string("DSPROADEC=") + GetParam().audio + "\n";
-    ini.Main(text);
+    ini.MainIni(text);
     auto p = LoadMp4(AvcAacMovie());
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), GetParam().expected);
+    EXPECT_EQ(p.U32(KeyMediaType), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, Mp4OemLists,
@@ -106,32 +106,32 @@ INSTANTIATE_TEST_SUITE_P(Lists, Mp4OemLists,
                                            OemCase{"H.264", "AAC", MediaQuickTime}));
 
 TEST(Mp4Parser, OemListsAcceptPcmAndMotionJpeg) {
-    IniFolder ini;
-    ini.Main("[MP4OEMCFG]\nDSPROVDEC=H263\nDSPROADEC=AMR\n");
+    zantest::LibraryFolder ini;
+    ini.MainIni("[MP4OEMCFG]\nDSPROVDEC=H263\nDSPROADEC=AMR\n");
     const Bytes movie = Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(VisualEntry("jpeg", 320, 240), 320, 240),
                                         AudioTrack(SoundEntry("twos", 2, 16, 48000))));
     auto p = LoadMp4(movie);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaMp4);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaMp4);
 }
 
 TEST(Mp4Parser, MotionJpegWithAacWithoutListsIs517) {
     const Bytes movie = Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(VisualEntry("jpeg", 320, 240), 320, 240),
                                         AudioTrack(Mp4aEntry())));
-    EXPECT_EQ(U32(*LoadMp4(movie), KeyMediaType), MediaMp4);
+    EXPECT_EQ(LoadMp4(movie).U32(KeyMediaType), MediaMp4);
 }
 
 TEST(Mp4Parser, UnsupportedCodecsGive515) {
     const Bytes hevc = Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(VisualEntry("hvc1", 640, 360), 640, 360)));
-    EXPECT_EQ(U32(*LoadMp4(hevc), KeyMediaType), MediaQuickTime);
+    EXPECT_EQ(LoadMp4(hevc).U32(KeyMediaType), MediaQuickTime);
     // AMR without its configuration box.
     const Bytes amr = Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(SoundEntry("samr", 1, 16, 8000))));
     auto bare = LoadMp4(amr);
-    EXPECT_EQ(U32(*bare, KeyMediaType), MediaQuickTime);
-    EXPECT_EQ(Format(*bare, 0).format.audio.channels, 1);
+    EXPECT_EQ(bare.U32(KeyMediaType), MediaQuickTime);
+    EXPECT_EQ(bare.Format(0).format.audio.channels, 1);
     const Bytes amrOk =
         Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(SoundEntry("samr", 2, 16, 8000, Box("damr", Zeros(9))))));
-    EXPECT_EQ(U32(*LoadMp4(amrOk), KeyMediaType), MediaM4a);
+    EXPECT_EQ(LoadMp4(amrOk).U32(KeyMediaType), MediaM4a);
 }
 
 TEST(Mp4Parser, TwoSampleDescriptionsGive515) {
@@ -140,7 +140,7 @@ TEST(Mp4Parser, TwoSampleDescriptionsGive515) {
                               Stsd(entries, 2));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), track)));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaQuickTime);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaQuickTime);
     EXPECT_EQ(p->GetFormatCount(), 1u);
 }
 
@@ -150,7 +150,7 @@ TEST(Mp4Parser, DurationIsTheLongestHeader) {
                         AudioTrack(Mp4aEntry(), 48000, 480000)));
     auto p = LoadMp4(movie);
     EXPECT_EQ(p->GetDurationMs(), 10000u);
-    EXPECT_EQ(U32(*p, KeyDuration), 10000u);
+    EXPECT_EQ(p.U32(KeyDuration), 10000u);
 }
 
 TEST(Mp4Parser, Version1HeadersUse64BitFields) {
@@ -163,7 +163,7 @@ TEST(Mp4Parser, Version1HeadersUse64BitFields) {
     auto p = LoadMp4(Box("moov", Cat(MvhdV1(1000, 5000), video, audio)));
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p->GetDurationMs(), 89479485u);
-    EXPECT_EQ(Double(*p, KeyFrameRate), 25.0);
+    EXPECT_EQ(p.Double(KeyFrameRate), 25.0);
     EXPECT_EQ(p->Facts().movieHeader.version, 1);
 }
 
@@ -184,7 +184,7 @@ TEST(Mp4Parser, MovieTimesFrom1970OnAreReported) {
             auto p = LoadMp4(Box("moov", Cat(mvhd, AudioTrack(Mp4aEntry()))));
             ASSERT_TRUE(p.ok());
             for (uint32_t key : {KeyCreationTime, KeyModificationTime}) {
-                const auto time = U32(*p, key);
+                const auto time = p.U32(key);
                 ASSERT_EQ(time.has_value(), c.reported) << c.fileTime << " v1 " << v1;
                 if (time) {
                     EXPECT_EQ(*time, FileTimeToReported(c.fileTime, west));
@@ -198,9 +198,9 @@ TEST(Mp4Parser, FrameRateFromDecodingTimes) {
     const Bytes video = VideoTrack(Avc1Entry(640, 480), 640, 480, 25000, 250000, Stts({{250, 1000}}));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 10000), video)));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(Double(*p, KeyFrameRate), 25.0);
-    EXPECT_EQ(Format(*p, 0).format.video.frameRate, 25.0);
-    EXPECT_EQ(Info(*p, 0).format.video.frameRate, 25.0);
+    EXPECT_EQ(p.Double(KeyFrameRate), 25.0);
+    EXPECT_EQ(p.Format(0).format.video.frameRate, 25.0);
+    EXPECT_EQ(p.Stream(0).format.video.frameRate, 25.0);
 }
 
 TEST(Mp4Parser, FrameRateSumsDoNotWrap) {
@@ -209,7 +209,7 @@ TEST(Mp4Parser, FrameRateSumsDoNotWrap) {
     const Bytes video = VideoTrack(Avc1Entry(640, 480), 640, 480, 1000, 1000, stts);
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), video)));
     const double samples = 3.0 * (1u << 30);
-    EXPECT_DOUBLE_EQ(*Double(*p, KeyFrameRate), 1000.0 * samples / (4.0 * (1u << 30)));
+    EXPECT_DOUBLE_EQ(*p.Double(KeyFrameRate), 1000.0 * samples / (4.0 * (1u << 30)));
 }
 
 TEST(Mp4Parser, AudioEntryAndDecoderConfiguration) {
@@ -220,16 +220,16 @@ TEST(Mp4Parser, AudioEntryAndDecoderConfiguration) {
         const Bytes entry = SoundEntry("mp4a", 1, 16, 48000, Esds(0x40, c.maxRate, c.avgRate, {0x12, 0x10}));
         auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 48000, 48000))));
         ASSERT_TRUE(p.ok());
-        const ZanStreamFormat f = Format(*p, 0);
+        const ZanStreamFormat f = p.Format(0);
         EXPECT_EQ(f.format.audio.samplesPerSec, 44100u);
         EXPECT_EQ(f.format.audio.channels, 2);
         EXPECT_EQ(f.format.audio.blockAlign, 4);
         EXPECT_EQ(f.format.audio.avgBytesPerSec, 176400u);
         EXPECT_EQ(f.format.audio.bitRate, c.expected);
-        EXPECT_EQ(Info(*p, 0).format.audio.bitRate, 0u);
-        EXPECT_EQ(U32(*p, KeyAudioBitRate), c.expected);
+        EXPECT_EQ(p.Stream(0).format.audio.bitRate, 0u);
+        EXPECT_EQ(p.U32(KeyAudioBitRate), c.expected);
         EXPECT_EQ(f.codecId, 0x100014u);
-        EXPECT_EQ(CodecName(Info(*p, 0)), "MPEG-4 AAC");
+        EXPECT_EQ(zantest::CodecName(p.Stream(0)), "MPEG-4 AAC");
     }
 }
 
@@ -247,9 +247,9 @@ TEST(Mp4Parser, HeAacReportsTheSbrOutputRate) {
         const Bytes entry = SoundEntry("mp4a", 2, 16, 24000, Esds(0x40, 0, 32000, c.config));
         auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 24000, 24000))));
         ASSERT_TRUE(p.ok());
-        const ZanStreamFormat f = Format(*p, 0);
+        const ZanStreamFormat f = p.Format(0);
         EXPECT_EQ(f.format.audio.samplesPerSec, c.rate);
-        EXPECT_EQ(Info(*p, 0).format.audio.samplesPerSec, c.rate);
+        EXPECT_EQ(p.Stream(0).format.audio.samplesPerSec, c.rate);
         EXPECT_EQ(f.format.audio.channels, c.channels);
         EXPECT_EQ(f.format.audio.bitRate, 32000u);
     }
@@ -299,13 +299,13 @@ TEST(Mp4Parser, LosslessAndOpusEntriesTakeTheirConfigurationBoxes) {
     for (const Case& c : cases) {
         auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(c.entry, 1000, 1000))));
         ASSERT_TRUE(p.ok()) << c.label;
-        for (const ZanAudioFormat& a : {Format(*p, 0).format.audio, Info(*p, 0).format.audio}) {
+        for (const ZanAudioFormat& a : {p.Format(0).format.audio, p.Stream(0).format.audio}) {
             EXPECT_EQ(a.samplesPerSec, c.rate) << c.label;
             EXPECT_EQ(a.channels, c.channels) << c.label;
             EXPECT_EQ(a.bitsPerSample, c.bits) << c.label;
             EXPECT_EQ(a.blockAlign, c.channels * c.bits / 8) << c.label;
         }
-        EXPECT_EQ(Format(*p, 0).codecId, c.codecId) << c.label;
+        EXPECT_EQ(p.Format(0).codecId, c.codecId) << c.label;
     }
 }
 
@@ -316,7 +316,7 @@ TEST(Mp4Parser, QuickTimeSoundEntryWithWaveBox) {
                                         Be32(22050u << 16), Zeros(16), wave));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 22050, 22050))));
     ASSERT_TRUE(p.ok());
-    const ZanStreamFormat f = Format(*p, 0);
+    const ZanStreamFormat f = p.Format(0);
     EXPECT_EQ(f.format.audio.samplesPerSec, 22050u);
     EXPECT_EQ(f.format.audio.channels, 1);
     EXPECT_EQ(f.format.audio.bitRate, 64000u);
@@ -340,8 +340,8 @@ TEST_P(Mp4SoundChildren, EsdsIsFound) {
                                         Be32(22050u << 16), Zeros(c.extra), wave));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 22050, 22050))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(Format(*p, 0).format.audio.channels, 1);
-    EXPECT_EQ(Format(*p, 0).format.audio.bitRate, 64000u);
+    EXPECT_EQ(p.Format(0).format.audio.channels, 1);
+    EXPECT_EQ(p.Format(0).format.audio.bitRate, 64000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Mp4SoundChildren,
@@ -358,7 +358,7 @@ TEST(Mp4Parser, ConfigurationTypeInsideAnotherBoxIsNotABox) {
     const Bytes entry = VisualEntry("avc1", 64, 48, decoy);
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(entry, 64, 48))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyH264Profile), std::nullopt);
+    EXPECT_EQ(p.U32(KeyH264Profile), std::nullopt);
 }
 
 TEST(Mp4Parser, Mpeg4VisualEntry) {
@@ -366,28 +366,28 @@ TEST(Mp4Parser, Mpeg4VisualEntry) {
     const Bytes entry = VisualEntry("mp4v", 352, 288, Esds(0x20, 900000, 500000, dsi));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(entry, 352, 288))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMpeg4ProfileLevel), 245u);
-    EXPECT_EQ(String(*p, KeyProfileName), "MPEG-4 Advanced Simple @ L5");
-    EXPECT_EQ(Format(*p, 0).format.video.bitRate, 500000u);
-    EXPECT_EQ(Info(*p, 0).format.video.bitRate, 500000u);
-    EXPECT_EQ(Format(*p, 0).codecId, 0x10009u);
+    EXPECT_EQ(p.U32(KeyMpeg4ProfileLevel), 245u);
+    EXPECT_EQ(p.Text(KeyProfileName), "MPEG-4 Advanced Simple @ L5");
+    EXPECT_EQ(p.Format(0).format.video.bitRate, 500000u);
+    EXPECT_EQ(p.Stream(0).format.video.bitRate, 500000u);
+    EXPECT_EQ(p.Format(0).codecId, 0x10009u);
 }
 
 TEST(Mp4Parser, OverallBitRateFillsVideoRecords) {
     const Bytes file = AvcAacMovie();
     auto p = LoadMp4(file);
     const uint32_t expected = static_cast<uint32_t>(file.size() * 8 / 10000) * 1000;
-    EXPECT_EQ(U32(*p, KeyVideoBitRate), expected);
-    EXPECT_EQ(Format(*p, 0).format.video.bitRate, expected);
-    EXPECT_EQ(Info(*p, 0).format.video.bitRate, expected);
-    EXPECT_EQ(Format(*p, 1).format.audio.bitRate, 128000u);
+    EXPECT_EQ(p.U32(KeyVideoBitRate), expected);
+    EXPECT_EQ(p.Format(0).format.video.bitRate, expected);
+    EXPECT_EQ(p.Stream(0).format.video.bitRate, expected);
+    EXPECT_EQ(p.Format(1).format.audio.bitRate, 128000u);
 }
 
 TEST(Mp4Parser, AvcEntryWithMultiviewAndConfiguration) {
     const Bytes entry = VisualEntry("avc1", 1920, 1080, Cat(AvcC(100, 40, {}, {}), Box("mvcC", Zeros(8))));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(entry, 1920, 1080))));
-    EXPECT_EQ(U32(*p, KeyH264Profile), 100u);
-    EXPECT_EQ(String(*p, KeyProfileName), "H.264 High@L4.0");
+    EXPECT_EQ(p.U32(KeyH264Profile), 100u);
+    EXPECT_EQ(p.Text(KeyProfileName), "H.264 High@L4.0");
     EXPECT_TRUE(p->Facts().multiview);
 }
 
@@ -395,10 +395,10 @@ TEST(Mp4Parser, SkipBoxOf280Bytes) {
     Bytes payload(280);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i);
     auto p = LoadMp4(Cat(Box("skip", payload), AvcAacMovie()));
-    const auto blob = Blob(*p, KeySkipBoxData);
+    const auto blob = p.Blob(KeySkipBoxData);
     ASSERT_TRUE(blob.has_value());
     EXPECT_EQ(*blob, Bytes(payload.begin() + 142, payload.begin() + 270));
-    EXPECT_FALSE(Blob(*LoadMp4(Cat(Box("skip", Zeros(279)), AvcAacMovie())), KeySkipBoxData).has_value());
+    EXPECT_FALSE(LoadMp4(Cat(Box("skip", Zeros(279)), AvcAacMovie())).Blob(KeySkipBoxData).has_value());
 }
 
 TEST(Mp4Parser, LargeMediaDataSizeIsHonoured) {
@@ -406,14 +406,14 @@ TEST(Mp4Parser, LargeMediaDataSizeIsHonoured) {
     const Bytes mdat = Cat(Be32(1), Text("mdat"), Be64(40), Zeros(24));
     auto p = LoadMp4(Cat(Ftyp("isom"), mdat, AvcAacMovie()));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaMp4);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaMp4);
 }
 
 TEST(Mp4Parser, MovieAfterFiveGibibyteMediaData) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs a sparse file";
 #endif
-    TempFolder folder;
+    zantest::TempDir folder;
     const auto file = folder.path() / "big.mp4";
     const uint64_t mdatSize = 5ull << 30;
     const Bytes ftyp = Ftyp("isom");
@@ -434,7 +434,7 @@ TEST(Mp4Parser, MovieAfterFiveGibibyteMediaData) {
     }
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaMp4);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaMp4);
     EXPECT_EQ(p->GetDurationMs(), 10000u);
 }
 
@@ -449,7 +449,7 @@ TEST(Mp4Parser, QuickTimeHandlerNames) {
     const Bytes video = Track(Tkhd(0, 640, 480), Mdhd(600, 600), Hdlr("vide", CountedName("Apple Video Media Handler")),
                               "vmhd", Stsd(Avc1Entry(640, 480)));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(600, 600), video)));
-    EXPECT_EQ(String(*p, KeyVideoHandlerName), "Apple Video Media Handler");
+    EXPECT_EQ(p.Text(KeyVideoHandlerName), "Apple Video Media Handler");
 }
 
 // The compressed movie header: moov(cmov(dcom, cmvd(U, zlib(moov)))).
@@ -466,15 +466,15 @@ TEST(Mp4Parser, CompressedMovieHeaderIs515) {
     const Bytes file = Cat(Ftyp("qt  "), CompressedMovie(AvcAacMovie()));
     auto p = LoadMp4(file);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaQuickTime);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaQuickTime);
     EXPECT_EQ(p->GetFormatCount(), 2u);
     EXPECT_EQ(p->GetDurationMs(), 10000u);
-    EXPECT_EQ(U16(*p, KeyWidth), 1920u);
+    EXPECT_EQ(p.U16(KeyWidth), 1920u);
     EXPECT_TRUE(p->Facts().movieHeader.fromCompressedHeader);
     // The whole file's rate, not the inflated header's.
     const uint32_t expected = static_cast<uint32_t>(file.size() * 8 / 10000) * 1000;
-    EXPECT_EQ(U32(*p, KeyVideoBitRate), expected);
-    EXPECT_EQ(Format(*p, 0).format.video.bitRate, expected);
+    EXPECT_EQ(p.U32(KeyVideoBitRate), expected);
+    EXPECT_EQ(p.Format(0).format.video.bitRate, expected);
 }
 
 TEST(Mp4Parser, BadCompressedHeadersFail) {
@@ -505,7 +505,7 @@ TEST(Mp4Parser, OverallBitRateSaturates) {
     auto p = LoadMp4(Cat(Ftyp("isom"), moov, Box("mdat", Zeros(600000))));
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p->GetDurationMs(), 1u);
-    EXPECT_EQ(U32(*p, KeyVideoBitRate), UINT32_MAX);
+    EXPECT_EQ(p.U32(KeyVideoBitRate), UINT32_MAX);
 }
 
 // Counts the bytes a parser reads from memory.
@@ -586,17 +586,17 @@ struct StereoCase {
 class Mp4Stereo : public ::testing::TestWithParam<StereoCase> {};
 
 TEST_P(Mp4Stereo, Outcome) {
-    IniFolder ini;
-    ini.Stereo("[ZanMediaInfo]\nMp43D=1\n");
+    zantest::LibraryFolder ini;
+    ini.StereoIni("[ZanMediaInfo]\nMp43D=1\n");
     const Bytes udta = Box("udta", GetParam().udta);
     const Bytes file = GetParam().topLevel ? Cat(Ftyp("isom"), AvcAacMovie(), udta) : AvcAacMovie(udta);
     auto p = LoadMp4(file);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(U32(*p, KeyMediaType), GetParam().code);
+    EXPECT_EQ(p.U32(KeyMediaType), GetParam().code);
     EXPECT_EQ(p->MediaType(), GetParam().code);
-    EXPECT_EQ(U32(*p, KeyStereoLayout), GetParam().layout);
-    EXPECT_EQ(U16(*p, KeyViewWidth), GetParam().viewWidth);
-    EXPECT_EQ(U16(*p, KeyViewHeight), GetParam().layout ? std::optional<uint32_t>(1080) : std::nullopt);
+    EXPECT_EQ(p.U32(KeyStereoLayout), GetParam().layout);
+    EXPECT_EQ(p.U16(KeyViewWidth), GetParam().viewWidth);
+    EXPECT_EQ(p.U16(KeyViewHeight), GetParam().layout ? std::optional<uint32_t>(1080) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -615,23 +615,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Mp4Parser, StereoSwitchOffReportsNothing) {
-    IniFolder ini;
-    ini.Stereo("[ZanMediaInfo]\nMp43D=0\n");
+    zantest::LibraryFolder ini;
+    ini.StereoIni("[ZanMediaInfo]\nMp43D=0\n");
     auto p = LoadMp4(AvcAacMovie(Box("udta", Cprt("PUXZANN3DSS"))));
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaMp4);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaMp4);
     EXPECT_TRUE(p->Facts().cameraTag);
-    EXPECT_FALSE(U32(*p, KeyStereoLayout).has_value());
+    EXPECT_FALSE(p.U32(KeyStereoLayout).has_value());
 }
 
 TEST(Mp4Parser, StereoSwitchFromMainIni) {
-    IniFolder ini;
-    ini.Main("[ZanMediaInfo]\nMp43D=1\n");
+    zantest::LibraryFolder ini;
+    ini.MainIni("[ZanMediaInfo]\nMp43D=1\n");
     const Bytes entry = VisualEntry("avc1", 1280, 720, Box("mvcC", Zeros(8)));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(entry, 1280, 720))));
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaStereoMp4);
-    EXPECT_EQ(U32(*p, KeyStereoLayout), 6u);
-    EXPECT_EQ(U16(*p, KeyViewWidth), 1280u);
-    EXPECT_EQ(U16(*p, KeyViewHeight), 720u);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaStereoMp4);
+    EXPECT_EQ(p.U32(KeyStereoLayout), 6u);
+    EXPECT_EQ(p.U16(KeyViewWidth), 1280u);
+    EXPECT_EQ(p.U16(KeyViewHeight), 720u);
 }
 
 TEST(Mp4Parser, CameraInfoText) {
@@ -644,9 +644,9 @@ TEST(Mp4Parser, CameraInfoText) {
         auto p = LoadMp4(AvcAacMovie(Box("udta", CameraInfo(c.text))));
         ASSERT_TRUE(p.ok());
         EXPECT_EQ(p->Facts().cameraText, c.maker) << c.text;
-        EXPECT_EQ(U32(*p, KeyCameraMaker).has_value(), c.maker) << c.text;
+        EXPECT_EQ(p.U32(KeyCameraMaker).has_value(), c.maker) << c.text;
         if (c.maker) {
-            EXPECT_EQ(String(*p, KeyCameraInfo), c.text);
+            EXPECT_EQ(p.Text(KeyCameraInfo), c.text);
         }
     }
 }
@@ -654,14 +654,14 @@ TEST(Mp4Parser, CameraInfoText) {
 TEST(Mp4Parser, CameraEncoderNames) {
     auto sanyo = LoadMp4(AvcAacMovie(Box("udta", CameraInfo("SANYO DIGITAL CAMERA"))));
     // The movie's user data comes after the tracks here, so it has the last word.
-    EXPECT_EQ(String(*sanyo, KeyVideoHandlerName), "mbarella avc");
-    EXPECT_EQ(Blob(*sanyo, KeyCameraText), Text("SANYO DIGITAL CAMERA"));
+    EXPECT_EQ(sanyo.Text(KeyVideoHandlerName), "mbarella avc");
+    EXPECT_EQ(sanyo.Blob(KeyCameraText), Text("SANYO DIGITAL CAMERA"));
 
     // Before the tracks, the mark keeps the video handler from replacing it.
     const Bytes file = Cat(Box("udta", Box("AMBA", Zeros(4))), AvcAacMovie());
     auto amba = LoadMp4(file);
-    EXPECT_EQ(String(*amba, KeyVideoHandlerName), "mbarella avc");
-    EXPECT_EQ(String(*amba, KeySoundHandlerName), "SoundHandler");
+    EXPECT_EQ(amba.Text(KeyVideoHandlerName), "mbarella avc");
+    EXPECT_EQ(amba.Text(KeySoundHandlerName), "SoundHandler");
 }
 
 TEST(Mp4Parser, CameraInfoLongerThanItsBoxIsIgnored) {

@@ -107,22 +107,22 @@ TEST(Mp4Robustness, HostileTreesEndCleanlyAndFast) {
 TEST(Mp4Robustness, HugeTimeTableCountUsesTheEntriesThatFit) {
     const Bytes stts = Box("stts", Cat(Be32(0), Be32(0xFFFFFFFF), Be32(250), Be32(1000)));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(Avc1Entry(64, 64), 64, 64, 25000, 250000, stts))));
-    EXPECT_EQ(Double(*p, KeyFrameRate), 25.0);
+    EXPECT_EQ(p.Double(KeyFrameRate), 25.0);
 }
 
 TEST(Mp4Robustness, BlockAlignOfHugeChannelCountsIsCutTo16Bits) {
     const Bytes entry = SoundEntry("twos", 0xFFFF, 0xFFFF, 8000);
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 8000, 8000))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(Format(*p, 0).format.audio.blockAlign, (0xFFFFu * 0xFFFFu / 8) & 0xFFFF);
+    EXPECT_EQ(p.Format(0).format.audio.blockAlign, (0xFFFFu * 0xFFFFu / 8) & 0xFFFF);
 }
 
 TEST(Mp4Robustness, OversizedChildStillHandled) {
     // The tag sits at the end of what the file holds of the box.
-    IniFolder ini;
-    ini.Stereo("[ZanMediaInfo]\nMp43D=1\n");
+    zantest::LibraryFolder ini;
+    ini.StereoIni("[ZanMediaInfo]\nMp43D=1\n");
     auto p = LoadMp4(AvcAacMovie(Box("udta", BoxWithSize(0x7FFFFFF0, "cprt", Text("PUXZANN3DSS")))));
-    EXPECT_EQ(U32(*p, KeyMediaType), MediaStereoMp4);
+    EXPECT_EQ(p.U32(KeyMediaType), MediaStereoMp4);
 }
 
 TEST(Mp4Robustness, EveryTruncationOfAFixtureEndsCleanly) {

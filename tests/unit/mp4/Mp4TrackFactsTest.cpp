@@ -88,18 +88,18 @@ TEST(Mp4TrackFacts, EachStreamGetsItsTracksFacts) {
                     Video(TkhdWithMatrix(kOne, kOne, 0, kOne, 160, 120), 0)));
     const auto mp4 = LoadMp4(Cat(Ftyp("isom"), movie));
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyRotation, 0)), 270u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDisplayWidth, 0)), 120u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDisplayHeight, 0)), 160u);
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 0)), "eng");
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyRotation, 0)), 270u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 0)), 120u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDisplayHeight, 0)), 160u);
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 0)), "eng");
     // Sound has a language, no turn and no display size.
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 1)), "fra");
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyRotation, 1)), std::nullopt);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDisplayWidth, 1)), std::nullopt);
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 1)), "fra");
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyRotation, 1)), std::nullopt);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 1)), std::nullopt);
     // A matrix that is no rotation reports 0; an unset language nothing.
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyRotation, 2)), 0u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDisplayWidth, 2)), 160u);
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 2)), std::nullopt);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyRotation, 2)), 0u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 2)), 160u);
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 2)), std::nullopt);
 }
 
 // Made with ffmpeg and turned with exiftool (tests/media/README.md):
@@ -108,12 +108,12 @@ TEST(Mp4TrackFacts, EachStreamGetsItsTracksFacts) {
 TEST(Mp4TrackFacts, PhoneClipShotUpright) {
     const auto mp4 = LoadMp4File(std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "mp4" / "h264_aac_rotated90.mp4");
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(Info(*mp4, 0).format.video.width, 160u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyRotation, 0)), 90u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDisplayWidth, 0)), 120u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDisplayHeight, 0)), 160u);
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 0)), "ger");
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 1)), "fra");
+    EXPECT_EQ(mp4.Stream(0).format.video.width, 160u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyRotation, 0)), 90u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 0)), 120u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDisplayHeight, 0)), 160u);
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 0)), "ger");
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 1)), "fra");
 }
 
 }  // namespace

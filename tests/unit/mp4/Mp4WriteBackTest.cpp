@@ -52,34 +52,34 @@ uint32_t SetTime(MediaParser& p, uint32_t key, uint32_t value) {
 
 class Mp4WriteBack : public ::testing::Test {
 protected:
-    TempFolder folder_;
+    zantest::TempDir folder_;
 };
 
 TEST_F(Mp4WriteBack, WithoutCameraTextOnlyTheAttributeChanges) {
     const auto file = folder_.Write("plain.mp4", CameraFile(false));
-    const Bytes before = ReadFile(file);
+    const Bytes before = zantest::ReadFile(file);
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(SetTime(*p, KeyCreationTime, 12345), ZAN_OK);
-    EXPECT_EQ(U32(*p, KeyCreationTime), 12345u);
-    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(SetTime(p.parser(), KeyCreationTime, 12345), ZAN_OK);
+    EXPECT_EQ(p.U32(KeyCreationTime), 12345u);
+    EXPECT_EQ(zantest::ReadFile(file), before);
 }
 
 TEST_F(Mp4WriteBack, ChangesExactlyTheFourBytesOfTheTime) {
     const auto file = folder_.Write("kodak.mp4", CameraFile(true));
-    const Bytes before = ReadFile(file);
+    const Bytes before = zantest::ReadFile(file);
     const size_t creationAt = CreationOffset(before);
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
     ASSERT_TRUE(p->Facts().cameraText);
     EXPECT_EQ(p->Facts().movieHeader.creationTimePos, creationAt);
-    const uint32_t oldCreation = *U32(*p, KeyCreationTime);
+    const uint32_t oldCreation = *p.U32(KeyCreationTime);
 
     const uint32_t v = 1600000000u;
     // Through the IMediaInfo table, which forwards to the same SetItem.
     IMediaInfo* media = p->AsMediaInfo();
     EXPECT_EQ(media->SetItem(KeyModificationTime, ZAN_ATTR_U32, &v, 4), ZAN_OK);
-    const Bytes after = ReadFile(file);
+    const Bytes after = zantest::ReadFile(file);
     const auto changed = DifferingBytes(before, after);
     ASSERT_EQ(after.size(), before.size());
     ASSERT_LE(changed.size(), 4u);
@@ -89,17 +89,17 @@ TEST_F(Mp4WriteBack, ChangesExactlyTheFourBytesOfTheTime) {
     }
     const uint32_t stored = LoadBE32(after.data() + creationAt + 4);
     EXPECT_EQ(stored, ReportedToFileTime(v, platform::MinutesWestOfUtc()));
-    EXPECT_EQ(U32(*p, KeyModificationTime), v);
-    EXPECT_EQ(U32(*p, KeyCreationTime), oldCreation);
+    EXPECT_EQ(p.U32(KeyModificationTime), v);
+    EXPECT_EQ(p.U32(KeyCreationTime), oldCreation);
 
     // Loading again gives the value back.
     auto again = LoadMp4File(file);
-    EXPECT_EQ(U32(*again, KeyModificationTime), v);
-    EXPECT_EQ(U32(*again, KeyCreationTime), oldCreation);
+    EXPECT_EQ(again.U32(KeyModificationTime), v);
+    EXPECT_EQ(again.U32(KeyCreationTime), oldCreation);
 
     // The creation time goes to the 4 bytes before.
-    EXPECT_EQ(SetTime(*again, KeyCreationTime, v + 1), ZAN_OK);
-    const Bytes third = ReadFile(file);
+    EXPECT_EQ(SetTime(again.parser(), KeyCreationTime, v + 1), ZAN_OK);
+    const Bytes third = zantest::ReadFile(file);
     EXPECT_EQ(LoadBE32(third.data() + creationAt), ReportedToFileTime(v + 1, platform::MinutesWestOfUtc()));
     EXPECT_EQ(DifferingBytes(after, third).size(), 4u);
 }
@@ -108,18 +108,19 @@ TEST_F(Mp4WriteBack, ChangesExactlyTheFourBytesOfTheTime) {
 // key, and setting one still writes it into the file.
 TEST_F(Mp4WriteBack, UnsetTimesAreNotReportedAndCanStillBeWritten) {
     const auto file = folder_.Write("unset.mp4", CameraFile(true, Mvhd(1000, 5000, 0, 0)));
-    const size_t creationAt = CreationOffset(ReadFile(file));
+    const size_t creationAt = CreationOffset(zantest::ReadFile(file));
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
-    EXPECT_FALSE(U32(*p, KeyCreationTime).has_value());
-    EXPECT_FALSE(U32(*p, KeyModificationTime).has_value());
+    EXPECT_FALSE(p.U32(KeyCreationTime).has_value());
+    EXPECT_FALSE(p.U32(KeyModificationTime).has_value());
     const uint32_t v = 1600000000u;
-    EXPECT_EQ(SetTime(*p, KeyCreationTime, v), ZAN_OK);
-    EXPECT_EQ(U32(*p, KeyCreationTime), v);
-    EXPECT_EQ(LoadBE32(ReadFile(file).data() + creationAt), ReportedToFileTime(v, platform::MinutesWestOfUtc()));
+    EXPECT_EQ(SetTime(p.parser(), KeyCreationTime, v), ZAN_OK);
+    EXPECT_EQ(p.U32(KeyCreationTime), v);
+    EXPECT_EQ(LoadBE32(zantest::ReadFile(file).data() + creationAt),
+              ReportedToFileTime(v, platform::MinutesWestOfUtc()));
     auto again = LoadMp4File(file);
-    EXPECT_EQ(U32(*again, KeyCreationTime), v);
-    EXPECT_FALSE(U32(*again, KeyModificationTime).has_value());
+    EXPECT_EQ(again.U32(KeyCreationTime), v);
+    EXPECT_FALSE(again.U32(KeyModificationTime).has_value());
 }
 
 #ifndef _WIN32
@@ -131,11 +132,11 @@ TEST_F(Mp4WriteBack, ZoneSixtyMinutesWest) {
     ::tzset();
     ASSERT_EQ(platform::MinutesWestOfUtc(), 60);
     const auto file = folder_.Write("zone.mp4", CameraFile(true));
-    const size_t creationAt = CreationOffset(ReadFile(file));
+    const size_t creationAt = CreationOffset(zantest::ReadFile(file));
     auto p = LoadMp4File(file);
-    EXPECT_EQ(U32(*p, KeyCreationTime), kCreation - kMp4EpochTo1970 + 3600);
-    EXPECT_EQ(SetTime(*p, KeyCreationTime, 0), ZAN_OK);
-    EXPECT_EQ(LoadBE32(ReadFile(file).data() + creationAt), 2082844800u - 3600u);
+    EXPECT_EQ(p.U32(KeyCreationTime), kCreation - kMp4EpochTo1970 + 3600);
+    EXPECT_EQ(SetTime(p.parser(), KeyCreationTime, 0), ZAN_OK);
+    EXPECT_EQ(LoadBE32(zantest::ReadFile(file).data() + creationAt), 2082844800u - 3600u);
     if (oldTz) {
         ::setenv("TZ", saved.c_str(), 1);
     } else {
@@ -148,11 +149,11 @@ TEST_F(Mp4WriteBack, ZoneSixtyMinutesWest) {
 // Each refusal returns 0x80004005, leaves the attribute and every byte of
 // the file as they were.
 void ExpectRefused(Mp4Parser& p, const std::filesystem::path& file) {
-    const Bytes before = ReadFile(file);
-    const auto old = U32(p, KeyModificationTime);
+    const Bytes before = zantest::ReadFile(file);
+    const auto old = zantest::AttrU32(p, KeyModificationTime);
     EXPECT_EQ(SetTime(p, KeyModificationTime, 1600000000u), ZAN_E_FAIL);
-    EXPECT_EQ(ReadFile(file), before);
-    EXPECT_EQ(U32(p, KeyModificationTime), old);
+    EXPECT_EQ(zantest::ReadFile(file), before);
+    EXPECT_EQ(zantest::AttrU32(p, KeyModificationTime), old);
 }
 
 // A read-only file (the read-only attribute on Windows) cannot be opened
@@ -168,7 +169,7 @@ TEST_F(Mp4WriteBack, RefusedForReadOnlyFile) {
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         GTEST_SKIP() << "this system lets the test write a read-only file";
     }
-    ExpectRefused(*p, file);
+    ExpectRefused(p.parser(), file);
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
@@ -176,7 +177,7 @@ TEST_F(Mp4WriteBack, RefusedWhenTheFileGrew) {
     const auto file = folder_.Write("grew.mp4", CameraFile(true));
     auto p = LoadMp4File(file);
     std::ofstream(file, std::ios::binary | std::ios::app) << "x";
-    ExpectRefused(*p, file);
+    ExpectRefused(p.parser(), file);
 }
 
 TEST_F(Mp4WriteBack, RefusedWhenTheMovieHeaderIsNotWhereItWas) {
@@ -189,7 +190,7 @@ TEST_F(Mp4WriteBack, RefusedWhenTheMovieHeaderIsNotWhereItWas) {
         Bytes changed = original;
         changed[at] ^= 0x01;
         folder_.Write("moved.mp4", changed);
-        ExpectRefused(*p, file);
+        ExpectRefused(p.parser(), file);
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(Mp4WriteBack, RefusedForVersion1Header) {
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
     ASSERT_TRUE(p->Facts().cameraText);
-    ExpectRefused(*p, file);
+    ExpectRefused(p.parser(), file);
 }
 
 TEST_F(Mp4WriteBack, RefusedForCompressedHeader) {
@@ -216,28 +217,28 @@ TEST_F(Mp4WriteBack, RefusedForCompressedHeader) {
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
     ASSERT_TRUE(p->Facts().cameraText);
-    ExpectRefused(*p, file);
+    ExpectRefused(p.parser(), file);
 }
 
 TEST_F(Mp4WriteBack, RefusedWhenTheFileIsGone) {
     const auto file = folder_.Write("gone.mp4", CameraFile(true));
     auto p = LoadMp4File(file);
     std::filesystem::remove(file);
-    const auto old = U32(*p, KeyModificationTime);
-    EXPECT_EQ(SetTime(*p, KeyModificationTime, 5), ZAN_E_FAIL);
-    EXPECT_EQ(U32(*p, KeyModificationTime), old);
+    const auto old = p.U32(KeyModificationTime);
+    EXPECT_EQ(SetTime(p.parser(), KeyModificationTime, 5), ZAN_E_FAIL);
+    EXPECT_EQ(p.U32(KeyModificationTime), old);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(Mp4WriteBack, OtherKeysAndNullDataAreNotWrittenBack) {
     const auto file = folder_.Write("other.mp4", CameraFile(true));
-    const Bytes before = ReadFile(file);
+    const Bytes before = zantest::ReadFile(file);
     auto p = LoadMp4File(file);
     const uint32_t v = 7;
     EXPECT_EQ(p->SetItem(KeyDuration, ZAN_ATTR_U32, &v, 4), ZAN_OK);
-    EXPECT_EQ(U32(*p, KeyDuration), 7u);
+    EXPECT_EQ(p.U32(KeyDuration), 7u);
     EXPECT_EQ(p->SetItem(KeyCreationTime, ZAN_ATTR_U32, nullptr, 4), ZAN_E_FAIL);
-    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(zantest::ReadFile(file), before);
 }
 
 }  // namespace

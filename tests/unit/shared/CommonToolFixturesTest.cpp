@@ -1,4 +1,4 @@
-// Fixtures built in code for the cases of CommonToolFilesTest that no tool
+// Fixtures built in code for the files of common tools (tests/media) that no tool
 // here writes in every variant: MPEG-2.5 at every rate and channel mode,
 // AVI MPEG-4 Part 2 codes in every case, MP3 object types in "mp4a", PCM
 // with a "fact" chunk, and fragmented MP4 with "mehd" (and the reads it
@@ -168,8 +168,8 @@ TEST_P(Mp4aObjectType, NamesTheCodec) {
     const Bytes entry = SoundEntry("mp4a", 2, 16, 44100, Esds(c.objectType, 128000, 128000, {0x12, 0x10}));
     auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry))));
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(zantest::CodecName(Info(*p, 0)), c.name);
-    EXPECT_EQ(Format(*p, 0).codecId, c.codecId);
+    EXPECT_EQ(zantest::CodecName(p.Stream(0)), c.name);
+    EXPECT_EQ(p.Format(0).codecId, c.codecId);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, Mp4aObjectType,
@@ -217,7 +217,7 @@ TEST(Mp4Fragments, MehdGivesTheDurationElseTheFragmentsDo) {
     auto summed = LoadMp4(Cat(Ftyp("iso5"), FragmentedMovie(0), frags));
     ASSERT_TRUE(summed.ok());
     EXPECT_EQ(summed->GetDurationMs(), 2000u) << "50 x 512 / 12800 s";
-    EXPECT_DOUBLE_EQ(Format(*summed, 0).format.video.frameRate, 25.0);
+    EXPECT_DOUBLE_EQ(summed.Format(0).format.video.frameRate, 25.0);
     auto mehd = LoadMp4(Cat(Ftyp("iso5"), FragmentedMovie(3500), frags));
     ASSERT_TRUE(mehd.ok());
     EXPECT_EQ(mehd->GetDurationMs(), 3500u);
