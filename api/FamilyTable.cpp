@@ -86,7 +86,7 @@ constexpr FamilyRow kFamilies[] = {
     {"DVR-MS", {{MediaDvrMs, {u"dvr-ms"}}}, {MediaDvrMs}, &MakeParser<DvrMsParser>, &DetectDvrMs},
     {"presentation",
      {{MediaPresentation, {u"PPT", u"PPTM", u"PPTX", u"PPS", u"PPSM", u"POT", u"POTX", u"PPSX"}}},
-     {MediaPresentation}, &MakeParser<PresentationParser>, nullptr},
+     {MediaPresentation}, &MakeParser<PresentationParser>, &DetectPresentation},
     // Audio families beyond the original table.
     {"FLAC", {{MediaFlac, {u"FLAC"}}}, {MediaFlac}, &MakeParser<FlacParser>, &DetectFlac},
     {"AIFF", {{MediaAiff, {u"AIF", u"AIFF", u"AIFC"}}}, {MediaAiff}, &MakeParser<AiffParser>, &DetectAiff},
@@ -118,8 +118,7 @@ consteval const FamilyRow* Family(std::string_view name) {
 
 // zan_CheckMediaType, when the extension's own detector says no, probes
 // these in turn; the first code that is not 0 wins. The image detector is
-// never probed (a picture import accepts too much), and presentations have
-// no detector.
+// never probed (a picture import accepts too much).
 constexpr OrderStep kProbeOrder[] = {
     {Family("ADTS AAC"), "\"ADIF\" or two ADTS headers a frame apart, whose layer bits 00 no MPEG audio frame has"},
     {Family("AVI"), "the RIFF form type; it answers WAVE files too (1), so it comes before WAV"},
@@ -145,6 +144,8 @@ constexpr OrderStep kProbeOrder[] = {
     {Family("WTV"), "a 16-byte signature GUID"},
     {Family("MXF"), "a 16-byte partition pack key at offset 0 or within a run-in of 64 KiB; before MPEG audio, "
                     "whose frame search finds chains in PCM essence"},
+    {Family("presentation"), "a ZIP package or compound file in which the slide component finds slides; "
+                             "before MPEG audio, whose frame search finds chance headers in packed data"},
     {Family("MPEG audio"), "three chained frame headers past leading zeros and ID3v2 tags, which no "
                            "signature at offset 0 could catch; compressed data may hold such a chain"},
     {Family("Ogg"), "\"OggS\", then the parser tells audio, video and Theora apart"},

@@ -29,4 +29,8 @@ private:
     std::u16string path;
 };
 
+// Content detector (PresentationDetector.cpp): 524 for a ZIP package or a
+// compound file in which the slide component finds slides.
+MediaTypeCode DetectPresentation(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

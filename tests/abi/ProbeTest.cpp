@@ -306,11 +306,16 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
     if (e.family == Family::Wtv) {
         // The type check answers a WTV name by the name alone.
         a.checks = {kWtv};
+    } else if (earned.family == Family::Presentation && earned.object) {
+        // The presentation detector, probed before every detector that
+        // could take packed data for something else, hands each ZIP package
+        // and compound file to the slide plug-in.
+        a.checks = {kPresentation};
     } else if (earned.family == Family::Image || earned.family == Family::Presentation ||
                earned.family == Family::None) {
         // Pictures are never probed (any file could pass a picture test),
-        // presentations have no detector, and a file nothing recognises
-        // keeps its name's code: the name decides.
+        // presentations need the slide plug-in, and a file nothing
+        // recognises keeps its name's code: the name decides.
         a.checks = {e.code};
     } else if (earned.family == Family::Asf && e.family == Family::DvrMs) {
         // The DVR-MS detector, run first for its name, accepts every file

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/FamilyTable.h"
+#include "api/MediaInfoRequest.h"
 #include "common/TestSupport.h"
 #include "io/CodecIds.h"
 #include "parsers/slides/PresentationParser.h"
@@ -131,6 +133,40 @@ TEST(PresentationParser, RealPluginOnDecks) {
     const Loaded broken = LoadDeck(kOutput, dir.Write("broken.pptx", std::vector<uint8_t>(3000, 'P')));
     EXPECT_EQ(broken.result, ZAN_E_FAIL);
     EXPECT_EQ(broken.reported, 0u);
+}
+
+// The type check finds a presentation by its content under any name: a
+// ZIP package or a compound file in which the slide plug-in finds slides.
+// Packages and compound files of other documents are not taken for one.
+TEST(DetectPresentation, ByContentUnderAnyName) {
+    zantest::TempDir dir;
+    const fs::path package = dir.path() / "made.pptx";
+    ASSERT_TRUE(zantest::PresentationPackage(zantest::PresentationXml(9144000, 6858000, 3)).Write(package));
+    const fs::path binary = dir.Write("made.ppt", zantest::BinaryPresentation(zantest::PowerPointDocument(5760, 4320, 3)));
+    const fs::path letter = dir.path() / "letter.docx";
+    ASSERT_TRUE(zantest::ZipWriter().Part("word/document.xml", "<w:document/>").Write(letter));
+    const fs::path sheet =
+        dir.Write("sheet.xls", zantest::CompoundFileBuilder().Stream(u"", u"Workbook", zantest::Bytes().Zeros(600)).Build());
+    const struct {
+        fs::path file;
+        std::vector<const char*> names;
+        MediaTypeCode code;
+    } cases[] = {
+        {package, {"x.ppt", "x.xyz", "x.ogg", "x.dat"}, MediaPresentation},
+        {binary, {"x.pptx", "x.xyz", "x.ogg", "x.dat"}, MediaPresentation},
+        {fs::path(ZAN_TEST_MEDIA_DIR) / "slides" / "slides3_16x9.pptx", {"x.xyz", "x.rm", "x.wav"}, MediaPresentation},
+        {letter, {"x.xyz"}, 0},
+        {sheet, {"x.xyz"}, 0},
+    };
+    platform::OverrideModuleFolder(kOutput.u16string());
+    for (const auto& c : cases) {
+        for (const char* name : c.names) {
+            const fs::path copy = dir.Copy(c.file, name);
+            EXPECT_EQ(static_cast<MediaTypeCode>(CheckMediaType(copy.u16string().c_str())), c.code)
+                << c.file.filename() << " as " << name;
+        }
+    }
+    platform::OverrideModuleFolder(u"");
 }
 #endif
 
