@@ -146,8 +146,8 @@ constexpr OrderStep kProbeOrder[] = {
                     "whose frame search finds chains in PCM essence"},
     {Family("presentation"), "a ZIP package or compound file in which the slide component finds slides; "
                              "before MPEG audio, whose frame search finds chance headers in packed data"},
-    {Family("MPEG audio"), "three chained frame headers past leading zeros and ID3v2 tags, which no "
-                           "signature at offset 0 could catch; compressed data may hold such a chain"},
+    {Family("MPEG audio"), "frame headers past leading zeros and ID3v2 tags (three from where the audio "
+                           "starts, else a chain of eight), which no signature at offset 0 could catch"},
     {Family("Ogg"), "\"OggS\", then the parser tells audio, video and Theora apart"},
     {Family("RealMedia"), "four signature bytes"},
     {Family("SWF"), "three signature bytes"},

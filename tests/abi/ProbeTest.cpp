@@ -47,6 +47,10 @@ enum Quirk : unsigned {
     // Read through the slide import plug-in, which builds where libzip and
     // pugixml are found for the target: without it nothing reads the file.
     kSlidePlugin = 4,
+    // MPEG audio frames one after another inside another container (MP3
+    // in a WAV data chunk, or in MP4 media data before the movie header):
+    // the MPEG audio detector, run first for its own names, takes them.
+    kHoldsMpegAudio = 8,
 };
 
 #if defined(_WIN32)
@@ -68,9 +72,8 @@ struct Earned {
     Family family;
     // A code the type check may give under a name of another family: the
     // MPEG audio detector, probed before the detectors of RealMedia, Ogg,
-    // SWF, WAV, ASF, MPEG streams, MP4 and AMR, accepts three chained frame
-    // headers found anywhere in its first window, which compressed data
-    // can hold by chance.
+    // SWF, WAV, ASF, MPEG streams, MP4 and AMR, takes a file whose audio
+    // frames follow each other from its first frame header on.
     int alsoCheck = 0;
     unsigned quirks = 0;
 };
@@ -87,7 +90,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"asf/asf_mpeg4.asf", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_mpeg4_bframes_25.asf", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wma_tags.wma", {kWma, kWma, true, F::Asf}},
-        {"asf/asf_wmv1_wmav1.wmv", {kAsf, kAsf, true, F::Asf, kMpegAudio}},
+        {"asf/asf_wmv1_wmav1.wmv", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wmv2_2997.wmv", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wmv2_display_16x9.wmv", {kAsf, kAsf, true, F::Asf}},
         {"asf/asf_wmv2_wmav2.wmv", {kAsf, kAsf, true, F::Asf}},
@@ -118,7 +121,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"flash/flv1_mp3_320x240_cws.swf", {kSwf, kSwf, true, F::Swf}},
         {"flash/flv1_mp3_320x240_zws.swf", {kSwf, kSwf, true, F::Swf}},
         {"flash/h264_aac_640x360_48k.flv", {kFlv, kFlv, true, F::Flv}},
-        {"flash/mp3_22k_mono_audio_only.swf", {kSwf, kSwf, true, F::Swf, kMp3}},
+        {"flash/mp3_22k_mono_audio_only.swf", {kSwf, kSwf, true, F::Swf}},
         {"flash/mp3_44k_stereo.flv", {kFlv, kFlv, true, F::Flv}},
         {"flash/mp3_48k_stereo.flv", {kFlv, kFlv, true, F::Flv}},
         {"flash/mp3_22k_mono_tags.flv", {kFlv, kFlv, true, F::Flv}},
@@ -164,46 +167,46 @@ const std::map<std::string, Earned>& Expectations() {
         {"mp4/mjpeg_twos.mov", {kMp4, kMp4, true, F::Mp4}},
         {"mp4/mpeg4_aac.mp4", {kMp4, kMp4, true, F::Mp4}},
         // MP3 audio with the media data before the movie header.
-        {"mp4/mp3_in_mp4.mp4", {kM4a, kM4a, true, F::Mp4, kMp3}},
+        {"mp4/mp3_in_mp4.mp4", {kM4a, kM4a, true, F::Mp4, kMp3, kHoldsMpegAudio}},
         {"mp4/opus.mp4", {kQuickTime, kQuickTime, true, F::Mp4}},
         {"mp4/tags_cover.m4a", {kM4a, kM4a, true, F::Mp4}},
         {"mp4/udta_text.mov", {kMp4, kMp4, true, F::Mp4}},
         {"mp4/vp9.mp4", {kQuickTime, kQuickTime, true, F::Mp4}},
         {"mpeg1_layer2_mono_48k.mp2", {kMpegAudio, kMpegAudio, true, F::MpegAudio, 0, kEngineReadsAudio}},
-        {"mpegstream/h264_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
+        {"mpegstream/h264_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/h264_ac3.m2ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
-        {"mpegstream/h264_crop_past_picture.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
+        {"mpegstream/h264_crop_past_picture.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/h264_lpcm.mts", {kMpegStream, kMpegStream, true, F::MpegStream}},
-        {"mpegstream/h264_sbs.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
-        {"mpegstream/hevc_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
+        {"mpegstream/h264_sbs.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
+        {"mpegstream/hevc_aac.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         // Only MPEG audio in the stream: the parser reports MPEG audio, and
         // the MPEG audio detector finds the frames in the packets.
-        {"mpegstream/mp2_only.ts", {kMpegStream, kMpegAudio, true, F::MpegStream, kMpegAudio}},
+        {"mpegstream/mp2_only.ts", {kMpegStream, kMpegAudio, true, F::MpegStream}},
         {"mpegstream/mpeg1_mp2.mpg", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_ac3_dvd.vob", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_lpcm.vob", {kMpegStream, kMpegStream, true, F::MpegStream}},
-        {"mpegstream/mpeg2_mp2.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
+        {"mpegstream/mpeg2_mp2.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_mp2.vob", {kMpegStream, kMpegStream, true, F::MpegStream}},
-        {"mpegstream/two_programs.ts", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
-        {"mpegstream/video.m1v", {kMpegStream, kMpegStream, true, F::MpegStream, kMpegAudio}},
+        {"mpegstream/two_programs.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
+        {"mpegstream/video.m1v", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/video.m2v", {kMpegStream, kMpegStream, true, F::MpegStream}},
         // Three MPEG audio frame headers chained by chance in the video data.
-        {"mpegstream/video_800k.m2v", {kMpegStream, kMpegStream, true, F::MpegStream, kMp3}},
+        {"mpegstream/video_800k.m2v", {kMpegStream, kMpegStream, true, F::MpegStream}},
         // MPEG-2 video essence: the MPEG stream detector's scan finds its
         // sequence headers.
         {"mxf/d10_mpeg2_aes3.mxf", {kMxf, kMxf, true, F::Mxf, 0, kStreamScanHit}},
         {"mxf/mpeg2_pcm.mxf", {kMxf, kMxf, true, F::Mxf, 0, kStreamScanHit}},
         {"mxf/mpeg2_pcm_open_header.mxf", {kMxf, kMxf, true, F::Mxf, 0, kStreamScanHit}},
         {"ogg/flac_ffmpeg_22k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
-        {"ogg/flac_ogg_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
-        {"ogg/flac_ogg_cover_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg, kMpegAudio}},
+        {"ogg/flac_ogg_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg}},
+        {"ogg/flac_ogg_cover_16k_mono.oga", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/opus_ffmpeg_16k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/opus_opusenc_44k_stereo.opus", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/opus_opusenc_48k_mono.opus", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/speex_16k_mono.spx", {kOggAudio, kOggAudio, true, F::Ogg}},
-        {"ogg/theora_only.ogv", {kOggTheora, kOggTheora, true, F::Ogg, kMpegAudio}},
-        {"ogg/theora_opus_90x60.ogv", {kOggTheora, kOggTheora, true, F::Ogg, kMpegAudio}},
-        {"ogg/theora_vorbis.ogv", {kOggTheora, kOggTheora, true, F::Ogg, kMpegAudio}},
+        {"ogg/theora_only.ogv", {kOggTheora, kOggTheora, true, F::Ogg}},
+        {"ogg/theora_opus_90x60.ogv", {kOggTheora, kOggTheora, true, F::Ogg}},
+        {"ogg/theora_vorbis.ogv", {kOggTheora, kOggTheora, true, F::Ogg}},
         {"ogg/vorbis_comments_44k_stereo.oga", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/vorbis_ffmpeg_32k_mono.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/vorbis_noise_12s_22k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
@@ -232,7 +235,7 @@ const std::map<std::string, Earned>& Expectations() {
         // ".RMF" signature (516), the parser reports audio only (5).
         {"realmedia/ra144_only.ra", {kRealMedia, kRealAudio, true, F::RealMedia}},
         {"realmedia/rv10_ra144.rm", {kRealMedia, kRealMedia, true, F::RealMedia}},
-        {"realmedia/rv20_ac3_tags.rmvb", {kRealMedia, kRealMedia, true, F::RealMedia, kMpegAudio}},
+        {"realmedia/rv20_ac3_tags.rmvb", {kRealMedia, kRealMedia, true, F::RealMedia}},
         {"sample.wav", {kWav, kWav, true, F::Wav}},
         // Flat OpenDocument and gzip-packed binary decks: sources of other
         // tests, not files the presentation parser reads.
@@ -254,7 +257,7 @@ const std::map<std::string, Earned>& Expectations() {
         {"wav/wav_ms_adpcm_22k_mono_fact.wav", {kWav, kWav, true, F::Wav}},
         {"wav_alaw_8k_mono.wav", {kWav, kWav, true, F::Wav}},
         {"wav_ima_adpcm_11k_stereo.wav", {kWav, kWav, true, F::Wav}},
-        {"wav_mp3_32k_22k_mono.wav", {kWav, kWav, true, F::Wav}},
+        {"wav_mp3_32k_22k_mono.wav", {kWav, kWav, true, F::Wav, 0, kHoldsMpegAudio}},
         {"wav_ms_adpcm_16k_mono.wav", {kWav, kWav, true, F::Wav}},
         {"wav_pcm16_8k_mono.wav", {kWav, kWav, true, F::Wav}},
     };
@@ -324,10 +327,7 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
     } else {
         a.checks = {earned.check};
         if (earned.alsoCheck != 0 && !ownName) a.checks.push_back(earned.alsoCheck);
-        // The MPEG audio detector, run first for its own names, looks for
-        // three chained frame headers anywhere in its first window; PCM,
-        // DV or MP3 data inside another container can hold them.
-        if (mpegAudioName && earned.family != Family::MpegAudio) a.checks.insert(a.checks.end(), {kMpegAudio, kMp3});
+        if (mpegAudioName && (earned.quirks & kHoldsMpegAudio) != 0) a.checks.insert(a.checks.end(), {kMpegAudio, kMp3});
         if ((earned.quirks & kStreamScanHit) != 0 && e.family == Family::MpegStream) a.checks.push_back(kMpegStream);
     }
     // zan_GetMediaInfo.

@@ -140,6 +140,30 @@ TEST(DetectMpegAudio, NeedsThreeFramesOfOneLayer) {
     EXPECT_EQ(Detect(&DetectMpegAudio, gaps), 9u);
 }
 
+// Away from where the audio starts, three headers found in order turn up
+// by chance in compressed data: there the frames must follow each other,
+// eight of one stream, each header where the frame before it ends.
+TEST(DetectMpegAudio, FramesAwayFromTheStartMustFormAChain) {
+    const auto junk = [] { return Bytes().Fill(700, 'j'); };
+    const struct {
+        const char* name;
+        Bytes file;
+        MediaTypeCode code;
+    } cases[] = {
+        {"eight Layer III frames", junk().Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 8)), MediaMp3},
+        {"eight Layer II frames", junk().Append(MpegFrames(kMpeg1L2_192k_48k_Stereo, 8)), MediaMpegAudio},
+        {"seven frames", junk().Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 7)), 0},
+        {"a gap after four", junk().Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 4)).Fill(9, 'j')
+                                 .Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 4)), 0},
+        {"another sample rate in the run", junk().Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 4))
+                                               .Append(MpegFrames(0xFFFB9400, 4)), 0},  // 48 kHz
+        {"three headers with gaps", junk().Append(MpegFrame(kMpeg1L3_128k_44k_Stereo)).Fill(50, 'j')
+                                        .Append(MpegFrame(kMpeg1L3_128k_44k_Mono)).Fill(7, 'j')
+                                        .Append(MpegFrame(kMpeg1L3_64k_44k_Stereo)), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Detect(&DetectMpegAudio, c.file), c.code) << c.name;
+}
+
 TEST(DetectMpegAudio, TagRunningPastTheEnd) {
     Bytes file;
     file.Text("ID3").U8(3).U8(0).U8(0).Syncsafe(0x0FFFFFFF).Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 3));

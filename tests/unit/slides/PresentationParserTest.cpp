@@ -153,7 +153,7 @@ TEST(DetectPresentation, ByContentUnderAnyName) {
         MediaTypeCode code;
     } cases[] = {
         {package, {"x.ppt", "x.xyz", "x.ogg", "x.dat"}, MediaPresentation},
-        {binary, {"x.pptx", "x.xyz", "x.ogg", "x.dat"}, MediaPresentation},
+        {binary, {"x.pptx", "x.xyz", "x.ogg", "x.dat", "x.mp3"}, MediaPresentation},
         {fs::path(ZAN_TEST_MEDIA_DIR) / "slides" / "slides3_16x9.pptx", {"x.xyz", "x.rm", "x.wav"}, MediaPresentation},
         {letter, {"x.xyz"}, 0},
         {sheet, {"x.xyz"}, 0},
