@@ -149,18 +149,19 @@ TEST(DetectPresentation, ByContentUnderAnyName) {
         dir.Write("sheet.xls", zantest::CompoundFileBuilder().Stream(u"", u"Workbook", zantest::Bytes().Zeros(600)).Build());
     const struct {
         fs::path file;
-        std::vector<const char*> names;
+        std::vector<const char*> extensions;
         MediaTypeCode code;
     } cases[] = {
-        {package, {"x.ppt", "x.xyz", "x.ogg", "x.dat"}, MediaPresentation},
-        {binary, {"x.pptx", "x.xyz", "x.ogg", "x.dat", "x.mp3"}, MediaPresentation},
-        {fs::path(ZAN_TEST_MEDIA_DIR) / "slides" / "slides3_16x9.pptx", {"x.xyz", "x.rm", "x.wav"}, MediaPresentation},
-        {letter, {"x.xyz"}, 0},
-        {sheet, {"x.xyz"}, 0},
+        {package, {"ppt", "xyz", "ogg", "dat"}, MediaPresentation},
+        {binary, {"pptx", "xyz", "ogg", "dat", "mp3"}, MediaPresentation},
+        {fs::path(ZAN_TEST_MEDIA_DIR) / "slides" / "slides3_16x9.pptx", {"xyz", "rm", "wav"}, MediaPresentation},
+        {letter, {"xyz"}, 0},
+        {sheet, {"xyz"}, 0},
     };
     platform::OverrideModuleFolder(kOutput.u16string());
     for (const auto& c : cases) {
-        for (const char* name : c.names) {
+        for (const char* extension : c.extensions) {
+            const std::string name = "copy-" + c.file.filename().string() + "." + extension;
             const fs::path copy = dir.Copy(c.file, name);
             EXPECT_EQ(static_cast<MediaTypeCode>(CheckMediaType(copy.u16string().c_str())), c.code)
                 << c.file.filename() << " as " << name;
