@@ -16,6 +16,8 @@
 #include "parsers/picture/ImageParser.h"
 #include "parsers/picture/PictureTagParser.h"
 #include "parsers/realmedia/RealMediaParser.h"
+#include "parsers/dv/DvParser.h"
+#include "parsers/elementary/ElementaryVideoParser.h"
 #include "parsers/mxf/MxfParser.h"
 #include "parsers/slides/PresentationParser.h"
 #include "parsers/ac3/Ac3Parser.h"
@@ -106,6 +108,10 @@ constexpr FamilyRow kFamilies[] = {
     {"WTV", {{MediaWtv, {u"WTV"}}}, {MediaWtv}, &MakeParser<WtvParser>, &DetectWtv, /*byNameOnly*/ true},
     // Families beyond the original table.
     {"MXF", {{MediaMxf, {u"MXF"}}}, {MediaMxf}, &MakeParser<MxfParser>, &DetectMxf},
+    {"DV", {{MediaDv, {u"DV", u"DIF"}}}, {MediaDv}, &MakeParser<DvParser>, &DetectDv},
+    {"elementary video",
+     {{MediaVideoStream, {u"H264", u"264", u"H26L", u"AVC", u"HEVC", u"H265", u"265", u"IVF", u"Y4M"}}},
+     {MediaVideoStream}, &MakeParser<ElementaryVideoParser>, &DetectElementaryVideo},
 };
 
 // The row of that name; a name without a row does not compile.
@@ -144,6 +150,9 @@ constexpr OrderStep kProbeOrder[] = {
     {Family("WTV"), "a 16-byte signature GUID"},
     {Family("MXF"), "a 16-byte partition pack key at offset 0 or within a run-in of 64 KiB; before MPEG audio, "
                     "whose frame search finds chains in PCM essence"},
+    {Family("DV"), "the header, subcode, VAUX, audio and video blocks of a DIF sequence, each in its place"},
+    {Family("elementary video"), "the IVF or Y4M signature, or a start code with a NAL header and a sequence "
+                                 "parameter set that reads; MPEG system and video start codes are no NAL headers"},
     {Family("presentation"), "a ZIP package or compound file in which the slide component finds slides; "
                              "before MPEG audio, whose frame search finds chance headers in packed data"},
     {Family("MPEG audio"), "frame headers past leading zeros and ID3v2 tags (three from where the audio "
@@ -187,6 +196,8 @@ constexpr OrderStep kFallbackOrder[] = {
     {Family("DTS"), "core frames chained from offset 0"},
     {Family("WTV"), "a signature GUID at offset 0"},
     {Family("MXF"), "a header partition pack at offset 0 or after a run-in"},
+    {Family("DV"), "the blocks of a DIF sequence at offset 0"},
+    {Family("elementary video"), "a signature at offset 0, or a byte stream whose parameter set reads"},
     {Family("MPEG stream"), "late: its engine scans the head and tail of the file"},
     {Family("ADTS AAC"), "last: its test is the weakest (two ADTS sync words)"},
 };

@@ -112,9 +112,16 @@ void ReadVui(BitReader* br, H264Sps* out) {
         }
     }
     if (ReadFlag(br)) ReadFlag(br);  // overscan_info_present_flag, overscan_appropriate_flag
-    if (ReadFlag(br)) {              // video_signal_type_present_flag
-        ReadBits(4, br);             // video_format, video_full_range_flag
-        if (ReadFlag(br)) ReadBits(24, br);  // colour primaries, transfer, matrix
+    vui.signalTypePresent = ReadFlag(br) != 0;
+    if (vui.signalTypePresent) {
+        ReadBits(3, br);  // video_format
+        vui.fullRange = ReadFlag(br) != 0;
+        vui.colourPresent = ReadFlag(br) != 0;
+        if (vui.colourPresent) {
+            vui.colourPrimaries = ReadBits(8, br);
+            vui.transfer = ReadBits(8, br);
+            vui.matrix = ReadBits(8, br);
+        }
     }
     if (ReadFlag(br)) {  // chroma_loc_info_present_flag
         ReadUe(br);
@@ -132,6 +139,12 @@ void ReadVui(BitReader* br, H264Sps* out) {
     out->aspectRatioIdc = vui.aspectRatioIdc;
     out->sarX = vui.sarX;
     out->sarY = vui.sarY;
+    out->signalTypePresent = vui.signalTypePresent;
+    out->fullRange = vui.fullRange;
+    out->colourPresent = vui.colourPresent;
+    out->colourPrimaries = vui.colourPrimaries;
+    out->transfer = vui.transfer;
+    out->matrix = vui.matrix;
     out->unitsInTick = vui.unitsInTick;
     out->timeScale = vui.timeScale;
 }
@@ -158,8 +171,12 @@ bool ReadH264Sps(std::span<const uint8_t> nal, H264Sps* out) {
         chromaFormat = ReadUe(br);
         if (chromaFormat > 3) return false;
         if (chromaFormat == 3) separatePlanes = ReadFlag(br) != 0;
-        ReadUe(br);    // bit_depth_luma_minus8
-        ReadUe(br);    // bit_depth_chroma_minus8
+        const uint32_t lumaMinus8 = ReadUe(br);
+        const uint32_t chromaMinus8 = ReadUe(br);
+        // 0 to 6 (14 bits) in every profile.
+        if (lumaMinus8 > 6 || chromaMinus8 > 6) return false;
+        out->bitDepthLuma = 8 + lumaMinus8;
+        out->bitDepthChroma = 8 + chromaMinus8;
         ReadFlag(br);  // qpprime_y_zero_transform_bypass_flag
         if (ReadFlag(br) && !SkipScalingMatrix(br, chromaFormat)) return false;  // seq_scaling_matrix_present_flag
     }

@@ -20,6 +20,8 @@ struct H264Sps {
     uint8_t level = 0;
     uint8_t headerBytes = 0;  // how many of those three the unit holds
     uint32_t chromaFormat = 1;  // chroma_format_idc: 0 monochrome, 1 4:2:0, 2 4:2:2, 3 4:4:4
+    uint32_t bitDepthLuma = 8;  // given by the high profiles' sets, else 8
+    uint32_t bitDepthChroma = 8;
     bool frameMbsOnly = true;   // false: the stream may code fields
     // The displayed picture: the coded macroblocks less the frame cropping.
     uint32_t width = 0;
@@ -36,6 +38,14 @@ struct H264Sps {
     uint8_t aspectRatioIdc = 0;
     uint32_t sarX = 0;
     uint32_t sarY = 0;
+    // video_signal_type(): the range and, when colourPresent, the colour
+    // code points of ISO/IEC 23091-2 (2 where the set says nothing).
+    bool signalTypePresent = false;
+    bool fullRange = false;
+    bool colourPresent = false;
+    uint32_t colourPrimaries = 2;
+    uint32_t transfer = 2;
+    uint32_t matrix = 2;
     // The clock, 0 when not given: time_scale / num_units_in_tick counts
     // fields, so frames per second are half of it.
     uint32_t unitsInTick = 0;

@@ -1,6 +1,8 @@
 // The HEVC sequence parameter set (ITU-T H.265 clause 7.3.2.2) up to the
 // conformance window, which gives the picture size; with the general
-// profile, tier and level of its profile_tier_level() (clause 7.3.3).
+// profile, tier and level of its profile_tier_level() (clause 7.3.3), the
+// bit depths, and, walking on over the coding tools and the reference
+// picture sets, the VUI (annex E.2.1) as far as its timing information.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,22 @@ struct HevcSps {
     // The displayed picture: the coded size less the conformance window.
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t bitDepthLuma = 8;
+    uint32_t bitDepthChroma = 8;
+    // The VUI; vuiRead is false when the set has none or ends, or holds a
+    // value out of its range, before it.
+    bool vuiRead = false;
+    bool colourPresent = false;  // video_signal_type_present_flag
+    bool fullRange = false;
+    uint32_t colourPrimaries = 2;  // 2: unspecified
+    uint32_t transfer = 2;
+    uint32_t matrix = 2;
+    uint32_t sarX = 0;  // sample aspect ratio, 0:0 when not given
+    uint32_t sarY = 0;
+    // The clock, 0 when not given: time_scale / num_units_in_tick pictures
+    // per second.
+    uint32_t unitsInTick = 0;
+    uint32_t timeScale = 0;
 };
 
 // What a sequence parameter set NAL unit (its two header bytes included,

@@ -26,13 +26,15 @@ constexpr int kWav = 1, kMpegAudio = 2, kWma = 3, kM4a = 4, kRealAudio = 5, kOgg
               kPresentation = 524, kWtv = 525, kOggTheora = 526;
 // Codes beyond the original table.
 constexpr int kFlac = 12, kAiff = 13, kCaf = 14, kWavPack = 15, kMonkeysAudio = 16, kMusepack = 17, kTrueAudio = 18,
-              kDsf = 19, kDsdiff = 20, kAc3 = 21, kDts = 22, kMxf = 527;
+              kDsf = 19, kDsdiff = 20, kAc3 = 21, kDts = 22, kMxf = 527, kDv = 528,
+              kVideoStream = 529;
 
 // The family whose parser describes a file (or whose extension a name
 // has); it decides the exceptions. None: nothing reads the file.
 enum class Family {
     Other, None, Wav, MpegAudio, Aac, Amr, Avi, Mp4, Asf, DvrMs, RealMedia, Ogg, Matroska, Flv, Swf, MpegStream,
-    Image, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts, Wtv, Mxf
+    Image, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts, Wtv, Mxf, Dv,
+    VideoStream
 };
 
 // Content that another family's detector or parser may also accept, each
@@ -283,7 +285,8 @@ constexpr Extension kExtensions[] = {
     {"wv", kWavPack, Family::WavPack}, {"ape", kMonkeysAudio, Family::MonkeysAudio},
     {"mpc", kMusepack, Family::Musepack}, {"tta", kTrueAudio, Family::TrueAudio}, {"dsf", kDsf, Family::Dsf},
     {"dff", kDsdiff, Family::Dsdiff},  {"ac3", kAc3, Family::Ac3},      {"dts", kDts, Family::Dts},
-    {"wtv", 525, Family::Wtv},         {"mxf", 527, Family::Mxf},
+    {"wtv", 525, Family::Wtv},         {"mxf", 527, Family::Mxf},       {"dv", kDv, Family::Dv},
+    {"h264", kVideoStream, Family::VideoStream},
 };
 
 // Families whose parsers the fallback never tries (their tests pass on too
@@ -413,6 +416,8 @@ Family FamilyOfCode(int code) {
         case kDts: return Family::Dts;
         case 525: return Family::Wtv;
         case 527: return Family::Mxf;
+        case kDv: return Family::Dv;
+        case kVideoStream: return Family::VideoStream;
         default: return Family::Other;
     }
 }

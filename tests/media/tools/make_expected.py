@@ -73,7 +73,9 @@ EXTENSION_CODES = {
     ".flac": "Flac", ".aif": "Aiff", ".aiff": "Aiff", ".aifc": "Aiff", ".caf": "Caf", ".wv": "WavPack",
     ".ape": "MonkeysAudio", ".mpc": "Musepack", ".tta": "TrueAudio", ".dsf": "Dsf", ".dff": "Dsdiff",
     ".ac3": "Ac3", ".eac3": "Ac3", ".dts": "Dts",
-    ".wtv": "Wtv", ".mxf": "Mxf",
+    ".wtv": "Wtv", ".mxf": "Mxf", ".dv": "Dv",
+    ".h264": "VideoStream", ".264": "VideoStream", ".hevc": "VideoStream", ".265": "VideoStream",
+    ".ivf": "VideoStream", ".y4m": "VideoStream",
 }
 
 # ffprobe codec name -> the library's codec id constant (io/CodecIds.h);
@@ -85,7 +87,7 @@ CODEC_IDS = {
         "XVID": "kCodecXvid", "xvid": "kCodecXvid", "DX50": "kCodecDivx", "*": "kCodecMpeg4"},
     "msmpeg4v3": "kCodecDivx", "mpeg1video": "kCodecMpeg1", "mpeg2video": "kCodecMpeg2",
     "h263": "kCodecH263", "flv1": "kCodecFlv1", "mjpeg": "kCodecMotionJpeg", "dvvideo": "kCodecDv",
-    "rawvideo": "kCodecRgb", "theora": "kCodecTheora", "wmv1": "kCodecWindowsMediaVideoV7",
+    "rawvideo": {"yuv4mpegpipe": "kCodecNone", "*": "kCodecRgb"}, "theora": "kCodecTheora", "wmv1": "kCodecWindowsMediaVideoV7",
     "wmv2": "kCodecWindowsMediaVideoV8", "wmv3": "kCodecWindowsMediaVideo9", "vc1": "kCodecVc1",
     "rv10": "kCodecH263", "rv20": "kCodecRealVideo", "rv30": "kCodecRealVideo", "rv40": "kCodecRealVideo",
     "vp8": "kCodecNone", "vp9": "kCodecNone", "av1": "kCodecNone", "msvideo1": "kCodecNone", "prores": "kCodecNone",
