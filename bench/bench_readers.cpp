@@ -1,5 +1,5 @@
-// Byte-order readers, the file read-ahead window and the bit reader: the
-// costs every parser pays per field.
+// Field reads through the bounded view, the file read-ahead window and the
+// bit reader: the costs every parser pays per field.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "io/BitReader.h"
+#include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
-#include "io/Readers.h"
 #include "io/SourceHandle.h"
 #include "platform/Text.h"
 
@@ -66,26 +66,28 @@ struct MemoryInput {
     zan::SourceHandle handle{&memory};
 };
 
-template <class Input, class Value, Value (*Reader)(zan::SourceHandle&)>
+// Field reads through the bounded view over the whole source, as parsers
+// make them.
+template <class Input, class Value, Value (zan::ByteView::*Reader)()>
 void BM_ReadLoop(benchmark::State& state) {
     Input input;
     const size_t reads = kDataSize / sizeof(Value);
     for (auto _ : state) {
-        input.handle.Seek(0, zan::SeekBegin);
+        zan::ByteView view(input.handle);
         Value sum = 0;
-        for (size_t i = 0; i < reads; ++i) sum += Reader(input.handle);
+        for (size_t i = 0; i < reads; ++i) sum += (view.*Reader)();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * reads));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDataSize));
 }
 
-BENCHMARK(BM_ReadLoop<FileInput, uint32_t, zan::ReadBE32>)->Name("ReadBE32/FileSource");
-BENCHMARK(BM_ReadLoop<MemoryInput, uint32_t, zan::ReadBE32>)->Name("ReadBE32/MemorySource");
-BENCHMARK(BM_ReadLoop<FileInput, uint32_t, zan::ReadLE32>)->Name("ReadLE32/FileSource");
-BENCHMARK(BM_ReadLoop<MemoryInput, uint32_t, zan::ReadLE32>)->Name("ReadLE32/MemorySource");
-BENCHMARK(BM_ReadLoop<FileInput, uint8_t, zan::ReadByte>)->Name("ReadByte/FileSource");
-BENCHMARK(BM_ReadLoop<MemoryInput, uint8_t, zan::ReadByte>)->Name("ReadByte/MemorySource");
+BENCHMARK(BM_ReadLoop<FileInput, uint32_t, &zan::ByteView::BE32>)->Name("BE32/FileSource");
+BENCHMARK(BM_ReadLoop<MemoryInput, uint32_t, &zan::ByteView::BE32>)->Name("BE32/MemorySource");
+BENCHMARK(BM_ReadLoop<FileInput, uint32_t, &zan::ByteView::LE32>)->Name("LE32/FileSource");
+BENCHMARK(BM_ReadLoop<MemoryInput, uint32_t, &zan::ByteView::LE32>)->Name("LE32/MemorySource");
+BENCHMARK(BM_ReadLoop<FileInput, uint8_t, &zan::ByteView::U8>)->Name("U8/FileSource");
+BENCHMARK(BM_ReadLoop<MemoryInput, uint8_t, &zan::ByteView::U8>)->Name("U8/MemorySource");
 
 // Small sequential reads of the given size straight through the file.
 void BM_FileSequential(benchmark::State& state) {

@@ -1,33 +1,11 @@
-// Value readers over a SourceHandle that never report failure: bytes that
-// cannot be read count as 0, so a value crossing the end of the source is
-// completed with zeros and the position moves only by the bytes read.
-// Callers detect the end by comparing position with GetSize or by magic
-// values. Also loaders that decode values already in memory.
+// Loaders that decode byte-order values already in memory, and the
+// four-character codes. Reading from a source goes through the bounded view
+// (io/ByteView.h).
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-#include "io/SourceHandle.h"
 
 namespace zan {
-
-uint8_t ReadByte(SourceHandle& src);
-uint16_t ReadLE16(SourceHandle& src);
-uint32_t ReadLE32(SourceHandle& src);
-uint64_t ReadLE64(SourceHandle& src);
-uint16_t ReadBE16(SourceHandle& src);
-uint32_t ReadBE24(SourceHandle& src);
-uint32_t ReadBE32(SourceHandle& src);
-uint64_t ReadBE64(SourceHandle& src);
-void ReadGuidLE(SourceHandle& src, Guid* out);
-// count little-endian UTF-16 units appended to out (no terminator); nothing
-// for count <= 0, and no units beyond the end of the source.
-void ReadUtf16(std::u16string& out, int32_t count, SourceHandle& src);
-
-// Reads up to count bytes into buffer, zero-filling what the source lacks;
-// returns the number actually read.
-uint32_t ReadPadded(SourceHandle& src, void* buffer, uint32_t count);
 
 constexpr uint16_t LoadBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 constexpr uint32_t LoadBE24(const uint8_t* p) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "io/ByteView.h"
 #include "io/CodecIds.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
@@ -58,21 +59,20 @@ uint32_t AmrParser::GetStreamFormat(uint32_t index, ZanStreamFormat* out) {
 }
 
 uint32_t AmrParser::LoadFile() {
-    SourceHandle& src = *source;
-    const uint64_t fileSize = src.GetSize();
+    ByteView file(*source);
+    const uint64_t fileSize = file.Size();
     if (fileSize < kMagicBytes) return ZAN_E_FAIL;
-    src.Seek(0, SeekBegin);
     uint8_t head[kMagicBytes];
-    if (!src.ReadExact(head, sizeof head)) return ZAN_E_FAIL;
+    if (!file.Read(head, sizeof head)) return ZAN_E_FAIL;
     const int index = AmrMagicIndex(head, sizeof head);
     if (index < 0) return ZAN_E_FAIL;
     const Magic& magic = kMagics[index];
-    if (src.Seek(magic.length, SeekBegin) == 0) return ZAN_E_FAIL;
+    if (!file.Seek(magic.length)) return ZAN_E_FAIL;
 
     uint32_t channels = 1;
-    if (magic.multichannel) channels = ReadBE32(src) & 15;  // channel description, low 4 bits
+    if (magic.multichannel) channels = file.BE32() & 15;  // channel description, low 4 bits
     uint8_t frameHeader = 0;
-    if (src.ReadU8(&frameHeader) == 0) return ZAN_E_FAIL;  // no frame at all
+    if (!file.Read(&frameHeader, 1)) return ZAN_E_FAIL;  // no frame at all
     const uint32_t frameType = (frameHeader >> 3) & 15;
     // Comfort noise and no-data frames (narrow-band 8 to 15, wide-band 9 to
     // 15) carry no mode: the file loads without a stream.

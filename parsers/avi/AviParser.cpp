@@ -36,10 +36,10 @@ AviParser::AviParser(SourceHandle* src) : MediaParser(src), videoClass(avi::kCla
 
 uint32_t AviParser::LoadFile() {
     SourceHandle& src = *source;
-    src.Seek(0, SeekBegin);
-    if (ReadBE32(src) != FourCC("RIFF")) return ZAN_E_FAIL;
-    const uint32_t riffSize = ReadLE32(src);
-    const uint32_t form = ReadBE32(src);
+    ByteView head(src, 0, 12);
+    if (head.BE32() != FourCC("RIFF")) return ZAN_E_FAIL;
+    const uint32_t riffSize = head.LE32();
+    const uint32_t form = head.BE32();
     if (form == FourCC("WAVE")) return LoadWave(riffSize);
     if (form != FourCC("AVI ")) return ZAN_E_FAIL;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/Readers.h"
 #include "parsers/mpegstream/MpegSubtypes.h"
@@ -45,8 +46,8 @@ bool MpegStreamParser::IsNotMp4() const {
     FileSource file;
     if (path.empty() || file.Open(path) == 0) return false;
     SourceHandle handle(&file);
-    handle.Seek(4, SeekBegin);
-    return !IsMp4BoxName(ReadBE32(handle));
+    ByteView type(handle, 4, 8);
+    return !IsMp4BoxName(type.BE32());
 }
 
 uint32_t MpegStreamParser::LoadFile() {

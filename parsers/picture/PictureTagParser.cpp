@@ -1,5 +1,6 @@
 #include "parsers/picture/PictureTagParser.h"
 
+#include "io/ByteView.h"
 #include "io/Readers.h"
 
 namespace zan {
@@ -12,8 +13,9 @@ PictureTagParser::PictureTagParser(SourceHandle* src) : PictureParserBase(src) {
 // Header, little-endian: u32 signature 0x41504943 (bytes "CIPA"), u32
 // width, u32 height, 8 bytes not used.
 uint32_t PictureTagParser::LoadFile() {
+    ByteView file(*source);
     uint8_t header[20];
-    if (!source->ReadExact(header, sizeof header)) return ZAN_E_FAIL;
+    if (!file.Read(header, sizeof header)) return ZAN_E_FAIL;
     if (LoadLE32(header) != 0x41504943u) return ZAN_E_FAIL;
     const uint32_t w = LoadLE32(header + 4);
     const uint32_t h = LoadLE32(header + 8);

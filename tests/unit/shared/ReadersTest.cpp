@@ -1,4 +1,4 @@
-// Byte-order readers over a SourceHandle, memory loaders and the bit reader.
+// The typed reads of a SourceHandle, memory loaders and the bit reader.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -21,69 +21,13 @@ namespace {
 // refuses a seek to its end, a read may end there).
 struct Over {
     explicit Over(std::vector<uint8_t> bytes, int64_t at = 0) : mem(std::move(bytes)), h(&mem) {
-        for (int64_t i = 0; i < at; ++i) ReadByte(h);
+        uint8_t b = 0;
+        for (int64_t i = 0; i < at; ++i) h.ReadU8(&b);
         EXPECT_EQ(h.position, static_cast<uint64_t>(at));
     }
     MemorySource mem;
     SourceHandle h;
 };
-
-TEST(Readers, ByteOrder) {
-    Over be({0x00, 0x00, 0x01, 0xB3});
-    EXPECT_EQ(ReadBE32(be.h), 0x000001B3u);
-    Over le({0x00, 0x00, 0x01, 0xB3});
-    EXPECT_EQ(ReadLE32(le.h), 0xB3010000u);
-
-    Over mixed({0x12, 0x34, 0x56, 0x12, 0x34, 0x12, 0x34, 0xAB, 1, 2, 3, 4, 5, 6, 7, 8});
-    EXPECT_EQ(ReadBE24(mixed.h), 0x123456u);
-    EXPECT_EQ(ReadBE16(mixed.h), 0x1234u);
-    EXPECT_EQ(ReadLE16(mixed.h), 0x3412u);
-    EXPECT_EQ(ReadByte(mixed.h), 0xABu);
-    EXPECT_EQ(ReadLE64(mixed.h), 0x0807060504030201ull);
-    EXPECT_EQ(mixed.h.position, 16u);
-}
-
-struct PartialCase {
-    const char* reader;
-    uint64_t (*read)(SourceHandle&);
-    std::vector<uint8_t> bytes;  // all that is left
-    uint64_t value;
-};
-
-void PrintTo(const PartialCase& c, std::ostream* os) { *os << c.reader; }
-
-class ReadersAtTheEnd : public ::testing::TestWithParam<PartialCase> {};
-
-// A value that crosses the end is completed with zeros, and the position
-// moves only by the bytes that were there.
-TEST_P(ReadersAtTheEnd, CompleteWithZeros) {
-    const PartialCase& c = GetParam();
-    std::vector<uint8_t> bytes{0xEE};
-    bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
-    Over o(bytes, 1);
-    EXPECT_EQ(c.read(o.h), c.value) << c.reader;
-    EXPECT_EQ(o.h.position, bytes.size()) << c.reader;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, ReadersAtTheEnd,
-    ::testing::Values(
-        PartialCase{"BE24", [](SourceHandle& s) -> uint64_t { return ReadBE24(s); }, {0xAA, 0xBB}, 0xAABB00},
-        PartialCase{"BE32", [](SourceHandle& s) -> uint64_t { return ReadBE32(s); }, {0x01, 0x02, 0x03}, 0x01020300},
-        PartialCase{"LE32", [](SourceHandle& s) -> uint64_t { return ReadLE32(s); }, {0x01, 0x02, 0x03}, 0x030201},
-        PartialCase{"LE16", [](SourceHandle& s) -> uint64_t { return ReadLE16(s); }, {0x7F}, 0x7F},
-        PartialCase{"BE16", [](SourceHandle& s) -> uint64_t { return ReadBE16(s); }, {0x7F}, 0x7F00},
-        PartialCase{"LE64", [](SourceHandle& s) -> uint64_t { return ReadLE64(s); }, {1, 2, 3, 4, 5}, 0x0504030201},
-        PartialCase{"Byte", [](SourceHandle& s) -> uint64_t { return ReadByte(s); }, {}, 0}));
-
-TEST(Readers, NothingLeftReadsZero) {
-    Over o({1, 2});
-    o.h.Skip(1);
-    ReadByte(o.h);
-    EXPECT_EQ(ReadBE32(o.h), 0u);
-    EXPECT_EQ(ReadLE64(o.h), 0u);
-    EXPECT_EQ(o.h.position, 2u);
-}
 
 constexpr uint8_t kAsfHeaderGuidBytes[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
                                              0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
@@ -94,10 +38,6 @@ TEST(Readers, GuidInAsfByteOrder) {
     Guid g{};
     ASSERT_EQ(o.h.ReadGuid(&g), 1u);
     EXPECT_TRUE(g == kAsfHeaderGuid);
-    Over again(std::vector<uint8_t>(std::begin(kAsfHeaderGuidBytes), std::end(kAsfHeaderGuidBytes)));
-    Guid h{};
-    ReadGuidLE(again.h, &h);
-    EXPECT_TRUE(h == kAsfHeaderGuid);
 }
 
 TEST(Readers, GuidFailsWhenShort) {
@@ -136,21 +76,6 @@ TEST(SourceHandleReads, U64LowHalfFirst) {
     uint64_t v = 0;
     ASSERT_EQ(o.h.ReadU64(&v), 1u);
     EXPECT_EQ(v, 0x0000000200000001ull);
-}
-
-TEST(Readers, Utf16Units) {
-    Over o({'H', 0, 'i', 0, 0x3C, 0xD8, 0x00, 0xDF, 'x'});
-    std::u16string s;
-    ReadUtf16(s, 0, o.h);
-    ReadUtf16(s, -3, o.h);
-    EXPECT_TRUE(s.empty());
-    EXPECT_EQ(o.h.position, 0u);
-    ReadUtf16(s, 4, o.h);
-    EXPECT_EQ(s, std::u16string(u"Hi\U0001F300"));
-    // A count running past the end stops at the end.
-    std::u16string rest;
-    ReadUtf16(rest, 1000000, o.h);
-    EXPECT_TRUE(rest.empty());
 }
 
 TEST(Loaders, DecodeMemory) {
