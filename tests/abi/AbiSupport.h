@@ -19,25 +19,6 @@ struct Utf16Path {
     std::u16string text;
 };
 
-// A value read with GetItem.
-struct ItemValue {
-    uint32_t result = ZAN_E_FAIL;
-    uint32_t type = 0;
-    uint32_t size = 0;
-    void* data = nullptr;
-
-    uint32_t U32() const { return size == 4 ? *static_cast<const uint32_t*>(data) : 0xFFFFFFFFu; }
-    uint16_t U16() const { return size == 2 ? *static_cast<const uint16_t*>(data) : 0xFFFF; }
-    std::u16string Text() const { return FromZan(static_cast<const zan_char*>(data)); }
-};
-
-template <class Interface>
-ItemValue GetItem(Interface* obj, uint32_t key) {
-    ItemValue v;
-    v.result = obj->GetItem(key, &v.type, &v.data, &v.size);
-    return v;
-}
-
 // A 10-second 16-bit stereo 44100 Hz header (RIFF size 1764036) and a few
 // bytes of samples.
 inline Bytes CdWav() { return WavHeader(1764036).Zeros(64); }

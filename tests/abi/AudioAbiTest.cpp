@@ -2,25 +2,18 @@
 
 #include <string>
 
+#include "abi/AbiSupport.h"
 #include "zanMediaInfo.h"
 
 namespace {
 
-std::basic_string<zan_char> MediaPath(const char* name) {
-    const std::string path = std::string(ZAN_TEST_MEDIA_DIR) + "/" + name;
-    return std::basic_string<zan_char>(path.begin(), path.end());
-}
+using zantest::AttrString;
 
-std::u16string Text(IMediaInfo* info, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (info->GetItem(key, &type, &data, &size) != ZAN_OK || type != ZAN_ATTR_STRING) return u"<unset>";
-    return std::u16string(static_cast<const char16_t*>(data), size);
-}
+zantest::Utf16Path MediaPath(const char* name) { return zantest::Utf16Path(zantest::MediaFile(name)); }
 
 TEST(AudioAbi, Mp3ThroughTheExports) {
     IMediaInfo* info = nullptr;
-    ASSERT_EQ(zan_GetMediaInfo(MediaPath("cbr_mpeg1_mono_64k_tags.mp3").c_str(), &info), 9);
+    ASSERT_EQ(zan_GetMediaInfo(MediaPath("cbr_mpeg1_mono_64k_tags.mp3").z(), &info), 9);
     ASSERT_NE(info, nullptr);
     uint32_t count = 0;
     EXPECT_EQ(info->GetStreamCount(&count), ZAN_OK);
@@ -33,18 +26,18 @@ TEST(AudioAbi, Mp3ThroughTheExports) {
     uint32_t ms = 0;
     EXPECT_EQ(info->GetDuration(&ms), ZAN_OK);
     EXPECT_NEAR(ms, 2053.5, 20.5);
-    EXPECT_EQ(Text(info, ZAN_KeyTitle), u"Test Title");
-    EXPECT_EQ(Text(info, ZAN_KeyGenre), u"Rock");
+    EXPECT_EQ(AttrString(*info, ZAN_KeyTitle), u"Test Title");
+    EXPECT_EQ(AttrString(*info, ZAN_KeyGenre), u"Rock");
     EXPECT_EQ(info->Release(), 0u);
 }
 
 TEST(AudioAbi, AacAndAmrThroughTheExports) {
-    EXPECT_EQ(zan_CheckMediaType(MediaPath("adts_aac_lc_48k_mono.aac").c_str()), 10);
-    EXPECT_EQ(zan_CheckMediaType(MediaPath("amr_nb_mr122.amr").c_str()), 11);
-    EXPECT_EQ(zan_CheckMediaType(MediaPath("mpeg1_layer2_mono_48k.mp2").c_str()), 2);
+    EXPECT_EQ(zan_CheckMediaType(MediaPath("adts_aac_lc_48k_mono.aac").z()), 10);
+    EXPECT_EQ(zan_CheckMediaType(MediaPath("amr_nb_mr122.amr").z()), 11);
+    EXPECT_EQ(zan_CheckMediaType(MediaPath("mpeg1_layer2_mono_48k.mp2").z()), 2);
 
     IInfoAttributes* attributes = nullptr;
-    ASSERT_EQ(zan_GetMediaInfo2(MediaPath("amr_nb_mr122.amr").c_str(), &ZAN_IID_IInfoAttributes,
+    ASSERT_EQ(zan_GetMediaInfo2(MediaPath("amr_nb_mr122.amr").z(), &ZAN_IID_IInfoAttributes,
                                 reinterpret_cast<void**>(&attributes)),
               11);
     ASSERT_NE(attributes, nullptr);

@@ -37,7 +37,7 @@ void ExpectResults(const Utf16Path& path, const Expected& e, const std::string& 
             ASSERT_NE(out, nullptr);
             ASSERT_NE(out, kSentinel);
             LastRef<IMediaInfo> ref(out);
-            EXPECT_EQ(GetItem(out, ZAN_KeyMediaType).U32(), static_cast<uint32_t>(e.code));
+            EXPECT_EQ(AttrU32(*out, ZAN_KeyMediaType), static_cast<uint32_t>(e.code));
         } else {
             EXPECT_EQ(out, nullptr) << "the first export clears *out";
         }
@@ -49,7 +49,7 @@ void ExpectResults(const Utf16Path& path, const Expected& e, const std::string& 
             ASSERT_NE(out, kSentinel);
             ASSERT_NE(out, nullptr);
             LastRef<IInfoAttributes> ref(static_cast<IInfoAttributes*>(out));
-            EXPECT_EQ(GetItem(ref.get(), ZAN_KeyMediaType).U32(), static_cast<uint32_t>(e.code));
+            EXPECT_EQ(AttrU32(*ref.get(), ZAN_KeyMediaType), static_cast<uint32_t>(e.code));
         } else {
             EXPECT_EQ(out, nullptr) << "the second export clears *out too";
         }
@@ -347,7 +347,7 @@ TEST_F(SecondExport, InfoObjectIid) {
     auto* root = static_cast<IInfoObject*>(out);
     void* media = nullptr;
     ASSERT_EQ(root->QueryInterface(&ZAN_IID_IMediaInfo, &media), ZAN_OK);
-    EXPECT_EQ(GetItem(static_cast<IMediaInfo*>(media), ZAN_KeyMediaType).U32(), 1u);
+    EXPECT_EQ(AttrU32(*static_cast<IMediaInfo*>(media), ZAN_KeyMediaType), 1u);
     EXPECT_EQ(static_cast<IMediaInfo*>(media)->Release(), 1u);
     EXPECT_EQ(root->Release(), 0u);
 }
@@ -377,7 +377,7 @@ TEST_F(SecondExport, ObjectOutlivesTheFile) {
     EXPECT_EQ(out->GetDuration(&ms), ZAN_OK);
     EXPECT_EQ(ms, 10000u);
     EXPECT_EQ(out->Load(), ZAN_E_FAIL) << "the source is gone";
-    EXPECT_EQ(GetItem(out, ZAN_KeyDuration).U32(), 10000u);
+    EXPECT_EQ(AttrU32(*out, ZAN_KeyDuration), 10000u);
 }
 
 }  // namespace

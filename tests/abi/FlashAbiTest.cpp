@@ -44,7 +44,7 @@ TEST_P(FlashFiles, AreDescribedThroughTheExports) {
     }
     ZanStreamInfo none{};
     EXPECT_EQ(media->GetStreamInfo(count, &none), ZAN_E_INVALIDARG);
-    EXPECT_EQ(GetItem(media, ZAN_KeyMediaType).U32(), static_cast<uint32_t>(c.code));
+    EXPECT_EQ(AttrU32(*media, ZAN_KeyMediaType), static_cast<uint32_t>(c.code));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FlashFiles,

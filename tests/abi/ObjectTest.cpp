@@ -16,6 +16,14 @@ namespace {
 
 constexpr ZanGuid kOtherIid = {0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
 
+// What GetItem returns for a key, for the failures the interface promises.
+template <class Interface>
+uint32_t GetItemResult(Interface* obj, uint32_t key) {
+    uint32_t type = 0, size = 0;
+    void* data = nullptr;
+    return obj->GetItem(key, &type, &data, &size);
+}
+
 // One WAV object, with the one reference zan_GetMediaInfo hands back.
 class WavObject : public ::testing::Test {
 protected:
@@ -130,19 +138,17 @@ TEST_F(WavObject, OutOfRangeIndices) {
 }
 
 TEST_F(WavObject, Attributes) {
-    const ItemValue type = GetItem(media, ZAN_KeyMediaType);
-    EXPECT_EQ(type.result, ZAN_OK);
-    EXPECT_EQ(type.type, static_cast<uint32_t>(ZAN_ATTR_U32));
-    EXPECT_EQ(type.U32(), 1u);
-    const ItemValue duration = GetItem(media, ZAN_KeyDuration);
-    EXPECT_EQ(duration.type, static_cast<uint32_t>(ZAN_ATTR_U32));
-    EXPECT_EQ(duration.U32(), 10000u);
-    EXPECT_EQ(GetItem(media, ZAN_KeyVideoCodecName).result, ZAN_E_FAIL);
-    EXPECT_EQ(GetItem(media, 19).result, ZAN_E_FAIL);
-    const ItemValue codec = GetItem(media, ZAN_KeyAudioCodecName);
-    EXPECT_EQ(codec.type, static_cast<uint32_t>(ZAN_ATTR_STRING));
-    EXPECT_EQ(codec.size, 3u);
-    EXPECT_EQ(codec.Text(), u"PCM");
+    EXPECT_EQ(AttrU32(*media, ZAN_KeyMediaType), 1u);
+    EXPECT_EQ(FindAttr(*media, ZAN_KeyMediaType)->type, static_cast<uint32_t>(ZAN_ATTR_U32));
+    EXPECT_EQ(AttrU32(*media, ZAN_KeyDuration), 10000u);
+    EXPECT_EQ(FindAttr(*media, ZAN_KeyDuration)->type, static_cast<uint32_t>(ZAN_ATTR_U32));
+    EXPECT_EQ(GetItemResult(media, ZAN_KeyVideoCodecName), ZAN_E_FAIL);
+    EXPECT_EQ(GetItemResult(media, 19), ZAN_E_FAIL);
+    const auto codec = FindAttr(*media, ZAN_KeyAudioCodecName);
+    ASSERT_TRUE(codec);
+    EXPECT_EQ(codec->type, static_cast<uint32_t>(ZAN_ATTR_STRING));
+    EXPECT_EQ(codec->size, 3u);
+    EXPECT_EQ(AttrString(*media, ZAN_KeyAudioCodecName), u"PCM");
     uint32_t ms = 0;
     ASSERT_EQ(media->GetDuration(&ms), ZAN_OK);
     EXPECT_EQ(ms, 10000u);
@@ -154,14 +160,12 @@ TEST_F(WavObject, HostAttributesThroughBothInterfaces) {
     auto* attrs = Query<IInfoAttributes>(ZAN_IID_IInfoAttributes);
     const char16_t note[] = u"host note";
     ASSERT_EQ(media->SetItem(600, ZAN_ATTR_STRING, reinterpret_cast<const zan_char*>(note), 0), ZAN_OK);
-    const ItemValue seen = GetItem(attrs, 600);
-    EXPECT_EQ(seen.type, static_cast<uint32_t>(ZAN_ATTR_STRING));
-    EXPECT_EQ(seen.Text(), u"host note");
+    EXPECT_EQ(AttrString(*attrs, 600), u"host note");
     const double rate = 25.0;
     ASSERT_EQ(attrs->SetItem(9, ZAN_ATTR_DOUBLE, &rate, 8), ZAN_OK);
-    EXPECT_EQ(*static_cast<double*>(GetItem(media, 9).data), 25.0);
+    EXPECT_EQ(AttrDouble(*media, 9), 25.0);
     EXPECT_EQ(attrs->SetItem(9, 9, &rate, 8), ZAN_E_FAIL);
-    EXPECT_EQ(GetItem(media, 9).type, static_cast<uint32_t>(ZAN_ATTR_DOUBLE));
+    EXPECT_EQ(FindAttr(*media, 9)->type, static_cast<uint32_t>(ZAN_ATTR_DOUBLE));
     EXPECT_EQ(attrs->Release(), 1u);
 }
 
@@ -204,8 +208,8 @@ TEST(PictureObject, SlotsFillTheWholeRecord) {
     IMediaInfo* media = nullptr;
     ASSERT_EQ(zan_GetMediaInfo(Utf16Path(dir.Write("cover.apic", PictureTagHeader(70000, 480))).z(), &media), 257);
     LastRef<IMediaInfo> ref(media);
-    EXPECT_EQ(GetItem(media, ZAN_KeyWidth).U16(), 4464u);
-    EXPECT_EQ(GetItem(media, ZAN_KeyHeight).U16(), 480u);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyWidth), 4464u);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyHeight), 480u);
     ZanStreamInfo info;
     std::memset(&info, 0x11, sizeof info);
     ASSERT_EQ(media->GetStreamInfo(0, &info), ZAN_OK);

@@ -2,6 +2,8 @@
 // extension, and the fallback between Ogg and other families.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "abi/AbiSupport.h"
@@ -35,7 +37,7 @@ TEST_P(OggThroughExports, TypeAndObject) {
     ASSERT_EQ(media != nullptr, c.object);
     if (media == nullptr) return;
     LastRef<IMediaInfo> ref(media);
-    EXPECT_EQ(GetItem(media, ZAN_KeyMediaType).U32(), static_cast<uint32_t>(c.loaded));
+    EXPECT_EQ(AttrU32(*media, ZAN_KeyMediaType), static_cast<uint32_t>(c.loaded));
     uint32_t ms = 0;
     EXPECT_EQ(media->GetDuration(&ms), ZAN_OK);
     EXPECT_GT(ms, 0u);
@@ -79,11 +81,9 @@ TEST(OggTheoraThroughExports, VideoRecordThenAudio) {
     EXPECT_EQ(video.format.video.width, 64u);
     EXPECT_EQ(video.format.video.height, 48u);
     EXPECT_DOUBLE_EQ(video.format.video.frameRate, 10.0);
-    EXPECT_EQ(GetItem(media, ZAN_KeyWidth).U16(), 64);
-    EXPECT_EQ(GetItem(media, ZAN_KeyHeight).U16(), 48);
-    const ItemValue rate = GetItem(media, ZAN_KeyFrameRate);
-    ASSERT_EQ(rate.size, sizeof(double));
-    EXPECT_DOUBLE_EQ(*static_cast<const double*>(rate.data), 10.0);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyWidth), 64);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyHeight), 48);
+    EXPECT_DOUBLE_EQ(AttrDouble(*media, ZAN_KeyFrameRate).value_or(NAN), 10.0);
     ZanStreamInfo audio{};
     ASSERT_EQ(media->GetStreamInfo(1, &audio), ZAN_OK);
     EXPECT_EQ(audio.kind, uint32_t{ZAN_STREAM_AUDIO});

@@ -34,8 +34,8 @@ TEST_P(PictureFiles, OnePictureStream) {
     EXPECT_EQ(info.kind, ZAN_STREAM_VIDEO);
     EXPECT_EQ(info.format.video.width, c.width);
     EXPECT_EQ(info.format.video.height, c.height);
-    EXPECT_EQ(GetItem(media, ZAN_KeyWidth).U16(), c.width);
-    EXPECT_EQ(GetItem(media, ZAN_KeyHeight).U16(), c.height);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyWidth), c.width);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyHeight), c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, PictureFiles,
@@ -50,7 +50,7 @@ TEST(PictureFiles, JpsWithoutIniIsAPicture) {
     IMediaInfo* media = nullptr;
     ASSERT_EQ(zan_GetMediaInfo(path.z(), &media), 256);
     LastRef<IMediaInfo> ref(media);
-    EXPECT_EQ(GetItem(media, ZAN_KeyWidth).U16(), 64);
+    EXPECT_EQ(AttrU16(*media, ZAN_KeyWidth), 64);
 }
 
 // A file no plug-in reads keeps its extension's code and gives no object.

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = zantest::fs;
 using zantest::Bytes;
-using zantest::GetItem;
 using zantest::TempDir;
 using zantest::Utf16Path;
 
@@ -137,18 +136,18 @@ TEST_P(StereoMpegAbi, SwitchOnReportsTheLayout) {
     uint32_t count = 0;
     info->GetStreamCount(&count);
     EXPECT_GE(count, 1u);
-    EXPECT_EQ(GetItem(info.get(), 216).U32() & 0xFF, f.layout != 0 ? 1u : 0u);
-    EXPECT_EQ(GetItem(info.get(), 218).U32(), f.value);
+    EXPECT_EQ(zantest::AttrU32(*info.get(), 216), f.layout != 0 ? 1u : 0u);
+    EXPECT_EQ(zantest::AttrU32(*info.get(), 218), f.value);
     if (f.layout == 0) {
         EXPECT_EQ(code, 513);
-        EXPECT_NE(GetItem(info.get(), 24).result, ZAN_OK);
+        EXPECT_FALSE(zantest::HasAttr(*info.get(), 24));
         EXPECT_EQ(lib.checkMediaType(path.z()), 513);
         return;
     }
     EXPECT_EQ(code, 2049);
-    EXPECT_EQ(GetItem(info.get(), 24).U32(), f.layout);
-    EXPECT_EQ(GetItem(info.get(), 25).U16(), 160u);
-    EXPECT_EQ(GetItem(info.get(), 26).U16(), 120u);
+    EXPECT_EQ(zantest::AttrU32(*info.get(), 24), f.layout);
+    EXPECT_EQ(zantest::AttrU16(*info.get(), 25), 160u);
+    EXPECT_EQ(zantest::AttrU16(*info.get(), 26), 120u);
     EXPECT_EQ(lib.checkMediaType(path.z()), 2049);
 }
 
@@ -163,9 +162,9 @@ TEST_P(StereoMpegAbi, SwitchOffKeepsTheOrdinaryAnswer) {
         EXPECT_EQ(lib.getMediaInfo(path.z(), &raw), 513);
         ASSERT_NE(raw, nullptr);
         zantest::LastRef<IMediaInfo> info(raw);
-        EXPECT_EQ(GetItem(info.get(), 216).U32() & 0xFF, f.layout != 0 ? 1u : 0u);
-        EXPECT_EQ(GetItem(info.get(), 218).U32(), f.value);
-        EXPECT_NE(GetItem(info.get(), 24).result, ZAN_OK);
+        EXPECT_EQ(zantest::AttrU32(*info.get(), 216), f.layout != 0 ? 1u : 0u);
+        EXPECT_EQ(zantest::AttrU32(*info.get(), 218), f.value);
+        EXPECT_FALSE(zantest::HasAttr(*info.get(), 24));
         EXPECT_EQ(lib.checkMediaType(path.z()), 513);
     }
 }
@@ -188,7 +187,7 @@ TEST(StereoMpegAbiNames, TsNameOrMissingSplitterGivesTheOrdinaryAnswer) {
     IMediaInfo* raw = nullptr;
     EXPECT_EQ(lib.getMediaInfo(Utf16Path(kMedia / "h264_sbs.ts").z(), &raw), 513);
     ASSERT_NE(raw, nullptr);
-    EXPECT_NE(GetItem(raw, 216).result, ZAN_OK);
+    EXPECT_FALSE(zantest::HasAttr(*raw, 216));
     raw->Release();
 
     fs::remove_all(dir.path() / "lib" / "Mx_Engine");
@@ -198,7 +197,7 @@ TEST(StereoMpegAbiNames, TsNameOrMissingSplitterGivesTheOrdinaryAnswer) {
     uint32_t count = 0;
     raw->GetStreamCount(&count);
     EXPECT_EQ(count, 2u);
-    EXPECT_NE(GetItem(raw, 216).result, ZAN_OK);
+    EXPECT_FALSE(zantest::HasAttr(*raw, 216));
     raw->Release();
 }
 
