@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/Paths.h"
+#include "common/Readers.h"
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
 #include "core/ID3TagStep.h"
@@ -198,10 +200,11 @@ protected:
         return component_.OpenFile(dir_.Write("t" + std::to_string(n_++) + ".mp3", bytes).u16string());
     }
 
-    // Text of an index, or "<none>" when the component has none.
-    std::u16string Text(uint32_t index) {
+    // Text of an index, empty when the component has none.
+    std::optional<std::u16string> Text(uint32_t index) {
         std::u16string t;
-        return component_.GetText(index, &t) ? t : u"<none>";
+        if (component_.GetText(index, &t)) return t;
+        return std::nullopt;
     }
 
     zantest::TempDir dir_;
@@ -223,7 +226,7 @@ TEST_F(ID3Component, LameV23FileWithId3v1) {
     EXPECT_EQ(Text(kGenre), u"Hard Rock");  // written as "(79)"
     EXPECT_EQ(Text(kComment), u"first take");
     EXPECT_EQ(Text(kCopyright), u"2021 Studio Nine");
-    EXPECT_EQ(Text(kRating), u"<none>");
+    EXPECT_EQ(Text(kRating), std::nullopt);
     EXPECT_EQ(Text(kYear), u"2021");
     uint32_t type = 99;
     EXPECT_TRUE(component_.GetPicture(&type).empty());
@@ -238,7 +241,7 @@ TEST_F(ID3Component, FfmpegV24FileWithFrontCover) {
     EXPECT_EQ(Text(kArtist), u"Ana N\u00fa\u00f1ez");
     EXPECT_EQ(Text(kGenre), u"Jazz");
     EXPECT_EQ(Text(kYear), u"2019");  // TDRC 2019-04-01
-    EXPECT_EQ(Text(kComment), u"<none>");
+    EXPECT_EQ(Text(kComment), std::nullopt);
     uint32_t type = 99;
     const Bytes picture = component_.GetPicture(&type);
     EXPECT_EQ(type, 3u);
@@ -249,18 +252,14 @@ TEST_F(ID3Component, PlugInStepFillsAttributes) {
     AttributeStore store;
     store.SetString(KeyRating, u"kept");
     RunID3PlugInStep(component_, MediaPath("id3v24_cover.mp3"), store);
-    auto text = [&](uint32_t key) {
-        const AttrValue* v = store.FindValue(key);
-        if (v == nullptr || v->type != AttrString) return std::u16string(u"<none>");
-        return std::u16string(reinterpret_cast<const char16_t*>(v->copy.get()), v->length);
-    };
+    auto text = [&](uint32_t key) { return zantest::AttrString(store, key); };
     EXPECT_EQ(text(KeyTitle), u"\u65e5\u672c\u306e\u591c");
     EXPECT_EQ(text(KeyAlbum), u"Cover Test");
     EXPECT_EQ(text(KeyArtist), u"Ana N\u00fa\u00f1ez");
     EXPECT_EQ(text(KeyGenre), u"Jazz");
     EXPECT_EQ(text(KeyYear), u"2019");
     EXPECT_EQ(text(KeyRating), u"kept");  // the component has no rating: left as it was
-    EXPECT_EQ(text(KeyDescription), u"<none>");
+    EXPECT_EQ(text(KeyDescription), std::nullopt);
     const AttrValue* pic = store.FindValue(KeyPicture);
     ASSERT_NE(pic, nullptr);
     const Bytes front = zantest::ReadFile(MediaPath("id3v24_cover_front.jpg"));
@@ -407,7 +406,7 @@ TEST_F(ID3Component, GenreResolution) {
     const struct {
         uint8_t major;
         Bytes body;
-        std::u16string expected;
+        std::optional<std::u16string> expected;
     } cases[] = {
         {3, Latin1Text("(17)"), u"Rock"},
         {3, Latin1Text("(17)Rock"), u"Rock"},
@@ -418,7 +417,7 @@ TEST_F(ID3Component, GenreResolution) {
         {3, Latin1Text("(RX)"), u"Remix"},
         // A reference without a name is dropped (TagLib's reading of TCON);
         // the caller then keeps the genre text it read itself.
-        {3, Latin1Text("(250)"), u"<none>"},
+        {3, Latin1Text("(250)"), std::nullopt},
         {4, Bytes{0, '1', '7', 0, 'P', 'o', 'p'}, u"Rock/Pop"},  // v2.4: NUL-separated values
         {4, Latin1Text("(8)"), u"Jazz"},
         {4, Latin1Text("8"), u"Jazz"},
@@ -451,7 +450,7 @@ TEST_F(ID3Component, CommentRatingYearAndArtistChoices) {
                          .Frame("TDRC", Latin1Text("2003-11-02T10:15"))
                          .Build()));
     EXPECT_EQ(Text(kComment), u"described");
-    EXPECT_EQ(Text(kRating), u"<none>");  // 0 is "unknown"
+    EXPECT_EQ(Text(kRating), std::nullopt);  // 0 is "unknown"
     EXPECT_EQ(Text(kYear), u"2003");
 }
 
@@ -468,7 +467,7 @@ TEST_F(ID3Component, PictureChoice) {
     ASSERT_TRUE(Open(Tag(4).Frame("APIC", PictureBody(6, c, "image/png")).Build()));
     EXPECT_EQ(component_.GetPicture(&type), c);
     EXPECT_EQ(type, 6u);
-    EXPECT_EQ(Text(kTitle), u"<none>");
+    EXPECT_EQ(Text(kTitle), std::nullopt);
 }
 
 // ---- the raw object: results, cuts, reference count -----------------------
@@ -578,7 +577,7 @@ TEST_F(ID3Component, DamagedSizes) {
         const char* name;
         Bytes file;
         bool opens;
-        std::u16string title;
+        std::optional<std::u16string> title;
     };
     Bytes highBit = whole;
     highBit[7] |= 0x80;  // size byte with its top bit set: not syncsafe
@@ -598,24 +597,25 @@ TEST_F(ID3Component, DamagedSizes) {
         overlong = t;
     }
     const Case cases[] = {
-        {"tag size beyond the file", Tag(3).Frame("TIT2", Latin1Text("kept")).SizeField(0x0FFFFFFF).Build(), true, u"kept"},
+        {"tag size beyond the file", Tag(3).Frame("TIT2", Latin1Text("kept")).SizeField(0x0FFFFFFF).Build(), true,
+         u"kept"},
         {"tag cut inside the second frame", Bytes(whole.begin(), whole.end() - 12), true, u"kept"},
         {"frame size beyond the tag", overlong, true, u"kept"},
-        {"size byte not syncsafe", highBit, false, u"<none>"},
-        {"tag size 0", Tag(3).SizeField(0).Build(), false, u"<none>"},
-        {"major version 5", badVersion, false, u"<none>"},
-        {"header only", Bytes(whole.begin(), whole.begin() + 10), false, u"<none>"},
+        {"size byte not syncsafe", highBit, false, std::nullopt},
+        {"tag size 0", Tag(3).SizeField(0).Build(), false, std::nullopt},
+        {"major version 5", badVersion, false, std::nullopt},
+        {"header only", Bytes(whole.begin(), whole.begin() + 10), false, std::nullopt},
         {"v2.3 extended header larger than the tag",
          Tag(3).ExtendedHeader(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0}).Frame("TIT2", Latin1Text("x")).Build(), false,
-         u"<none>"},
+         std::nullopt},
         {"v2.4 extended header larger than the tag",
          Tag(4).ExtendedHeader(Bytes{0x7F, 0x7F, 0x7F, 0x7F, 1, 0}).Frame("TIT2", Latin1Text("x")).Build(), false,
-         u"<none>"},
-        {"v2.2 compression flag", Tag(2).Frame("TT2", Latin1Text("x")).Flags(0x40).Build(), false, u"<none>"},
+         std::nullopt},
+        {"v2.2 compression flag", Tag(2).Frame("TT2", Latin1Text("x")).Flags(0x40).Build(), false, std::nullopt},
         {"frame of size 0 first", Tag(3).Frame("TIT2", Bytes{}).Frame("TALB", Latin1Text("x")).Build(), false,
-         u"<none>"},
+         std::nullopt},
         {"text frame of only an encoding byte", Tag(4).Frame("TIT2", Bytes{1}).Frame("TALB", Latin1Text("y")).Build(),
-         true, u"<none>"},
+         true, std::nullopt},
         {"UTF-16 text of an odd length", Tag(3).Frame("TIT2", Bytes{1, 0xFF, 0xFE, 'a', 0, 'b'}).Build(), true, u"a"},
     };
     for (const auto& c : cases) {

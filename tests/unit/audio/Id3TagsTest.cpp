@@ -75,10 +75,9 @@ AttributeStore WalkTag(const ByteVec& tag) {
     return store;
 }
 
-std::u16string Text(const AttributeStore& store, uint32_t key) {
-    const AttrValue* v = store.FindValue(key);
-    if (v == nullptr) return u"<unset>";
-    return std::u16string(reinterpret_cast<const char16_t*>(v->copy.get()), v->length);
+// The store's text of a key, as the shared readers give it.
+std::optional<std::u16string> Text(const AttributeStore& store, uint32_t key) {
+    return zantest::AttrString(const_cast<AttributeStore&>(store), key);
 }
 
 TEST(Id3v2Frames, ReadsTheFourTextFramesAndSkipsOthers) {

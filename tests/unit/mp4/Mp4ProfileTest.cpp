@@ -2,6 +2,7 @@
 // sequence parameter set, and the elementary stream descriptor.
 #include <gtest/gtest.h>
 
+#include "common/Readers.h"
 #include "unit/mp4/Mp4BoxBuilder.h"
 #include "core/AttributeKeys.h"
 #include "core/AttributeStore.h"
@@ -17,10 +18,10 @@ using namespace zan::test;
 
 std::string Name(const std::u16string& s) { return Utf16ToUtf8(s); }
 
-std::string StringAttr(const AttributeStore& a, uint32_t key) {
-    const AttrValue* v = a.FindValue(key);
-    if (v == nullptr || v->type != AttrString) return "<none>";
-    return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(v->copy.get()), v->length));
+// The store's text of a key in UTF-8, as the shared readers give it.
+std::optional<std::string> StringAttr(AttributeStore& a, uint32_t key) {
+    const auto text = zantest::AttrString(a, key);
+    return text ? std::optional<std::string>(zantest::Utf8(*text)) : std::nullopt;
 }
 
 TEST(Mp4ProfileNames, H264) {
