@@ -19,8 +19,9 @@
 //     const zantest::Loaded<> any = zantest::Load<AsfParser, MediaParser>(bytes);  // held as the base
 //
 // As the entry points do, the source is detached once Load returns, so a
-// getter that still reads the file shows up as a failure; the parser gets
-// the path (when its constructor takes one) and keeps it for its life.
+// getter that still reads the file shows up as a failure, and a file is
+// closed then; the parser gets the path (when its constructor takes one)
+// and keeps it for its life.
 //
 // LibraryFolder points the library's own folder (where it looks for its INI
 // files and components) at a temporary folder for one test.
@@ -79,16 +80,23 @@ public:
         Point(parser_.get(), parser_.get());
     }
 
-    // The system reads of the file (LoadFile, LoadWritten), 0 over memory.
-    uint64_t SystemReads() const { return file != nullptr ? file->SystemReads() : 0; }
+    // What reading the file cost (LoadFile, LoadWritten): system reads and
+    // bytes; 0 over memory.
+    uint64_t SystemReads() const { return systemReads_; }
+    uint64_t SystemBytes() const { return systemBytes_; }
+    void SetFileCost(uint64_t reads, uint64_t bytes) {
+        systemReads_ = reads;
+        systemBytes_ = bytes;
+    }
 
     // What Loaded keeps alive for the parser's life, in the order they go.
     std::unique_ptr<TempDir> ownedDir;
     std::unique_ptr<zan::ByteSource> ownedSource;
     std::unique_ptr<zan::SourceHandle> ownedHandle;
-    zan::FileSource* file = nullptr;
 
 private:
+    uint64_t systemReads_ = 0;
+    uint64_t systemBytes_ = 0;
     std::unique_ptr<std::u16string> path_;
     std::unique_ptr<Parser> parser_;
 };
@@ -100,10 +108,11 @@ void OpenAndRun(Loaded<As>& out, const fs::path& file) {
         ADD_FAILURE() << "cannot open " << file;
         return;
     }
-    out.file = source.get();
-    out.ownedSource = std::move(source);
-    out.ownedHandle = std::make_unique<zan::SourceHandle>(out.ownedSource.get());
-    out.template Run<Parser>(out.ownedHandle.get(), file.u16string());
+    zan::SourceHandle handle(source.get());
+    out.template Run<Parser>(&handle, file.u16string());
+    // As the entry points do, the file is closed once the parser is loaded
+    // (a test may then remove or change it).
+    out.SetFileCost(source->SystemReads(), source->SystemBytes());
 }
 
 // Over a source the caller keeps (a counting or failing source).

@@ -421,10 +421,9 @@ TEST_P(MxfHeaderCost, FourGigabyteFileIsDescribedFromItsPartitions) {
     EXPECT_EQ(mxf.StreamCount(), 2u);
     EXPECT_EQ(mxf.Duration(), open ? 4000000u : 2000u);
     EXPECT_LE(mxf.SystemReads(), open ? 4u : 2u);
-    EXPECT_LE(mxf.file->SystemBytes(), 96u * 1024);
+    EXPECT_LE(mxf.SystemBytes(), 96u * 1024);
     std::printf("[ cost     ] MXF as 4 GiB, %s header: %llu reads, %llu bytes, %lld us\n", open ? "open" : "closed",
-                static_cast<unsigned long long>(mxf.SystemReads()),
-                static_cast<unsigned long long>(mxf.file->SystemBytes()),
+                static_cast<unsigned long long>(mxf.SystemReads()), static_cast<unsigned long long>(mxf.SystemBytes()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
 }
 

@@ -411,10 +411,9 @@ TEST(WtvParser, FourGigabyteRecordingIsDescribedFromAFewSectors) {
     EXPECT_EQ(wtv.Duration(), 7200000u);
     EXPECT_EQ(wtv.Text(KeyTitle), "Evening News");
     EXPECT_LE(wtv.SystemReads(), 10u);
-    EXPECT_LE(wtv.file->SystemBytes(), 256u * 1024);
+    EXPECT_LE(wtv.SystemBytes(), 256u * 1024);
     std::printf("[ cost     ] WTV as 4 GiB: %llu reads, %llu bytes, %lld us\n",
-                static_cast<unsigned long long>(wtv.SystemReads()),
-                static_cast<unsigned long long>(wtv.file->SystemBytes()),
+                static_cast<unsigned long long>(wtv.SystemReads()), static_cast<unsigned long long>(wtv.SystemBytes()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
 }
 
