@@ -82,12 +82,21 @@ public:
 
     // What reading the file cost (LoadFile, LoadWritten): system reads and
     // bytes; 0 over memory.
-    uint64_t SystemReads() const { return systemReads_; }
-    uint64_t SystemBytes() const { return systemBytes_; }
+    uint64_t SystemReads() const { return file != nullptr ? file->SystemReads() : 0; }
+    uint64_t SystemBytes() const { return file != nullptr ? file->SystemBytes() : 0; }
+
+    // The counts of the file, kept when it is closed (file->SystemReads()
+    // reads the same as SystemReads()).
+    struct FileCost {
+        uint64_t reads = 0, bytes = 0;
+        uint64_t SystemReads() const { return reads; }
+        uint64_t SystemBytes() const { return bytes; }
+    };
     void SetFileCost(uint64_t reads, uint64_t bytes) {
-        systemReads_ = reads;
-        systemBytes_ = bytes;
+        cost_ = std::make_unique<FileCost>(FileCost{reads, bytes});
+        file = cost_.get();
     }
+    const FileCost* file = nullptr;
 
     // What Loaded keeps alive for the parser's life, in the order they go.
     std::unique_ptr<TempDir> ownedDir;
@@ -95,8 +104,7 @@ public:
     std::unique_ptr<zan::SourceHandle> ownedHandle;
 
 private:
-    uint64_t systemReads_ = 0;
-    uint64_t systemBytes_ = 0;
+    std::unique_ptr<FileCost> cost_;
     std::unique_ptr<std::u16string> path_;
     std::unique_ptr<Parser> parser_;
 };

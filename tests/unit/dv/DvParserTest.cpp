@@ -160,10 +160,9 @@ TEST(DvParser, FourGigabyteRecordingIsOneRead) {
     EXPECT_EQ(dv.U32(KeyFrameCount), static_cast<uint32_t>(kSize / 144000));
     EXPECT_EQ(dv.Duration(), static_cast<uint32_t>(kSize / 144000 * 40));
     EXPECT_LE(dv.SystemReads(), 2u);
-    EXPECT_LE(dv.file->SystemBytes(), 64u * 1024);
+    EXPECT_LE(dv.SystemBytes(), 64u * 1024);
     std::printf("[ cost     ] DV as 4 GiB: %llu reads, %llu bytes, %lld us\n",
-                static_cast<unsigned long long>(dv.SystemReads()),
-                static_cast<unsigned long long>(dv.file->SystemBytes()),
+                static_cast<unsigned long long>(dv.SystemReads()), static_cast<unsigned long long>(dv.SystemBytes()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
 }
 

@@ -293,10 +293,10 @@ TEST(ElementaryVideoParser, FourGigabyteStreamIsItsHead) {
     EXPECT_FALSE(h264.Has(KeyFrameCount));
     EXPECT_EQ(h264.Duration(), 0u);
     EXPECT_LE(h264.SystemReads(), 2u);
-    EXPECT_LE(h264.file->SystemBytes(), 64u * 1024);
+    EXPECT_LE(h264.SystemBytes(), 64u * 1024);
     std::printf("[ cost     ] H.264 stream as 4 GiB: %llu reads, %llu bytes, %lld us\n",
                 static_cast<unsigned long long>(h264.SystemReads()),
-                static_cast<unsigned long long>(h264.file->SystemBytes()),
+                static_cast<unsigned long long>(h264.SystemBytes()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
 }
 
