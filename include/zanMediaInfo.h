@@ -28,7 +28,10 @@
  *   ERROR_NOT_SUPPORTED when it is not recognised. A call that succeeds
  *   (an interface comes back; a code other than 0 from zan_CheckMediaType;
  *   zan_DescribeJson always) leaves GetLastError as the host set it.
- * - Paths. NUL-terminated UTF-16. POSIX file names are bytes: the
+ * - Paths. NUL-terminated UTF-16, of any length: on Windows paths of
+ *   MAX_PATH units and more work for media files, for the library's own
+ *   folder (its components, its INI files) and in the extended-length
+ *   form (\\?\). POSIX file names are bytes: the
  *   library opens the UTF-8 of the path, and a unit from U+DC80 to U+DCFF
  *   that is not the second half of a surrogate pair stands for the byte
  *   0x80 to 0xFF itself, so a name that is not valid UTF-8 is passed with

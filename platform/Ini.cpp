@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/Platform.h"
 #include "platform/Text.h"
 
 namespace zan::platform {
@@ -29,6 +30,9 @@ std::optional<std::u16string> IniLookup(std::u16string_view text, std::u16string
         if (line.front() == u'[') {
             const size_t close = line.find(u']');
             if (close == std::u16string_view::npos) continue;
+            // Only the first copy of a section counts, as with the
+            // private-profile calls: its end ends the search.
+            if (inSection) return std::nullopt;
             inSection = EqualsNoCase(Trim(line.substr(1, close - 1)), section);
             continue;
         }
@@ -67,6 +71,55 @@ uint32_t IniParseInt(std::u16string_view value) {
         for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) n = n * 10 + (value[i] - u'0');
     }
     return negative ? static_cast<uint32_t>(0u - n) : n;
+}
+
+std::u16string IniText(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        std::u16string text;
+        text.reserve((bytes.size() - 2) / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        }
+        return text;
+    }
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return Utf8ToUtf16(bytes.substr(3));
+    return IniBytesToText(bytes);
+}
+
+namespace {
+
+// Larger files are no configuration files.
+constexpr uint64_t kMaxIniBytes = 1u << 20;
+
+std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16string_view section,
+                                       std::u16string_view key) {
+    if (iniPath.empty()) return std::nullopt;
+    auto file = File::Open(iniPath);
+    if (!file) return std::nullopt;
+    const uint64_t size = file->Size();
+    if (size > kMaxIniBytes) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    uint32_t got = 0;
+    if (size != 0 && !file->ReadAt(0, bytes.data(), static_cast<uint32_t>(size), &got)) return std::nullopt;
+    bytes.resize(got);
+    return IniLookup(IniText(bytes), section, key);
+}
+
+}  // namespace
+
+uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                    uint32_t defaultValue) {
+    const auto value = IniValue(iniPath, section, key);
+    // As the private-profile integer call: a key without a value reads as
+    // missing and gives the default.
+    return value && !value->empty() ? IniParseInt(*value) : defaultValue;
+}
+
+std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view defaultValue) {
+    const auto value = IniValue(iniPath, section, key);
+    return value ? *value : std::u16string(defaultValue);
 }
 
 }  // namespace zan::platform

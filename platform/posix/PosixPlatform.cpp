@@ -92,38 +92,7 @@ void FreeModule(ModuleHandle module) {
 
 void PinImportedLibraries(ModuleHandle) {}
 
-namespace {
-
-std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16string_view section,
-                                       std::u16string_view key) {
-    if (iniPath.empty()) return std::nullopt;
-    auto file = File::Open(iniPath);
-    if (!file) return std::nullopt;
-    const uint64_t size = file->Size();
-    if (size > (1u << 20)) return std::nullopt;  // not a configuration file
-    std::string bytes(static_cast<size_t>(size), '\0');
-    uint32_t got = 0;
-    if (size != 0 && !file->ReadAt(0, bytes.data(), static_cast<uint32_t>(size), &got)) return std::nullopt;
-    bytes.resize(got);
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    return IniLookup(Utf8ToUtf16(bytes), section, key);
-}
-
-}  // namespace
-
-uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
-                    uint32_t defaultValue) {
-    const auto value = IniValue(iniPath, section, key);
-    // As the private-profile integer call: a key without a value reads as
-    // missing and gives the default.
-    return value && !value->empty() ? IniParseInt(*value) : defaultValue;
-}
-
-std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
-                             std::u16string_view defaultValue) {
-    const auto value = IniValue(iniPath, section, key);
-    return value ? *value : std::u16string(defaultValue);
-}
+std::u16string IniBytesToText(std::string_view bytes) { return Utf8ToUtf16(bytes); }
 
 std::u16string AnsiToUtf16(std::string_view bytes) { return Windows1252ToUtf16(bytes); }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "platform/win32/LongPath.h"
 
 namespace zan::platform {
 namespace {
@@ -108,7 +109,8 @@ std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode, OpenError*
         error = OpenError::NotFound;
         return nullptr;
     }
-    const std::wstring p(path.begin(), path.end());
+    // Any length: a long path goes in the extended-length form.
+    const std::wstring p = SystemPath(path);
     // Reading shares everything, so that a file another program is still
     // writing (with read sharing allowed) can be read as far as it goes,
     // and a file being read can still be renamed or deleted by its owner.

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "platform/Ini.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "platform/win32/LongPath.h"
 
 namespace zan::platform {
 namespace {
@@ -16,7 +18,6 @@ const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_
 HMODULE moduleHandle = nullptr;
 std::u16string folderOverride;
 
-std::u16string FromWide(const wchar_t* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
 
 }  // namespace
 
@@ -24,10 +25,16 @@ std::u16string FromWide(const wchar_t* s) { return std::u16string(reinterpret_ca
 void SetModuleHandle(void* handle) { moduleHandle = static_cast<HMODULE>(handle); }
 
 std::u16string ModuleFileName() {
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD n = ::GetModuleFileNameW(moduleHandle, buffer, static_cast<DWORD>(std::size(buffer)));
-    if (n == 0 || n >= std::size(buffer)) return {};
-    return FromWide(buffer);
+    // The name is cut to the buffer when it does not fit; the buffer grows
+    // up to the longest path there is.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(moduleHandle, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) return std::u16string(buffer.begin(), buffer.begin() + n);
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 4);
+    }
 }
 
 void OverrideModuleFolder(std::u16string folder) { folderOverride = std::move(folder); }
@@ -55,8 +62,13 @@ ModuleHandle LoadModule(std::u16string_view path) {
     if (path.empty()) return nullptr;
     const std::u16string p(path);
     // Full paths only; LOAD_WITH_ALTERED_SEARCH_PATH lets the component's own
-    // dependencies resolve from its folder.
-    return ::LoadLibraryExW(W(p), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // dependencies resolve from its folder. A long path is tried in the
+    // extended-length form too, for systems that take only that.
+    HMODULE module = ::LoadLibraryExW(W(p), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr && NeedsLongForm(path)) {
+        module = ::LoadLibraryExW(SystemPath(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    return module;
 }
 
 void* ModuleSymbol(ModuleHandle module, const char* name) {
@@ -89,22 +101,7 @@ void PinImportedLibraries(ModuleHandle module) {
     }
 }
 
-uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
-                    uint32_t defaultValue) {
-    if (iniPath.empty()) return defaultValue;
-    const std::u16string p(iniPath), s(section), k(key);
-    return ::GetPrivateProfileIntW(W(s), W(k), static_cast<INT>(defaultValue), W(p));
-}
-
-std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
-                             std::u16string_view defaultValue) {
-    const std::u16string d(defaultValue);
-    if (iniPath.empty()) return d;
-    const std::u16string p(iniPath), s(section), k(key);
-    wchar_t buffer[1024];
-    ::GetPrivateProfileStringW(W(s), W(k), W(d), buffer, static_cast<DWORD>(std::size(buffer)), W(p));
-    return FromWide(buffer);
-}
+std::u16string IniBytesToText(std::string_view bytes) { return AnsiToUtf16(bytes); }
 
 std::u16string AnsiToUtf16(std::string_view bytes) {
     if (bytes.empty()) return {};
@@ -132,8 +129,7 @@ bool PathHasDrive(std::u16string_view path) {
 
 bool PathExists(std::u16string_view path, bool* isFolder) {
     if (path.empty() || !PathHasDrive(path)) return false;
-    const std::u16string p(path);
-    const DWORD attributes = ::GetFileAttributesW(W(p));
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (isFolder != nullptr) *isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;

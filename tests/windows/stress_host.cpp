@@ -9,6 +9,7 @@
 //   stress_host held   DLL FILE.wav CLI.exe   describe a file another process holds open
 //   stress_host heldtags DLL FILE.mp3         the tags of an MP3 another process is writing
 //   stress_host missing DLL FILE.ts FILE.mp3  a copy of the library without its components
+//   stress_host longpath DLL FILE.jps FILE.mp4 the library and its INI files in a folder of over 300 characters
 //   stress_host hold   FILE SHARE READY DONE  (the second process of "held")
 //
 // Exit code 0 when every check holds; the figures go to stdout.
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -422,6 +424,71 @@ int Missing(const std::wstring& dll, const std::wstring& ts, const std::wstring&
     return failures == 0 ? 0 : 1;
 }
 
+std::wstring ExtendedLength(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+bool WriteTextFile(const std::wstring& path, const char* text) {
+    HANDLE file = ::CreateFileW(ExtendedLength(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = ::WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr) != 0;
+    ::CloseHandle(file);
+    return ok;
+}
+
+// The library, its components and its INI files in a folder whose path is
+// over 300 characters long (the host loads it by that path); the INI
+// switches must take effect, and a media file in that folder must open.
+int LongPath(const std::wstring& dll, const std::wstring& jps, const std::wstring& mp4) {
+    std::wstring folder = TempFolder(L"longpath");
+    folder.pop_back();
+    while (folder.size() < 310) {
+        folder += L"\\" + std::wstring(60, L'd');
+        ::CreateDirectoryW(ExtendedLength(folder).c_str(), nullptr);
+    }
+    folder += L"\\";
+    ::CreateDirectoryW(ExtendedLength(folder + L"AddOn_Ingest").c_str(), nullptr);
+    const std::wstring source = dll.substr(0, dll.find_last_of(L'\\') + 1);
+    const wchar_t* const parts[] = {L"zanMediaInfo.dll", L"HuxPCMac.dll", L"AddOn_Ingest\\PicIngest.dll",
+                                    L"AddOn_Ingest\\StereoIngest.dll"};
+    for (const wchar_t* part : parts) {
+        Check(::CopyFileW((source + part).c_str(), ExtendedLength(folder + part).c_str(), FALSE) != 0,
+              "library and components copied into the long folder");
+    }
+    const std::wstring longJps = folder + L"stereo.jps";
+    Check(::CopyFileW(jps.c_str(), ExtendedLength(longJps).c_str(), FALSE) != 0, "picture copied there too");
+    std::printf("longpath: folder of %zu characters\n", folder.size());
+
+    HMODULE library = LoadLibraryAt(folder + L"zanMediaInfo.dll");
+    const GetMediaInfoFn getMediaInfo = library != nullptr ? Entry(library) : nullptr;
+    Check(getMediaInfo != nullptr, "the library loads from the long folder");
+    if (getMediaInfo == nullptr) return 1;
+
+    const int plainJps = Describe(getMediaInfo, jps).code;
+    const int plainMp4 = Describe(getMediaInfo, mp4).code;
+    // The main file: the picture switch, and the MP4 codec lists (H.264 is
+    // not among the listed video codecs: QuickTime).
+    Check(WriteTextFile(folder + L"ZanMediaInfo.ini",
+                        "[ZanMediaInfo]\r\nJps3D=1\r\n[MP4OEMCFG]\r\nDSPROVDEC=H263\r\nDSPROADEC=AAC\r\n"),
+          "ZanMediaInfo.ini written");
+    const int mainJps = Describe(getMediaInfo, jps).code;
+    const int mainMp4 = Describe(getMediaInfo, mp4).code;
+    const int mainLongJps = Describe(getMediaInfo, longJps).code;
+    // The stereo file alone.
+    ::DeleteFileW(ExtendedLength(folder + L"ZanMediaInfo.ini").c_str());
+    Check(WriteTextFile(folder + L"ZanMediaInfo3D.ini", "[ZanMediaInfo]\r\nJps3D=1\r\n"), "ZanMediaInfo3D.ini written");
+    const int stereoJps = Describe(getMediaInfo, jps).code;
+    const int stereoMp4 = Describe(getMediaInfo, mp4).code;
+    std::printf("longpath: without INI files JPS %d, MP4 %d; with ZanMediaInfo.ini JPS %d, MP4 %d, JPS in the long "
+                "folder %d; with ZanMediaInfo3D.ini JPS %d, MP4 %d\n",
+                plainJps, plainMp4, mainJps, mainMp4, mainLongJps, stereoJps, stereoMp4);
+    Check(plainJps == 256 && plainMp4 == 517, "without INI files: a plain picture, MP4");
+    Check(mainJps == 1792 && mainMp4 == 515 && mainLongJps == 1792,
+          "ZanMediaInfo.ini beside the library is read: stereo picture, QuickTime by the codec lists");
+    Check(stereoJps == 1792 && stereoMp4 == 517, "ZanMediaInfo3D.ini beside the library is read");
+    ::FreeLibrary(library);
+    return failures == 0 ? 0 : 1;
+}
+
 int Hold(const std::wstring& path, DWORD share, const std::wstring& readyName, const std::wstring& doneName) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
@@ -454,7 +521,8 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"held" && argc == 5) return Held(arg(2), arg(3), arg(4));
     if (mode == L"heldtags" && argc == 4) return HeldTags(arg(2), arg(3));
     if (mode == L"missing" && argc == 5) return Missing(arg(2), arg(3), arg(4));
+    if (mode == L"longpath" && argc == 5) return LongPath(arg(2), arg(3), arg(4));
     if (mode == L"hold" && argc == 6) return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
-    std::printf("usage: stress_host many|cycles|held|heldtags|missing ...\n");
+    std::printf("usage: stress_host many|cycles|held|heldtags|missing|longpath ...\n");
     return 2;
 }

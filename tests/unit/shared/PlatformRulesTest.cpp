@@ -12,6 +12,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cwchar>
+#include <vector>
 #endif
 
 namespace zan {
@@ -53,8 +56,82 @@ INSTANTIATE_TEST_SUITE_P(
                       IniCase{"first of two keys", "[ZanMediaInfo]\nMp43D=1\nMp43D=2\n", 1},
                       IniCase{"commented out", "[ZanMediaInfo]\n;Mp43D=1\n", 77},
                       IniCase{"other section", "[Other]\nMp43D=1\n[ZanMediaInfo]\nAvi3D=1\n", 77},
+                      IniCase{"key in a second copy of the section",
+                              "[ZanMediaInfo]\nAvi3D=1\n[Other]\n[ZanMediaInfo]\nMp43D=1\n", 77},
                       IniCase{"key before any section", "Mp43D=1\n[ZanMediaInfo]\n", 77},
                       IniCase{"empty file", "", 77}));
+
+#if defined(_WIN32)
+// The library reads INI files itself (the private-profile calls take no
+// path of MAX_PATH units or more); the system's calls read every case the
+// same.
+TEST_P(IniFileRules, ThePrivateProfileCallAgrees) {
+    const IniCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / "ZanMediaInfo3D.ini";
+    zantest::WriteText(file, c.text);
+    EXPECT_EQ(::GetPrivateProfileIntW(L"ZanMediaInfo", L"Mp43D", 77, file.c_str()), static_cast<UINT>(c.value))
+        << c.name;
+}
+
+struct IniStringCase {
+    const char* name;
+    std::string bytes;  // the file
+    const wchar_t* section;
+    const wchar_t* key;
+};
+
+void PrintTo(const IniStringCase& c, std::ostream* os) { *os << c.name; }
+
+class IniStrings : public ::testing::TestWithParam<IniStringCase> {};
+
+TEST_P(IniStrings, AsThePrivateProfileCallReadsThem) {
+    const IniStringCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / "ZanMediaInfo.ini";
+    zantest::WriteFile(file, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    wchar_t buffer[1024];
+    ::GetPrivateProfileStringW(c.section, c.key, L"(default)", buffer, 1024, file.c_str());
+    const std::u16string section(c.section, c.section + std::wcslen(c.section));
+    const std::u16string key(c.key, c.key + std::wcslen(c.key));
+    EXPECT_EQ(platform::IniReadString(file.u16string(), section, key, u"(default)"),
+              std::u16string(buffer, buffer + std::wcslen(buffer)))
+        << c.name;
+}
+
+std::string Utf16File(const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniStrings,
+    ::testing::Values(
+        IniStringCase{"codec list", "[MP4OEMCFG]\r\nDSPROVDEC=H264,MPEG4\r\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"blanks inside the list", "[MP4OEMCFG]\nDSPROVDEC = H264, MPEG4 \n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"double quotes", "[MP4OEMCFG]\nDSPROVDEC=\"H264\"\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"single quotes", "[MP4OEMCFG]\nDSPROVDEC='H264'\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"one quote", "[MP4OEMCFG]\nDSPROVDEC=\"H264\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"text after a semicolon", "[MP4OEMCFG]\nDSPROVDEC=H264 ; mine\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"equals sign in the value", "[MP4OEMCFG]\nDSPROVDEC=a=b\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"empty value", "[MP4OEMCFG]\nDSPROVDEC=\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"key without equals sign", "[MP4OEMCFG]\nDSPROVDEC\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"first of two keys", "[MP4OEMCFG]\nDSPROVDEC=H264\nDSPROVDEC=H263\n", L"MP4OEMCFG",
+                      L"DSPROVDEC"},
+        IniStringCase{"blanks inside the brackets", "[ MP4OEMCFG ]\nDSPROVDEC=H264\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"tabs around", "[MP4OEMCFG]\n\tDSPROVDEC\t=\tH264\t\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"the section twice", "[MP4OEMCFG]\nDSPROADEC=AAC\n[Other]\n[MP4OEMCFG]\nDSPROVDEC=H264\n",
+                      L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"UTF-8 with its mark", "\xEF\xBB\xBF[MP4OEMCFG]\nDSPROVDEC=H264\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"UTF-16 with its mark", Utf16File(u"[MP4OEMCFG]\r\nDSPROVDEC=H264,AAC\r\n"), L"MP4OEMCFG",
+                      L"DSPROVDEC"},
+        IniStringCase{"ANSI byte", "[MP4OEMCFG]\nDSPROVDEC=caf\xE9\n", L"MP4OEMCFG", L"DSPROVDEC"},
+        IniStringCase{"no such key", "[MP4OEMCFG]\nDSPROADEC=AAC\n", L"MP4OEMCFG", L"DSPROVDEC"}));
+#endif
 
 TEST(IniFileRules, MissingFileGivesTheDefault) {
     TempDir dir;
