@@ -95,10 +95,12 @@ ZAN_API int ZAN_STDCALL zan_DescribeJson(const zan_char* path, char* buffer, uin
 ZAN_API uint32_t ZAN_STDCALL zan_DescribeJsonList(const zan_char* paths, char* buffer, uint32_t size,
                                                   uint32_t* length, int32_t* codes) {
     if (buffer == nullptr) size = 0;
+    const zan::HostLastError lastError;
     try {
         size_t written = 0;
         const uint32_t count = zan::DescribePathListJson(Text(paths), buffer, size, &written, codes);
         if (length != nullptr) *length = written > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(written);
+        lastError.Succeeded();
         return count;
     } catch (...) {
         if (size != 0) buffer[0] = '\0';

@@ -1,6 +1,6 @@
 // The thread's last error as a Windows host sees it after an export:
 // - a call that succeeds (hands back an object, or a code for the type
-//   check; the JSON description always) leaves it as the host set it, so
+//   check; the JSON descriptions always) leaves it as the host set it, so
 //   the library's own system calls (an INI file looked up and not found)
 //   never show through;
 // - a file that could not be opened: the system's reason from the open

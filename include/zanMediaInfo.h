@@ -27,7 +27,8 @@
  *   file is recognised (a code comes back) but cannot be read,
  *   ERROR_NOT_SUPPORTED when it is not recognised. A call that succeeds
  *   (an interface comes back; a code other than 0 from zan_CheckMediaType;
- *   zan_DescribeJson always) leaves GetLastError as the host set it.
+ *   zan_DescribeJson and zan_DescribeJsonList always) leaves GetLastError
+ *   as the host set it.
  * - Paths. NUL-terminated UTF-16, of any length: on Windows paths of
  *   MAX_PATH units and more work for media files, for the library's own
  *   folder (its components, its INI files) and in the extended-length

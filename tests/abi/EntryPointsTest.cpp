@@ -235,6 +235,12 @@ TEST_P(LastError, IsTheHostsOnSuccessAndTheReasonOtherwise) {
     uint32_t length = 0;
     zan_DescribeJson(path.z(), json, sizeof json, &length);
     EXPECT_EQ(::GetLastError(), kHostValue) << "zan_DescribeJson: the reason is in the text";
+
+    ::SetLastError(kHostValue);
+    std::u16string list = path.text;
+    list.push_back(u'\0');
+    zan_DescribeJsonList(reinterpret_cast<const zan_char*>(list.c_str()), json, sizeof json, &length, nullptr);
+    EXPECT_EQ(::GetLastError(), kHostValue) << "zan_DescribeJsonList";
 }
 
 INSTANTIATE_TEST_SUITE_P(
