@@ -303,6 +303,7 @@ void DescriptionJson::StreamFacts(JsonWriter& w, uint32_t index) const {
     Member(w, "display_width", ZAN_ITEM_KEY(KeyDisplayWidth, index));
     Member(w, "display_height", ZAN_ITEM_KEY(KeyDisplayHeight, index));
     Member(w, "bit_depth", ZAN_ITEM_KEY(KeyBitDepth, index));
+    Member(w, "chroma_subsampling", ZAN_ITEM_KEY(KeyChromaSubsampling, index));
     struct Named {
         const char* field;
         uint32_t block;

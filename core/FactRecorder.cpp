@@ -97,6 +97,14 @@ void FactRecorder::BitDepth(uint32_t stream, uint32_t bits) {
     store_.SetU32(ZAN_ITEM_KEY(ZAN_KeyBitDepth, stream), bits);
 }
 
+void FactRecorder::ChromaSubsampling(uint32_t stream, std::u16string_view sampling) {
+    static constexpr std::u16string_view kKnown[] = {u"4:2:0", u"4:2:2", u"4:4:4", u"4:1:1", u"4:0:0"};
+    if (!PerStream(stream)) return;
+    for (std::u16string_view known : kKnown) {
+        if (sampling == known) store_.SetString(ZAN_ITEM_KEY(ZAN_KeyChromaSubsampling, stream), sampling);
+    }
+}
+
 void FactRecorder::Colour(uint32_t stream, const ColourDescription& colour) {
     if (!PerStream(stream)) return;
     // Code points are one byte in every format that carries them.

@@ -52,6 +52,8 @@ public:
     void DisplaySize(uint32_t stream, uint32_t width, uint32_t height);
     // Bits per luma sample, 1 to 32.
     void BitDepth(uint32_t stream, uint32_t bits);
+    // "4:2:0", "4:2:2", "4:4:4", "4:1:1" or "4:0:0"; other text is not kept.
+    void ChromaSubsampling(uint32_t stream, std::u16string_view sampling);
     // Sets the code points the description gives (not the unspecified
     // ones) and KeyHdr for the PQ and HLG transfers.
     void Colour(uint32_t stream, const ColourDescription& colour);

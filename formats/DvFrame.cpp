@@ -63,17 +63,18 @@ AudioSource DecodeAudioSource(const uint8_t* pack) {
     return a;
 }
 
-Profile ProfileOf(bool system625, uint8_t videoStype) {
+Profile ProfileOf(bool system625, uint8_t videoStype, uint8_t applicationId) {
     // 525/60 runs at 30000/1001 frames per second (720-line: 60000/1001).
     const uint32_t num = system625 ? 25 : 30000;
     const uint32_t den = system625 ? 1 : 1001;
     const uint32_t sd = system625 ? 144000 : 120000;
     const uint32_t lines = system625 ? 576 : 480;
     switch (videoStype) {
-        case 0x04: return {2 * sd, 720, lines, num, den, 50000000};
-        case 0x14: return {4 * sd, system625 ? 1440u : 1280u, 1080, num, den, 100000000};
-        case 0x18: return {2 * sd, 960, 720, 2 * num, den, 100000000};
-        default: return {sd, 720, lines, num, den, 25000000};
+        case 0x04: return {2 * sd, 720, lines, num, den, 50000000, u"4:2:2"};
+        case 0x14: return {4 * sd, system625 ? 1440u : 1280u, 1080, num, den, 100000000, u"4:2:2"};
+        case 0x18: return {2 * sd, 960, 720, 2 * num, den, 100000000, u"4:2:2"};
+        default:
+            return {sd, 720, lines, num, den, 25000000, system625 && applicationId == 0 ? u"4:2:0" : u"4:1:1"};
     }
 }
 
@@ -88,6 +89,7 @@ std::optional<FrameInfo> ReadFrame(std::span<const uint8_t> bytes) {
     if (!IsDifSequenceStart(bytes)) return std::nullopt;
     FrameInfo info;
     info.system625 = (bytes[3] & 0x80) != 0;
+    info.applicationId = bytes[4] & 0x07;
     const std::span<const uint8_t> first = bytes.first(std::min(bytes.size(), kSequenceSize));
     const std::span<const uint8_t> second =
         bytes.size() > kSequenceSize ? bytes.subspan(kSequenceSize, std::min(bytes.size() - kSequenceSize, kSequenceSize))
@@ -97,7 +99,7 @@ std::optional<FrameInfo> ReadFrame(std::span<const uint8_t> bytes) {
         const uint8_t disp = control[2] & 0x07;
         // DISP 7 (no information) with an application ID of 0 is what
         // 16:9 recordings of some cameras carry.
-        info.wide = disp == 2 || (disp == 7 && (bytes[4] & 0x07) == 0);
+        info.wide = disp == 2 || (disp == 7 && info.applicationId == 0);
     }
     // The AAUX source pack sits in sequence 0 or 1 depending on the
     // channel; either holds it for the whole frame.
@@ -107,7 +109,7 @@ std::optional<FrameInfo> ReadFrame(std::span<const uint8_t> bytes) {
         const AudioSource source = DecodeAudioSource(audio);
         if (source.sampleRate != 0 && source.Pairs() != 0) info.audio = source;
     }
-    info.profile = ProfileOf(info.system625, info.videoStype);
+    info.profile = ProfileOf(info.system625, info.videoStype, info.applicationId);
     return info;
 }
 

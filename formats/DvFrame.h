@@ -54,6 +54,9 @@ struct Profile {
     uint32_t rateNum = 0;
     uint32_t rateDen = 1;
     uint32_t bitRate = 0;  // of the video, bits per second
+    // The chroma sampling: 4:1:1 for 525/60 at 25 Mbit/s and for 625/50 of
+    // SMPTE 314M, 4:2:0 for 625/50 of IEC 61834, 4:2:2 from 50 Mbit/s up.
+    const char16_t* chroma = u"4:2:0";
 };
 
 // What the first two DIF sequences of a frame tell.
@@ -61,6 +64,7 @@ struct FrameInfo {
     bool system625 = false;  // DSF
     uint8_t videoStype = 0;
     bool wide = false;  // 16:9
+    uint8_t applicationId = 0;  // APT, low 3 bits of header byte 4: 0 IEC 61834, 1 SMPTE 314M
     std::optional<AudioSource> audio;
     Profile profile;
 };
@@ -73,9 +77,9 @@ bool IsDifSequenceStart(std::span<const uint8_t> bytes);
 // empty when they do not start a DIF sequence.
 std::optional<FrameInfo> ReadFrame(std::span<const uint8_t> bytes);
 
-// The profile of a system and VAUX STYPE; a type this table does not know
-// is taken as 25 Mbit/s.
-Profile ProfileOf(bool system625, uint8_t videoStype);
+// The profile of a system, VAUX STYPE and application ID; a type this
+// table does not know is taken as 25 Mbit/s.
+Profile ProfileOf(bool system625, uint8_t videoStype, uint8_t applicationId = 0);
 
 // An AAUX source pack (its 5 bytes).
 AudioSource DecodeAudioSource(const uint8_t* pack);

@@ -319,6 +319,8 @@ enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
  * (ColourPrimaries, TransferCharacteristics, MatrixCoefficients; KeyColorRange
  * 0 for limited, 1 for full range); KeyHdr is set for the PQ (16) and HLG
  * (18) transfers. KeyChapterStart is milliseconds from the start.
+ * KeyChromaSubsampling: the chroma sampling of a video stream as "4:2:0",
+ * "4:2:2", "4:4:4", "4:1:1" or "4:0:0" (no chroma).
  */
 #define ZAN_MAX_ITEMS 256u
 #define ZAN_ITEM_KEY(block, index) ((uint32_t)(block) + (uint32_t)(index))
@@ -339,7 +341,8 @@ enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
     X(KeySubtitleLanguage, 4352, ZAN_ATTR_STRING, Subtitle) \
     X(KeySubtitleForced, 4608, ZAN_ATTR_BOOL, Subtitle)     \
     X(KeyChapterStart, 4864, ZAN_ATTR_U32, Chapter)         \
-    X(KeyChapterTitle, 5120, ZAN_ATTR_STRING, Chapter)
+    X(KeyChapterTitle, 5120, ZAN_ATTR_STRING, Chapter)      \
+    X(KeyChromaSubsampling, 5376, ZAN_ATTR_STRING, Stream)
 
 #define ZAN_DECLARE_FACT_KEY(name, key, type) ZAN_##name = key,
 #define ZAN_DECLARE_ITEM_KEY(name, key, type, list) ZAN_##name = key,

@@ -77,7 +77,9 @@ uint32_t DvParser::LoadFile() {
     SetU32(KeyVideoBitRate, p.bitRate);
     SetString(KeyVideoCodecName, u"DV");
     SetU32(KeyFrameCount, SaturateToU32(frames));
-    FactRecorder(attributes).BitDepth(0, kVideoBitDepth);
+    FactRecorder facts(attributes);
+    facts.BitDepth(0, kVideoBitDepth);
+    facts.ChromaSubsampling(0, p.chroma);
     if (frame->audio) {
         const StreamRecord audio = AudioRecord(*frame->audio);
         for (uint32_t i = 0; i < frame->audio->Pairs(); ++i) AddStream(audio);

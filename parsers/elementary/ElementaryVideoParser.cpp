@@ -186,7 +186,11 @@ uint32_t ElementaryVideoParser::LoadY4m(ByteView& file, const std::vector<uint8_
         }
     }
     video.SetVideo(v);
-    if (chroma) FactRecorder(attributes).BitDepth(0, chroma->bitDepth);
+    if (chroma) {
+        FactRecorder facts(attributes);
+        facts.BitDepth(0, chroma->bitDepth);
+        facts.ChromaSubsampling(0, chroma->name);
+    }
     Publish(video, frames, counted);
     return ZAN_OK;
 }
@@ -223,6 +227,9 @@ uint32_t ElementaryVideoParser::LoadAnnexB(ByteView& file, const std::vector<uin
     if (!name.empty()) SetString(KeyProfileName, name);
     FactRecorder facts(attributes);
     facts.BitDepth(0, info->BitDepth());
+    static constexpr const char16_t* kChroma[] = {u"4:0:0", u"4:2:0", u"4:2:2", u"4:4:4"};
+    const uint32_t format = h264 ? info->h264.chromaFormat : info->hevc.chromaFormat;
+    if (format < 4) facts.ChromaSubsampling(0, kChroma[format]);
     facts.Colour(0, ColourOf(*info));
     Publish(video, frames, counted);
     return ZAN_OK;

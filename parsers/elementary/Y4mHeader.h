@@ -43,7 +43,7 @@ struct Y4mChroma {
     uint32_t subX = 2;
     uint32_t subY = 2;
     bool alpha = false;
-    const char* name = "4:2:0";
+    const char16_t* name = u"4:2:0";
 };
 
 bool IsY4m(std::span<const uint8_t> head);

@@ -150,7 +150,9 @@ void MxfMetadata::ReadItem(MetadataSet& set, uint16_t tag, ByteView& item) {
         case 0x3D01: set.quantizationBits = ReadU32(item); break;
         case 0x3D0A: set.blockAlign = static_cast<uint16_t>(std::min<uint32_t>(ReadU32(item), UINT16_MAX)); break;
         case 0x3D09: set.avgBytesPerSecond = ReadU32(item); break;
+        case 0x3C01: set.companyName = ReadText(item); break;
         case 0x3C02: set.productName = ReadText(item); break;
+        case 0x3C04: set.versionString = ReadText(item); break;
         default: break;
     }
 }

@@ -81,7 +81,9 @@ struct MetadataSet {
     uint16_t blockAlign = 0;
     uint32_t avgBytesPerSecond = 0;
     // Identification
+    std::u16string companyName;
     std::u16string productName;
+    std::u16string versionString;
 };
 
 class MxfMetadata {

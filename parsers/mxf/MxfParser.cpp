@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/FactRecorder.h"
 #include "io/Saturate.h"
 #include "parsers/mxf/MxfLabels.h"
 
@@ -139,6 +140,12 @@ void MxfParser::Publish(const mxf::Description& description) {
         }
     }
     if (!description.title.empty()) SetString(KeyTitle, description.title);
+    FactRecorder facts(attributes);
+    for (size_t i = 0; i < description.bitDepths.size(); ++i) {
+        if (description.bitDepths[i] != 0) facts.BitDepth(static_cast<uint32_t>(i), description.bitDepths[i]);
+        facts.ChromaSubsampling(static_cast<uint32_t>(i), description.chromas[i]);
+    }
+    facts.Text(KeyEncoder, description.encoder);
     SetU32(KeyDuration, durationMs);
     SetU32(KeyMediaType, MediaMxf);
 }

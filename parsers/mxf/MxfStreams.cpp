@@ -136,8 +136,27 @@ StreamRecord SoundRecord(const MetadataSet& d) {
     return record;
 }
 
+// The chroma sampling of a CDCI descriptor's subsampling factors.
+std::u16string ChromaOf(const MetadataSet& d) {
+    if (d.type == SetType::RgbaDescriptor) return {};
+    const uint32_t h = d.horizontalSubsampling;
+    const uint32_t v = d.verticalSubsampling;
+    if (h == 1 && v == 1) return u"4:4:4";
+    if (h == 2 && v == 1) return u"4:2:2";
+    if (h == 2 && v == 2) return u"4:2:0";
+    if (h == 4 && v == 1) return u"4:1:1";
+    return {};
+}
+
+void AddRecord(const MetadataSet& d, const Track* track, Description& out) {
+    const bool picture = IsPictureDescriptor(d.type);
+    out.streams.push_back(picture ? PictureRecord(d, track) : SoundRecord(d));
+    out.bitDepths.push_back(picture ? d.componentDepth : 0);
+    out.chromas.push_back(picture ? ChromaOf(d) : std::u16string());
+}
+
 // Matches the descriptors of one source package to its tracks.
-void AddPackageStreams(const MxfMetadata& m, const MetadataSet& package, std::vector<StreamRecord>& out) {
+void AddPackageStreams(const MxfMetadata& m, const MetadataSet& package, Description& out) {
     const std::vector<const MetadataSet*> descriptors = DescriptorsOf(m, package);
     std::vector<bool> used(descriptors.size(), false);
     const std::vector<Track> tracks = TracksOf(m, package);
@@ -146,8 +165,7 @@ void AddPackageStreams(const MxfMetadata& m, const MetadataSet& package, std::ve
     };
     auto add = [&](size_t i, const Track* track) {
         used[i] = true;
-        const MetadataSet& d = *descriptors[i];
-        out.push_back(kindOf(d) == TrackKind::Picture ? PictureRecord(d, track) : SoundRecord(d));
+        AddRecord(*descriptors[i], track, out);
     };
     for (const Track& track : tracks) {
         size_t match = descriptors.size();
@@ -178,14 +196,24 @@ std::optional<uint64_t> EditUnitsToMs(int64_t length, const Rational& rate) {
 Description Describe(const MxfMetadata& m) {
     Description out;
     for (const MetadataSet& set : m.Sets()) {
-        if (set.type == SetType::SourcePackage && m.Find(set.descriptor) != nullptr) AddPackageStreams(m, set, out.streams);
+        if (set.type == SetType::SourcePackage && m.Find(set.descriptor) != nullptr) AddPackageStreams(m, set, out);
     }
     if (out.streams.empty()) {
         // No package links its essence: every picture and sound descriptor.
         for (const MetadataSet& d : m.Sets()) {
-            if (IsPictureDescriptor(d.type)) out.streams.push_back(PictureRecord(d, nullptr));
-            if (IsSoundDescriptor(d.type)) out.streams.push_back(SoundRecord(d));
+            if (IsPictureDescriptor(d.type) || IsSoundDescriptor(d.type)) AddRecord(d, nullptr, out);
         }
+    }
+    for (const MetadataSet& set : m.Sets()) {
+        if (set.type != SetType::Identification) continue;
+        // The last identification is the latest writer's.
+        std::u16string encoder;
+        for (const std::u16string* part : {&set.companyName, &set.productName, &set.versionString}) {
+            if (part->empty()) continue;
+            if (!encoder.empty()) encoder += u' ';
+            encoder += *part;
+        }
+        if (!encoder.empty()) out.encoder = std::move(encoder);
     }
     for (const MetadataSet& set : m.Sets()) {
         if (set.type != SetType::MaterialPackage) continue;

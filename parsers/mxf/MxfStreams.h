@@ -17,8 +17,17 @@ namespace zan::mxf {
 
 struct Description {
     std::vector<StreamRecord> streams;
+    // Bits per luma sample of each stream (0 for sound and where the
+    // descriptor does not say), in the order of the records.
+    std::vector<uint32_t> bitDepths;
+    // The chroma sampling of each picture stream ("4:2:2"), empty where the
+    // descriptor does not give one.
+    std::vector<std::u16string> chromas;
     std::optional<uint64_t> durationMs;  // empty when no track gives a length
     std::u16string title;                // the material package's name
+    // The application that wrote the file last: its identification's
+    // company, product and version ("FFmpeg OP1a Muxer 59.27.100").
+    std::u16string encoder;
 };
 
 Description Describe(const MxfMetadata& metadata);

@@ -81,6 +81,13 @@ StreamRecord DecodeAudio(const Guid& subtype, const Guid& formatType, ByteView& 
 
 }  // namespace
 
+std::optional<std::u16string_view> SubtitleCodec(const MediaType& type) {
+    if (type.major == kMediaTypeMpeg2Pes && type.subtype == kSubtypeDvbSubtitle) return u"dvb_subtitle";
+    if (type.major == kMediaTypeCaption && type.subtype == kSubtypeTeletext) return u"dvb_teletext";
+    if (type.major == kMediaTypeCaption && type.subtype == kSubtypeCaptionData) return u"eia_608";
+    return std::nullopt;
+}
+
 std::optional<StreamRecord> DecodeMediaType(MediaType type, ByteView& format) {
     ByteView block = format;
     if (type.subtype == kSubtypeProtected && type.formatType == kFormatProtected) {

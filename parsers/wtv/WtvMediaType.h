@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "core/StreamRecords.h"
 #include "io/ByteView.h"
@@ -25,5 +26,9 @@ struct MediaType {
 // The stream record of a video or audio media type whose format block is
 // the view; empty for any other major type (subtitles, data, sections).
 std::optional<StreamRecord> DecodeMediaType(MediaType type, ByteView& format);
+
+// The codec of a subtitle media type, in the names common tools give them
+// ("dvb_subtitle", "dvb_teletext", "eia_608"); empty for any other type.
+std::optional<std::u16string_view> SubtitleCodec(const MediaType& type);
 
 }  // namespace zan::wtv

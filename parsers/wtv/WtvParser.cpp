@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "core/FactRecorder.h"
 #include "io/ByteView.h"
 #include "io/Saturate.h"
+#include "parsers/tags/TagWriter.h"
 #include "parsers/wtv/WtvDirectory.h"
 
 namespace zan {
@@ -27,24 +29,28 @@ uint64_t LastIndexTime(WtvFile& index) {
     return view.RanOut() ? 0 : time;
 }
 
-struct TagKey {
+// Metadata names and the tag field each fills; of several names of one
+// field the first in this list that the file has wins.
+struct NamedField {
     std::u16string_view name;
-    uint32_t key;
+    TagField field;
 };
 
-// In order of preference: a later row gives a key only when no earlier one
-// did.
-constexpr TagKey kTags[] = {
-    {u"Title", KeyTitle},
-    {u"Author", KeyArtist},
-    {u"WM/AlbumArtist", KeyArtist},
-    {u"WM/Genre", KeyGenre},
-    {u"WM/AlbumTitle", KeyAlbum},
-    {u"Copyright", KeyRights},
-    {u"Description", KeyDescription},
-    {u"WM/SubTitleDescription", KeyDescription},
-    {u"WM/ParentalRating", KeyRating},
-    {u"WM/Year", KeyYear},
+constexpr NamedField kFields[] = {
+    {u"Title", TagField::Title},
+    {u"Author", TagField::Artist},
+    {u"WM/AlbumArtist", TagField::AlbumArtist},
+    {u"WM/Genre", TagField::Genre},
+    {u"WM/AlbumTitle", TagField::Album},
+    {u"Copyright", TagField::Copyright},
+    {u"Description", TagField::Comment},
+    {u"WM/SubTitleDescription", TagField::Comment},
+    {u"WM/Year", TagField::Date},
+    {u"WM/MediaOriginalBroadcastDateTime", TagField::Date},
+    {u"WM/Composer", TagField::Composer},
+    {u"WM/TrackNumber", TagField::TrackNumber},
+    {u"WM/EncodingSettings", TagField::Encoder},
+    {u"WM/ToolName", TagField::Encoder},
 };
 
 }  // namespace
@@ -69,7 +75,9 @@ uint32_t WtvParser::LoadFile() {
         ByteView view(handle);
         timeline.Read(view);
     }
-    if (timeline.Streams().empty()) return ZAN_E_FAIL;
+    bool audioOrVideo = false;
+    for (const wtv::TimelineStream& stream : timeline.Streams()) audioOrVideo = audioOrVideo || !stream.subtitle;
+    if (!audioOrVideo) return ZAN_E_FAIL;
 
     wtv::Metadata metadata;
     if (const auto file = directory->Open(*source, wtv::kMetadata)) {
@@ -92,13 +100,21 @@ uint32_t WtvParser::LoadFile() {
     return ZAN_OK;
 }
 
-// Records in the order of the descriptions; the stream attributes come
-// from the first video and the first audio stream.
+// Records in the order of the descriptions, subtitle streams in the list
+// of subtitles; the stream attributes come from the first video and the
+// first audio stream.
 void WtvParser::AddStreams(const wtv::WtvTimeline& timeline) {
+    FactRecorder facts(attributes);
     bool video = false;
     bool audio = false;
     for (const wtv::TimelineStream& stream : timeline.Streams()) {
+        const std::u16string language(stream.language.begin(), stream.language.end());
+        if (stream.subtitle) {
+            facts.AddSubtitle(stream.subtitleCodec, language, false);
+            continue;
+        }
         const StreamRecord& r = stream.record;
+        if (!language.empty()) facts.Language(static_cast<uint32_t>(streams.size()), language);
         AddStream(r);
         const std::u16string_view name(reinterpret_cast<const char16_t*>(r.info.codecName));
         if (r.info.kind == StreamVideo && !video) {
@@ -121,17 +137,12 @@ void WtvParser::AddStreams(const wtv::WtvTimeline& timeline) {
 }
 
 void WtvParser::SetTags(const wtv::Metadata& metadata) {
-    uint32_t done[std::size(kTags)] = {};
-    size_t count = 0;
-    for (const TagKey& tag : kTags) {
-        bool taken = false;
-        for (size_t i = 0; i < count; ++i) taken = taken || done[i] == tag.key;
-        if (taken) continue;
-        if (const std::u16string* text = metadata.Text(tag.name)) {
-            SetString(tag.key, *text);
-            done[count++] = tag.key;
-        }
+    TagWriter tags(attributes);
+    for (const NamedField& named : kFields) {
+        if (const std::u16string* text = metadata.Text(named.name)) tags.Set(named.field, *text);
     }
+    // The parental rating has a key of its own and no tag field.
+    if (const std::u16string* rating = metadata.Text(u"WM/ParentalRating")) SetString(KeyRating, *rating);
 }
 
 }  // namespace zan

@@ -67,16 +67,21 @@ void WtvTimeline::ReadDescription(uint32_t id, ByteView& body, uint64_t skip, bo
     if (body.RanOut()) return;
     // A size past the chunk is cut to it.
     ByteView format = body.Child(formatSize);
-    std::optional<StreamRecord> record = DecodeMediaType(type, format);
-    if (!record) return;
+    TimelineStream described;
+    described.id = id;
+    if (std::optional<StreamRecord> record = DecodeMediaType(type, format)) {
+        described.record = *record;
+    } else if (const auto codec = SubtitleCodec(type)) {
+        described.subtitle = true;
+        described.subtitleCodec = std::u16string(*codec);
+    } else {
+        return;
+    }
     if (isNew) {
-        if (streams_.size() >= kMaxStreams) return;
-        TimelineStream stream;
-        stream.id = id;
-        stream.record = *record;
-        streams_.push_back(std::move(stream));
+        if (streams_.size() < kMaxStreams) streams_.push_back(std::move(described));
     } else if (TimelineStream* stream = Find(id)) {
-        stream->record = *record;
+        described.language = std::move(stream->language);
+        *stream = std::move(described);
     }
 }
 

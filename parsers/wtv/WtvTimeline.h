@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,13 @@
 
 namespace zan::wtv {
 
+// A described stream: an audio or video stream with its record, or a
+// subtitle stream with its codec.
 struct TimelineStream {
     uint32_t id = 0;
+    bool subtitle = false;
     StreamRecord record{StreamVideo};
+    std::u16string subtitleCodec;
     std::string language;  // three letters, empty when not given
     bool seenData = false;
 };

@@ -55,7 +55,9 @@ struct KeyInfo {
 };
 const std::map<std::string, KeyInfo>& Keys() {
 #define ZAN_KEY_ROW(name, key, type) {#name, {key, type}},
-    static const std::map<std::string, KeyInfo> keys = {ZAN_ATTRIBUTE_KEYS(ZAN_KEY_ROW)};
+    // The original keys and the facts of the file beyond them.
+    static const std::map<std::string, KeyInfo> keys = {ZAN_ATTRIBUTE_KEYS(ZAN_KEY_ROW)
+                                                            ZAN_FILE_FACT_KEYS(ZAN_KEY_ROW)};
 #undef ZAN_KEY_ROW
     return keys;
 }

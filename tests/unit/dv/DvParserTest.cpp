@@ -29,6 +29,7 @@ struct ProfileCase {
     uint32_t audioStreams;
     uint32_t sampleRate;
     uint32_t aspectX, aspectY;
+    const char* chroma;
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
@@ -52,6 +53,7 @@ TEST_P(DvProfiles, PictureSoundAndDuration) {
     EXPECT_EQ(video.format.video.aspectX, c.aspectX);
     EXPECT_EQ(video.format.video.aspectY, c.aspectY);
     EXPECT_EQ(dv.U32(ZAN_ITEM_KEY(ZAN_KeyBitDepth, 0)), 8u);
+    EXPECT_EQ(dv.Text(ZAN_ITEM_KEY(ZAN_KeyChromaSubsampling, 0)), c.chroma);
     for (uint32_t i = 1; i <= c.audioStreams; ++i) {
         const ZanStreamInfo audio = dv.Stream(i);
         EXPECT_EQ(zantest::CodecName(audio), "PCM");
@@ -97,12 +99,12 @@ Frame Hd720Ntsc() {
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, DvProfiles,
-    ::testing::Values(ProfileCase{"Pal25Mbit", Pal(), 3, 720, 576, 25.0, 120, 1, 48000, 4, 3},
-                      ProfileCase{"Ntsc25MbitWide", Ntsc169(), 3, 720, 480, 30000.0 / 1001, 100, 1, 48000, 16, 9},
-                      ProfileCase{"FourChannels12Bit32k", Pal32k12bit(), 1, 720, 576, 25.0, 40, 2, 32000, 4, 3},
-                      ProfileCase{"Pal50Mbit", Dv50(), 2, 720, 576, 25.0, 80, 2, 48000, 4, 3},
-                      ProfileCase{"Hd1080i50", Hd1080(), 1, 1440, 1080, 25.0, 40, 0, 0, 4, 3},
-                      ProfileCase{"Hd720p60", Hd720Ntsc(), 2, 960, 720, 60000.0 / 1001, 33, 1, 44100, 4, 3}),
+    ::testing::Values(ProfileCase{"Pal25Mbit", Pal(), 3, 720, 576, 25.0, 120, 1, 48000, 4, 3, "4:2:0"},
+                      ProfileCase{"Ntsc25MbitWide", Ntsc169(), 3, 720, 480, 30000.0 / 1001, 100, 1, 48000, 16, 9, "4:1:1"},
+                      ProfileCase{"FourChannels12Bit32k", Pal32k12bit(), 1, 720, 576, 25.0, 40, 2, 32000, 4, 3, "4:2:0"},
+                      ProfileCase{"Pal50Mbit", Dv50(), 2, 720, 576, 25.0, 80, 2, 48000, 4, 3, "4:2:2"},
+                      ProfileCase{"Hd1080i50", Hd1080(), 1, 1440, 1080, 25.0, 40, 0, 0, 4, 3, "4:2:2"},
+                      ProfileCase{"Hd720p60", Hd720Ntsc(), 2, 960, 720, 60000.0 / 1001, 33, 1, 44100, 4, 3, "4:2:2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DvParser, ReservedSoundCodesGiveNoAudio) {

@@ -91,6 +91,7 @@ struct Y4mCase {
     double frameRate;
     uint32_t bitDepth;
     uint32_t aspectX, aspectY;
+    const char* chroma;
 };
 
 void PrintTo(const Y4mCase& c, std::ostream* os) { *os << c.name; }
@@ -112,17 +113,18 @@ TEST_P(Y4mStreams, StreamLineAndFrameCount) {
     EXPECT_EQ(y4m.U32(KeyFrameCount), 5u);
     EXPECT_EQ(y4m.Duration(), static_cast<uint32_t>(5000 / c.frameRate));
     EXPECT_EQ(StreamFact(y4m, ZAN_KeyBitDepth), c.bitDepth);
+    EXPECT_EQ(y4m.Text(ZAN_ITEM_KEY(ZAN_KeyChromaSubsampling, 0)), c.chroma);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chromas, Y4mStreams,
-    ::testing::Values(Y4mCase{"Default420", "YUV4MPEG2 W64 H48 F25:1 Ip A1:1", 64 * 48 * 3 / 2, 64, 48, 25.0, 8, 4, 3},
-                      Y4mCase{"Odd420", "YUV4MPEG2 W5 H3 F25:1 C420mpeg2", 15 + 2 * 3 * 2, 5, 3, 25.0, 8, 0, 0},
+    ::testing::Values(Y4mCase{"Default420", "YUV4MPEG2 W64 H48 F25:1 Ip A1:1", 64 * 48 * 3 / 2, 64, 48, 25.0, 8, 4, 3, "4:2:0"},
+                      Y4mCase{"Odd420", "YUV4MPEG2 W5 H3 F25:1 C420mpeg2", 15 + 2 * 3 * 2, 5, 3, 25.0, 8, 0, 0, "4:2:0"},
                       Y4mCase{"Deep422", "YUV4MPEG2 W32 H24 F30000:1001 Ip A1:1 C422p10 XYSCSS=422P10", 32 * 24 * 2 * 2,
-                              32, 24, 30000.0 / 1001, 10, 4, 3},
-                      Y4mCase{"Mono", "YUV4MPEG2 W16 H16 F10:1 Cmono", 256, 16, 16, 10.0, 8, 0, 0},
-                      Y4mCase{"Alpha", "YUV4MPEG2 W16 H16 F10:1 A10:11 C444alpha", 1024, 16, 16, 10.0, 8, 10, 11},
-                      Y4mCase{"Sixteen411", "YUV4MPEG2 W16 H4 F50:1 C411", 64 + 2 * 16, 16, 4, 50.0, 8, 0, 0}),
+                              32, 24, 30000.0 / 1001, 10, 4, 3, "4:2:2"},
+                      Y4mCase{"Mono", "YUV4MPEG2 W16 H16 F10:1 Cmono", 256, 16, 16, 10.0, 8, 0, 0, "4:0:0"},
+                      Y4mCase{"Alpha", "YUV4MPEG2 W16 H16 F10:1 A10:11 C444alpha", 1024, 16, 16, 10.0, 8, 10, 11, "4:4:4"},
+                      Y4mCase{"Sixteen411", "YUV4MPEG2 W16 H4 F50:1 C411", 64 + 2 * 16, 16, 4, 50.0, 8, 0, 0, "4:1:1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadY4m {
@@ -179,6 +181,7 @@ TEST(ElementaryVideoParser, H264StreamFromItsSequenceParameterSet) {
     EXPECT_EQ(h264.Text(KeyProfileName), "H.264 High@L4.0");
     EXPECT_TRUE(h264.Blob(KeySps).has_value());
     EXPECT_EQ(StreamFact(h264, ZAN_KeyBitDepth), 10u);
+    EXPECT_EQ(h264.Text(ZAN_ITEM_KEY(ZAN_KeyChromaSubsampling, 0)), "4:2:0");
     EXPECT_EQ(StreamFact(h264, ZAN_KeyColorPrimaries), 9u);
     EXPECT_EQ(StreamFact(h264, ZAN_KeyColorTransfer), 16u);
     EXPECT_EQ(StreamFact(h264, ZAN_KeyColorMatrix), 9u);

@@ -62,6 +62,10 @@ TEST(MxfParser, Op1aWithPictureAndSound) {
     EXPECT_EQ(mxf.Bool(KeyHasVideo), 1u);
     EXPECT_EQ(mxf.Bool(KeyHasAudio), 1u);
     EXPECT_EQ(mxf.Text(KeyTitle), "Clip 7") << "the material package's name";
+    EXPECT_EQ(mxf.Text(KeyEncoder), "FFmpeg OP1a Muxer 59.27.100") << "the identification's company, product, version";
+    EXPECT_EQ(mxf.U32(ZAN_ITEM_KEY(ZAN_KeyBitDepth, 0)), 8u) << "the CDCI component depth";
+    EXPECT_EQ(mxf.Text(ZAN_ITEM_KEY(ZAN_KeyChromaSubsampling, 0)), "4:2:0") << "subsampled 2 by 2";
+    EXPECT_FALSE(mxf.Has(ZAN_ITEM_KEY(ZAN_KeyBitDepth, 1)));
 }
 
 struct PictureCase {

@@ -125,7 +125,7 @@ private:
 constexpr uint8_t kSequence = 0x0F, kSourceClip = 0x11, kTimecode = 0x14, kContentStorage = 0x18;
 constexpr uint8_t kCdci = 0x28, kRgba = 0x29, kPreface = 0x2F, kMaterialPackage = 0x36, kSourcePackage = 0x37;
 constexpr uint8_t kTrack = 0x3B, kGenericSound = 0x42, kMultiple = 0x44, kAes3 = 0x47, kWave = 0x48;
-constexpr uint8_t kMpeg2Descriptor = 0x51;
+constexpr uint8_t kMpeg2Descriptor = 0x51, kIdentification = 0x30;
 
 inline Label DataDefinition(uint8_t kind) {  // 1 picture, 2 sound; timecode 0x01 0x01
     return {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, kind, 0x00, 0x00, 0x00};
@@ -199,7 +199,13 @@ struct Op1a {
     // The header metadata: primer, then the sets.
     Bytes Metadata() const {
         std::vector<Bytes> sets;
-        sets.push_back(LocalSet(kPreface).Id(1).Ref(0x3B03, 2).Build());
+        sets.push_back(LocalSet(kPreface).Id(1).Ref(0x3B03, 2).Refs(0x3B06, {3}).Build());
+        sets.push_back(LocalSet(kIdentification)
+                           .Id(3)
+                           .Text(0x3C01, u"FFmpeg")
+                           .Text(0x3C02, u"OP1a Muxer")
+                           .Text(0x3C04, u"59.27.100")
+                           .Build());
         sets.push_back(LocalSet(kContentStorage).Id(2).Refs(0x1901, {10, 20}).Build());
         sets.push_back(LocalSet(kMaterialPackage)
                            .Id(10)

@@ -65,6 +65,19 @@ TEST(FactRecorderTest, StreamFactsGoUnderTheStreamsKeyAndStopAtTheLastItem) {
     EXPECT_FALSE(zantest::HasAttr(store, zan::KeyLanguage + ZAN_MAX_ITEMS));
 }
 
+TEST(FactRecorderTest, ChromaSubsamplingTakesOnlyItsFiveNames) {
+    zan::AttributeStore store;
+    FactRecorder facts(store);
+    facts.ChromaSubsampling(0, u"4:2:2");
+    facts.ChromaSubsampling(1, u"4:2:2:4");
+    facts.ChromaSubsampling(2, u"");
+    facts.ChromaSubsampling(ZAN_MAX_ITEMS, u"4:2:0");
+    EXPECT_EQ(zantest::AttrString(store, ZAN_ITEM_KEY(zan::KeyChromaSubsampling, 0)), u"4:2:2");
+    EXPECT_FALSE(zantest::HasAttr(store, ZAN_ITEM_KEY(zan::KeyChromaSubsampling, 1)));
+    EXPECT_FALSE(zantest::HasAttr(store, ZAN_ITEM_KEY(zan::KeyChromaSubsampling, 2)));
+    EXPECT_FALSE(zantest::HasAttr(store, zan::KeyChromaSubsampling + ZAN_MAX_ITEMS));
+}
+
 TEST(FactRecorderTest, ColourSetsWhatTheFileSpecifiesAndHdrForPqAndHlg) {
     struct Case {
         zan::ColourDescription colour;

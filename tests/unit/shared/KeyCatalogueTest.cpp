@@ -13,7 +13,8 @@ TEST(KeyCatalogueTest, KeysAreNamedByCatalogueFactAndItem) {
         {219, "key 219"},             {299, "key 299"},           {300, "KeySubtitleCount"},
         {316, "KeyOrientation"},      {317, "KeyOriginator"},       {320, "key 320"},           {1024, "KeyLanguage[0]"},
         {1279, "KeyLanguage[255]"},   {1280, "KeyRotation[0]"},   {4097, "KeySubtitleCodec[1]"},
-        {5375, "KeyChapterTitle[255]"}, {5376, "key 5376"},       {4294967295u, "key 4294967295"},
+        {5375, "KeyChapterTitle[255]"}, {5376, "KeyChromaSubsampling[0]"}, {5631, "KeyChromaSubsampling[255]"},
+        {5632, "key 5632"},       {4294967295u, "key 4294967295"},
     };
     for (const auto& [key, name] : cases) {
         char text[zan::kMaxKeyName];

@@ -98,6 +98,8 @@ TEST(WtvParser, RecordingWithVideoAudioTagsAndSeekIndex) {
     EXPECT_EQ(wtv.Text(KeyArtist), "Channel Five");
     EXPECT_EQ(wtv.Text(KeyGenre), "News");
     EXPECT_EQ(wtv.Text(KeyDescription), "Headlines");
+    EXPECT_EQ(wtv.Text(KeyComment), "Headlines");
+    EXPECT_EQ(wtv.Text(KeyEncoder), "Lavf59.27.100");
 }
 
 // What a television recorder writes: big sectors, a two-level table for
@@ -118,6 +120,11 @@ TEST(WtvParser, RecorderLayoutWithProtectedMediaTypes) {
                                                             wtv::kFormatWaveFormatEx,
                                                             WaveFormatEx(0x2000, 6, 48000, 48000, 1792, 0)))
                                .Append(Chunk(wtv::kLanguageEvent, 2, Bytes().Zeros(12).Text("eng").U8(0)))
+                               .Append(Description(3, wtv::kMediaTypeMpeg2Pes, wtv::kSubtypeDvbSubtitle,
+                                                   FourccSubtype(0), Bytes()))
+                               .Append(Chunk(wtv::kLanguageEvent, 3, Bytes().Zeros(12).Text("deu").U8(0)))
+                               .Append(Description(4, wtv::kMediaTypeCaption, wtv::kSubtypeTeletext,
+                                                   FourccSubtype(0), Bytes()))
                                .Append(DataChunk(1, 3000));
     const Bytes metadata = Bytes()
                                .Append(MetadataEntry(2, u"WM/Picture", Bytes().Fill(5000, 0xFF)))
@@ -125,6 +132,7 @@ TEST(WtvParser, RecorderLayoutWithProtectedMediaTypes) {
                                .Append(TextEntry(u"WM/SubTitle", u"Whales"))
                                .Append(TextEntry(u"WM/SubTitleDescription", u"Songs of the deep."))
                                .Append(TextEntry(u"WM/ParentalRating", u"TV-G"))
+                               .Append(TextEntry(u"WM/MediaOriginalBroadcastDateTime", u"2010-05-12T00:00:00Z"))
                                .Append(MetadataEntry(4, u"Duration", Bytes().LE64(36000000000ull)));
     Container c;
     c.File(u"timeline", timeline, {2, false});
@@ -147,6 +155,14 @@ TEST(WtvParser, RecorderLayoutWithProtectedMediaTypes) {
     EXPECT_EQ(wtv.Text(KeyTitle), "Nature Hour");
     EXPECT_EQ(wtv.Text(KeyDescription), "Songs of the deep.");
     EXPECT_EQ(wtv.Text(KeyRating), "TV-G");
+    EXPECT_EQ(wtv.Text(KeyDate), "2010-05-12T00:00:00Z");
+    EXPECT_EQ(wtv.Text(KeyYear), "2010");
+    EXPECT_EQ(wtv.Text(ZAN_ITEM_KEY(ZAN_KeyLanguage, 1)), "eng") << "the audio stream's language chunk";
+    EXPECT_FALSE(wtv.Has(ZAN_ITEM_KEY(ZAN_KeyLanguage, 0)));
+    EXPECT_EQ(wtv.U32(KeySubtitleCount), 2u) << "subtitle streams have no stream record";
+    EXPECT_EQ(wtv.Text(ZAN_ITEM_KEY(ZAN_KeySubtitleCodec, 0)), "dvb_subtitle");
+    EXPECT_EQ(wtv.Text(ZAN_ITEM_KEY(ZAN_KeySubtitleLanguage, 0)), "deu");
+    EXPECT_EQ(wtv.Text(ZAN_ITEM_KEY(ZAN_KeySubtitleCodec, 1)), "dvb_teletext");
 }
 
 struct CodecCase {
