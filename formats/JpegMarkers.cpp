@@ -1,5 +1,7 @@
 #include "formats/JpegMarkers.h"
 
+#include <algorithm>
+
 namespace zan {
 namespace {
 
@@ -24,16 +26,45 @@ JpegMarkerWalk::JpegMarkerWalk(ByteView file) : file_(file) {
     file_.Seek(file_.Begin() + 2);
 }
 
+// Moves to the next FF that is not followed by 00 (a stuffed byte): the
+// start of a marker or of its fill bytes. Reads ahead in small blocks
+// through a copy of the view; false at the end of the data or when the
+// junk budget is spent.
+bool JpegMarkerWalk::SkipToMarker() {
+    for (;;) {
+        const uint64_t room = kMaxJunkBytes - junk_;
+        if (room == 0) return false;
+        const uint64_t at = file_.Position();
+        uint8_t block[256];
+        ByteView ahead = file_;
+        const size_t n = ahead.ReadSome(block, static_cast<size_t>(std::min<uint64_t>(sizeof block, room + 1)));
+        if (n < 2) return false;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (block[i] == 0xFF && block[i + 1] != 0x00) {
+                junk_ += i;
+                file_.Seek(at + i);
+                return true;
+            }
+        }
+        // The last byte may be the FF of a marker: the next block starts there.
+        junk_ += n - 1;
+        file_.Seek(at + n - 1);
+    }
+}
+
 bool JpegMarkerWalk::Next(JpegSegment* segment) {
     while (!ended_) {
         if (++count_ > kMaxSegments) break;
+        if (!SkipToMarker()) break;
         const uint64_t start = file_.Position();
         if (file_.U8() != 0xFF || file_.RanOut()) break;
         uint8_t marker = file_.U8();
         for (uint32_t fill = 0; marker == 0xFF && fill < kMaxFillBytes && !file_.RanOut(); ++fill) {
             marker = file_.U8();
         }
-        if (file_.RanOut() || marker == 0xFF || marker == 0x00) break;
+        if (file_.RanOut() || marker == 0xFF) break;
+        // Fill bytes that end in a stuffed 00 were junk too.
+        if (marker == 0x00) continue;
         if (marker == kJpegEoi) {
             reachedScan_ = true;
             break;

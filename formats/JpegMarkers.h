@@ -4,10 +4,14 @@
 // After SOI (FF D8) a JPEG file is a run of segments: FF, a marker byte,
 // a big-endian 16-bit length that counts itself but not the marker, and
 // length - 2 bytes of payload. Any number of FF fill bytes may precede a
-// marker. The walk ends at the start of scan (FF DA: entropy-coded data
-// follows, no further header), at the end of image (FF D9), at a byte that
-// is not FF where a marker must be, at a length below 2, and at the end of
-// the data, so it never spins on reads past the end.
+// marker. Some writers leave junk between segments (a stray byte after a
+// segment whose length is one short, a stuffed FF 00, padding before the
+// next marker); decoders skip forward to the next FF that starts a marker,
+// and so does the walk, over at most kMaxJunkBytes in all. The walk ends at
+// the start of scan (FF DA: entropy-coded data follows, no further header),
+// at the end of image (FF D9), when no marker follows within that budget,
+// at a length below 2, and at the end of the data, so it never spins on
+// reads past the end.
 #pragma once
 
 #include <cstdint>
@@ -58,13 +62,21 @@ public:
 
     // True when the walk ended at SOS or EOI rather than at damaged data.
     bool ReachedScan() const { return reachedScan_; }
+    // Bytes passed over between segments so far.
+    uint64_t JunkBytes() const { return junk_; }
+
+    // Junk skipped in one walk, all gaps together.
+    static constexpr uint64_t kMaxJunkBytes = 64 * 1024;
 
 private:
+    bool SkipToMarker();
+
     ByteView file_;
     bool ended_ = false;
     bool reachedScan_ = false;
     // Segments walked; a file of nothing but tiny segments ends at the cap.
     uint32_t count_ = 0;
+    uint64_t junk_ = 0;
 };
 
 // Width and height of a frame header payload (SOFn): precision u8, height

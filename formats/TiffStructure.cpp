@@ -33,6 +33,16 @@ bool TiffStructure::ReadHeader() {
     return !v.RanOut();
 }
 
+bool TiffStructure::ReadLooseHeader() {
+    ByteView v = tiff_;
+    v.Seek(v.Begin());
+    little_ = v.U8() == 'I';
+    big_ = false;
+    v.Skip(3);
+    firstIfd_ = U32(v);
+    return !v.RanOut();
+}
+
 uint32_t TiffStructure::TypeSize(uint16_t type) {
     switch (type) {
         case 1: case 2: case 6: case 7: return 1;
@@ -93,6 +103,12 @@ bool TiffStructure::ValuePosition(const TiffEntry& entry, uint64_t* position) {
     if (v.RanOut() || offset >= tiff_.Size()) return false;
     *position = tiff_.Begin() + offset;
     return true;
+}
+
+uint64_t TiffStructure::RawField(const TiffEntry& entry) {
+    ByteView v(tiff_.Source(), entry.fieldPosition, tiff_.End());
+    const uint64_t value = Offset(v);
+    return v.RanOut() ? 0 : value;
 }
 
 bool TiffStructure::FirstUnsigned(const TiffEntry& entry, uint64_t* value) {

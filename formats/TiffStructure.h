@@ -35,6 +35,10 @@ public:
 
     // Reads the header; false when it is none of the three forms.
     bool ReadHeader();
+    // The loose reading of a classic header: little-endian when the first
+    // byte is "I", big-endian otherwise, the 42 not checked, then the
+    // 32-bit offset of IFD0. False only when the header is cut short.
+    bool ReadLooseHeader();
     bool LittleEndian() const { return little_; }
     bool IsBigTiff() const { return big_; }
     // Offset of IFD0 (0: none).
@@ -54,6 +58,9 @@ public:
     // Absolute position of the value's bytes (the field itself or the
     // offset it holds); false when the value lies outside the data.
     bool ValuePosition(const TiffEntry& entry, uint64_t* position);
+    // The value field itself as an unsigned number in the file's byte
+    // order, whatever the entry's type (4 bytes, 8 in BigTIFF).
+    uint64_t RawField(const TiffEntry& entry);
 
     // Entries per IFD beyond which the rest is ignored.
     static constexpr uint32_t kMaxEntries = 1024;

@@ -29,19 +29,20 @@ bool IsStereoText(const std::vector<uint8_t>& bytes) {
 
 enum class ExifOutcome { NotExif, NoTag, Stereo };
 
-ExifOutcome ScanExifBlock(ByteView payload) {
+// payload is the APP1 segment's; the TIFF structure it starts runs on to
+// the end of the file.
+ExifOutcome ScanExifBlock(ByteView payload, uint64_t fileEnd) {
     uint8_t id[6];
     // "Exif" and two NULs; the sixth byte is not compared.
     if (!payload.Read(id, sizeof id) || std::memcmp(id, "Exif\0", 5) != 0) return ExifOutcome::NotExif;
-    TiffStructure tiff(payload.Rest());
-    if (!tiff.ReadHeader() || tiff.IsBigTiff() || tiff.FirstIfd() == 0) return ExifOutcome::NoTag;
+    TiffStructure tiff(ByteView(payload.Source(), payload.Position(), fileEnd));
+    if (!tiff.ReadLooseHeader() || tiff.FirstIfd() == 0) return ExifOutcome::NoTag;
     std::vector<TiffEntry> ifd0, exif;
     uint64_t next = 0;
     if (!tiff.ReadIfd(tiff.FirstIfd(), &ifd0, &next)) return ExifOutcome::NoTag;
     const TiffEntry* pointer = tiff.Find(ifd0, kExifIfdPointer);
-    uint64_t exifOffset = 0;
-    if (pointer == nullptr || !tiff.FirstUnsigned(*pointer, &exifOffset)) return ExifOutcome::NoTag;
-    if (!tiff.ReadIfd(exifOffset, &exif, &next)) return ExifOutcome::NoTag;
+    // The pointer's value field is taken as the offset whatever its type.
+    if (pointer == nullptr || !tiff.ReadIfd(tiff.RawField(*pointer), &exif, &next)) return ExifOutcome::NoTag;
     for (const TiffEntry& e : exif) {
         if (e.tag == kStereoTag && IsStereoText(tiff.ValueBytes(e, kMaxTagText))) return ExifOutcome::Stereo;
     }
@@ -55,7 +56,7 @@ bool HasExifStereoTag(ByteView file) {
     JpegSegment segment;
     while (walk.Next(&segment)) {
         if (segment.marker != kJpegApp1) continue;
-        switch (ScanExifBlock(walk.Payload(segment))) {
+        switch (ScanExifBlock(walk.Payload(segment), file.End())) {
             case ExifOutcome::Stereo: return true;
             case ExifOutcome::NotExif: return false;
             case ExifOutcome::NoTag: break;

@@ -1,5 +1,7 @@
 #include "parsers/picture/ImageParser.h"
 
+#include <optional>
+
 #include "io/ByteView.h"
 #include "parsers/picture/ExifStereoTag.h"
 #include "platform/FileName.h"
@@ -19,11 +21,11 @@ constexpr uint32_t kLayoutExifCamera = 16;
 
 bool Succeeded(uint32_t status) { return static_cast<int32_t>(status) >= 0; }
 
-// A u16 item of the clip; 0 when it has none.
-uint16_t ClipU16(ImportClip* clip, uint32_t key) {
+// A u16 item of the clip; none when it has none.
+std::optional<uint16_t> ClipU16(ImportClip* clip, uint32_t key) {
     uint32_t type = 0, size = 0;
     void* data = nullptr;
-    if (!Succeeded(clip->GetItem(key, &type, &data, &size)) || data == nullptr) return 0;
+    if (!Succeeded(clip->GetItem(key, &type, &data, &size)) || data == nullptr) return std::nullopt;
     return *static_cast<const uint16_t*>(data);
 }
 
@@ -82,8 +84,13 @@ void ImageParser::TakeClip(ImportClip* clip) {
     SetU16(KeyHeight, static_cast<uint16_t>(height));
     if (mediaType != MediaStereoImage) return;
     ClipU16(clip, ZAN_CLIP_VIEW_COUNT);
-    const uint16_t w = ClipU16(clip, ZAN_CLIP_VIEW_WIDTH);
-    const uint16_t h = ClipU16(clip, ZAN_CLIP_VIEW_HEIGHT);
+    // Only the stereo component's clip knows the views; when the picture
+    // component read the file instead, no layout is claimed.
+    const std::optional<uint16_t> viewWidth = ClipU16(clip, ZAN_CLIP_VIEW_WIDTH);
+    const std::optional<uint16_t> viewHeight = ClipU16(clip, ZAN_CLIP_VIEW_HEIGHT);
+    if (!viewWidth || !viewHeight) return;
+    const uint16_t w = *viewWidth;
+    const uint16_t h = *viewHeight;
     SetU16(KeyViewWidth, w);
     SetU16(KeyViewHeight, h);
     uint32_t layout = kLayoutMultiView;

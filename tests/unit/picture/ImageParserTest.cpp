@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "common/Harness.h"
 #include "core/Detector.h"
@@ -156,6 +157,26 @@ TEST(ImageParser, UnreadableFileFails) {
     EXPECT_LT(static_cast<int32_t>(l.result), 0);
     EXPECT_EQ(l.U32(KeyMediaType), 0u);
     EXPECT_FALSE(l.U16(KeyWidth));
+}
+
+// Without the stereo component the picture component reads a JPS or MPO
+// file as the JPEG it is: the name's stereo code stays, but no layout or
+// view size is claimed that no component found.
+TEST(ImageParser, StereoNameWithoutTheStereoComponentClaimsNoLayout) {
+    for (const auto& [name, bytes, width] : {std::tuple{"a.jps", Jps(), 64u}, std::tuple{"a.mpo", BuiltMpo(), 32u}}) {
+        LibraryFolder folder("Jps3D=1\r\nMpo3D=1");
+        for (const auto& entry : fs::directory_iterator(folder / "AddOn_Ingest")) {
+            if (entry.path().stem() == "StereoIngest") fs::remove(entry.path());
+        }
+        const Loaded l = LoadPicture(folder.Put(name, bytes));
+        ASSERT_EQ(l.result, ZAN_OK) << name;
+        EXPECT_EQ(l.U32(KeyMediaType), 1792u) << name;
+        EXPECT_EQ(RecordWidth(l), width) << name;
+        EXPECT_EQ(RecordHeight(l), 48u) << name;
+        EXPECT_FALSE(l.Has(KeyStereoLayout)) << name;
+        EXPECT_FALSE(l.Has(KeyViewWidth)) << name;
+        EXPECT_FALSE(l.Has(KeyViewHeight)) << name;
+    }
 }
 
 // A stereo name whose stereo plug-in fails does not fall back to PicIngest:

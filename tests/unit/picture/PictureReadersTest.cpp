@@ -492,6 +492,9 @@ TEST(Mpo, NotReadWithoutAUsableIndex) {
 
 // ---- the Exif stereo scan ---------------------------------------------------
 
+const Bytes kZor = Bytes().Text("QEXZORP3DSS").U8(0);
+const Bytes kAmb = Bytes().Text("QEXAMBP3DSS").U8(0);
+
 Bytes ExifApp1(bool little, const Bytes& text, uint16_t tag = 0xF000) {
     zantest::TiffBuilder exif(little);
     // IFD0 holds the Exif pointer only; the Exif IFD follows it at 26.
@@ -507,6 +510,31 @@ Bytes ExifApp1(bool little, const Bytes& text, uint16_t tag = 0xF000) {
     u32(0);
     tiff.Append(text);
     return zantest::JpegSegment(0xE1, Bytes().Text("Exif").U8(0).U8(0).Append(tiff));
+}
+
+// The APP1 block with its TIFF header's first four bytes replaced.
+Bytes WithMagic(Bytes app1, char first, char second, uint8_t magic) {
+    // FF E1, length, "Exif\0\0": the header starts at 10.
+    app1[10] = static_cast<uint8_t>(first);
+    app1[11] = static_cast<uint8_t>(second);
+    const bool little = first == 'I';
+    app1[12] = little ? magic : 0;
+    app1[13] = little ? 0 : magic;
+    return app1;
+}
+
+// An Exif block whose stereo text, at an offset past the segment's end,
+// is the payload of a comment segment that follows.
+Bytes TextAfterTheSegment() {
+    // The TIFF header sits at 12 (SOI 2, marker and length 4, "Exif\0\0"
+    // 6); IFD0 (8..25) points at the Exif IFD at 26 (26..43), which ends
+    // the segment. The comment's marker and length take 4 bytes, so its
+    // payload, the text, starts 48 bytes into the structure.
+    Bytes tiff = zantest::TiffBuilder(true).Long(0x8769, 26).Build();
+    tiff.LE16(1).LE16(0xF000).LE16(2).LE32(12).LE32(48).LE32(0);
+    Bytes segments = zantest::JpegSegment(0xE1, Bytes().Text("Exif").U8(0).U8(0).Append(tiff));
+    segments.Append(zantest::JpegSegment(0xFE, kZor));
+    return zantest::JpegFile(segments, 8, 8);
 }
 
 bool ScanBytes(const std::vector<uint8_t>& b) {
@@ -525,9 +553,6 @@ void PrintTo(const ExifCase& c, std::ostream* os) { *os << c.name; }
 class ExifScan : public ::testing::TestWithParam<ExifCase> {};
 
 TEST_P(ExifScan, FindsTheStereoTag) { EXPECT_EQ(ScanBytes(GetParam().file), GetParam().stereo); }
-
-const Bytes kZor = Bytes().Text("QEXZORP3DSS").U8(0);
-const Bytes kAmb = Bytes().Text("QEXAMBP3DSS").U8(0);
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, ExifScan,
@@ -551,7 +576,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExifCase{"no scan, no tag", Bytes{0xFF, 0xD8}.Append(zantest::JfifSegment()), false},
         ExifCase{"garbage after a segment", Bytes{0xFF, 0xD8}.Append(zantest::JfifSegment()).Text("garbage"), false},
         ExifCase{"length below two", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xE0}, false},
-        ExifCase{"IFD offset past the block", zantest::JpegFile(zantest::JpegSegment(0xE1, Bytes().Text("Exif").U8(0).U8(0).Text("II").LE16(42).LE32(5000)), 8, 8), false}));
+        ExifCase{"IFD offset past the file", zantest::JpegFile(zantest::JpegSegment(0xE1, Bytes().Text("Exif").U8(0).U8(0).Text("II").LE16(42).LE32(5000)), 8, 8), false},
+        // The header is read loosely: "I" first means little-endian, any
+        // other byte big-endian, and the 42 is not checked.
+        ExifCase{"not 42", zantest::JpegFile(WithMagic(ExifApp1(true, kZor), 'I', 'I', 43), 8, 8), true},
+        ExifCase{"I and another byte", zantest::JpegFile(WithMagic(ExifApp1(true, kZor), 'I', 'x', 42), 8, 8), true},
+        ExifCase{"neither I nor M", zantest::JpegFile(WithMagic(ExifApp1(false, kZor), 'x', 'x', 42), 8, 8), true},
+        ExifCase{"M on a little-endian structure", zantest::JpegFile(WithMagic(ExifApp1(true, kZor), 'M', 'M', 42), 8, 8), false},
+        // The text lies past the APP1 segment, in the next segment.
+        ExifCase{"text after the segment", TextAfterTheSegment(), true}));
 
 TEST(ExifScan, RealFilesFromExiftool) {
     EXPECT_TRUE(ScanBytes(zantest::ReadFile(kMedia / "stereo_exif_tag_ii.jpg")));
