@@ -6,7 +6,10 @@ namespace zan {
 
 TiffStructure::TiffStructure(ByteView tiff) : tiff_(tiff) {}
 
-bool TiffStructure::ReadHeader() {
+bool TiffStructure::ReadHeader() { return ReadHeaderWith(false); }
+bool TiffStructure::ReadCameraHeader() { return ReadHeaderWith(true); }
+
+bool TiffStructure::ReadHeaderWith(bool cameraVariants) {
     ByteView v = tiff_;
     v.Seek(v.Begin());
     const uint16_t order = v.BE16();
@@ -18,7 +21,8 @@ bool TiffStructure::ReadHeader() {
         return false;
     }
     const uint16_t magic = U16(v);
-    if (magic == 42) {
+    const bool cameraMagic = magic == 0x4F52 || magic == 0x5352 || magic == 0x0055;
+    if (magic == 42 || (cameraVariants && cameraMagic)) {
         big_ = false;
         firstIfd_ = U32(v);
     } else if (magic == 43) {
@@ -127,6 +131,20 @@ bool TiffStructure::FirstUnsigned(const TiffEntry& entry, uint64_t* value) {
         default: return false;
     }
     return !v.RanOut();
+}
+
+bool TiffStructure::Rationals(const TiffEntry& entry, double* values, size_t n) {
+    if (entry.type != kRational || entry.count < n) return false;
+    uint64_t position = 0;
+    if (!ValuePosition(entry, &position)) return false;
+    ByteView v(tiff_.Source(), position, tiff_.End());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t numerator = U32(v);
+        const uint32_t denominator = U32(v);
+        if (v.RanOut() || denominator == 0) return false;
+        values[i] = static_cast<double>(numerator) / denominator;
+    }
+    return true;
 }
 
 std::vector<uint8_t> TiffStructure::ValueBytes(const TiffEntry& entry, size_t maxBytes) {

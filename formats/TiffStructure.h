@@ -28,13 +28,18 @@ struct TiffEntry {
 class TiffStructure {
 public:
     // Types of entry values used here.
-    static constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kUndefined = 7, kLong8 = 16;
+    static constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7,
+                              kLong8 = 16;
 
     // tiff starts at the header.
     explicit TiffStructure(ByteView tiff);
 
     // Reads the header; false when it is none of the three forms.
     bool ReadHeader();
+    // The same, also accepting the classic header with the numbers some
+    // camera raw formats put in place of 42: "RO" and "RS" (Olympus ORF),
+    // 0x55 (Panasonic RW2).
+    bool ReadCameraHeader();
     // The loose reading of a classic header: little-endian when the first
     // byte is "I", big-endian otherwise, the 42 not checked, then the
     // 32-bit offset of IFD0. False only when the header is cut short.
@@ -52,6 +57,10 @@ public:
     // The first value of a BYTE, SHORT, LONG or LONG8 entry; false for
     // other types, a count of 0 or a value outside the data.
     bool FirstUnsigned(const TiffEntry& entry, uint64_t* value);
+    // The first n values of a RATIONAL entry (two 32-bit unsigned numbers
+    // each, numerator first); false for another type, a count below n, a
+    // denominator of 0 or values outside the data.
+    bool Rationals(const TiffEntry& entry, double* values, size_t n);
     // The value's bytes, at most maxBytes of them (inline or at its offset;
     // fewer when the data ends sooner).
     std::vector<uint8_t> ValueBytes(const TiffEntry& entry, size_t maxBytes);
@@ -69,6 +78,7 @@ public:
     const TiffEntry* Find(const std::vector<TiffEntry>& entries, uint16_t tag) const;
 
 private:
+    bool ReadHeaderWith(bool cameraVariants);
     uint16_t U16(ByteView& v) const { return little_ ? v.LE16() : v.BE16(); }
     uint32_t U32(ByteView& v) const { return little_ ? v.LE32() : v.BE32(); }
     uint64_t U64(ByteView& v) const { return little_ ? v.LE64() : v.BE64(); }

@@ -281,6 +281,10 @@ enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
  * From broadcast WAV files: KeyOriginator is the bext originator,
  * KeyTimeReference the bext time reference (samples since midnight),
  * KeyHasIxml is set when the file holds an iXML chunk.
+ * From pictures: KeyImageCount is the number of pictures the file holds
+ * (the images of a HEIF file, the entries of an icon), KeyHasAlpha is set
+ * when the picture has an alpha channel, KeyAnimated when it is an
+ * animation (its frames in KeyFrameCount, key 6).
  */
 #define ZAN_FILE_FACT_KEYS(X)                \
     X(KeySubtitleCount, 300, ZAN_ATTR_U32)   \
@@ -302,7 +306,10 @@ enum ZanAttrKey { ZAN_ATTRIBUTE_KEYS(ZAN_DECLARE_KEY) };
     X(KeyOrientation, 316, ZAN_ATTR_U32)     \
     X(KeyOriginator, 317, ZAN_ATTR_STRING)   \
     X(KeyTimeReference, 318, ZAN_ATTR_U64)   \
-    X(KeyHasIxml, 319, ZAN_ATTR_BOOL)
+    X(KeyHasIxml, 319, ZAN_ATTR_BOOL)        \
+    X(KeyImageCount, 320, ZAN_ATTR_U32)      \
+    X(KeyHasAlpha, 321, ZAN_ATTR_BOOL)       \
+    X(KeyAnimated, 322, ZAN_ATTR_BOOL)
 
 /*
  * Facts of one stream, subtitle track or chapter: every fact owns a block

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/FactRecorder.h"
 #include "io/ByteView.h"
 #include "parsers/picture/ExifStereoTag.h"
 #include "platform/FileName.h"
@@ -27,6 +28,36 @@ std::optional<uint16_t> ClipU16(ImportClip* clip, uint32_t key) {
     void* data = nullptr;
     if (!Succeeded(clip->GetItem(key, &type, &data, &size)) || data == nullptr) return std::nullopt;
     return *static_cast<const uint16_t*>(data);
+}
+
+// An item of the clip of the given type; null when it has none.
+const void* ClipItem(ImportClip* clip, uint32_t key, uint32_t wantedType, uint32_t* size) {
+    uint32_t type = 0;
+    void* data = nullptr;
+    if (!Succeeded(clip->GetItem(key, &type, &data, size)) || data == nullptr || type != wantedType) return nullptr;
+    return data;
+}
+
+std::optional<uint32_t> ClipU32(ImportClip* clip, uint32_t key) {
+    uint32_t size = 0;
+    const void* data = ClipItem(clip, key, ZAN_ATTR_U32, &size);
+    if (data == nullptr || size < sizeof(uint32_t)) return std::nullopt;
+    return *static_cast<const uint32_t*>(data);
+}
+
+std::optional<double> ClipDouble(ImportClip* clip, uint32_t key) {
+    uint32_t size = 0;
+    const void* data = ClipItem(clip, key, ZAN_ATTR_DOUBLE, &size);
+    if (data == nullptr || size < sizeof(double)) return std::nullopt;
+    return *static_cast<const double*>(data);
+}
+
+// A text item: size counts its UTF-16 bytes.
+std::u16string ClipText(ImportClip* clip, uint32_t key) {
+    uint32_t size = 0;
+    const void* data = ClipItem(clip, key, ZAN_ATTR_STRING, &size);
+    if (data == nullptr) return {};
+    return std::u16string(static_cast<const char16_t*>(data), size / sizeof(char16_t));
 }
 
 }  // namespace
@@ -82,6 +113,7 @@ void ImageParser::TakeClip(ImportClip* clip) {
     SetU32(KeyMediaType, mediaType);
     SetU16(KeyWidth, static_cast<uint16_t>(width));
     SetU16(KeyHeight, static_cast<uint16_t>(height));
+    TakePictureFacts(clip);
     if (mediaType != MediaStereoImage) return;
     ClipU16(clip, ZAN_CLIP_VIEW_COUNT);
     // Only the stereo component's clip knows the views; when the picture
@@ -100,6 +132,32 @@ void ImageParser::TakeClip(ImportClip* clip) {
         layout = kLayoutOverUnder;
     }
     SetU32(KeyStereoLayout, layout);
+}
+
+// What the clip found beyond the size: the turn to stand upright (and the
+// size the picture then shows at), the Exif facts, image and frame counts.
+void ImageParser::TakePictureFacts(ImportClip* clip) {
+    FactRecorder facts(attributes);
+    if (const auto rotation = ClipU32(clip, ZAN_CLIP_ROTATION)) {
+        // A mirrored picture is no turn alone: its rotation is not given.
+        if (ClipU32(clip, ZAN_CLIP_MIRRORED).value_or(0) == 0) facts.Rotation(0, *rotation);
+        const bool quarter = *rotation % 180 == 90;
+        facts.DisplaySize(0, quarter ? height : width, quarter ? width : height);
+    }
+    if (const auto orientation = ClipU32(clip, ZAN_CLIP_ORIENTATION)) facts.Orientation(*orientation);
+    if (const auto images = ClipU32(clip, ZAN_CLIP_IMAGE_COUNT)) SetU32(KeyImageCount, *images);
+    if (const auto frames = ClipU32(clip, ZAN_CLIP_FRAME_COUNT)) SetU32(KeyFrameCount, *frames);
+    const uint32_t flags = ClipU32(clip, ZAN_CLIP_FLAGS).value_or(0);
+    if (flags & ZAN_CLIP_FLAG_ALPHA) SetBool(KeyHasAlpha, 1);
+    if (flags & ZAN_CLIP_FLAG_ANIMATED) SetBool(KeyAnimated, 1);
+    facts.Text(KeyMake, ClipText(clip, ZAN_CLIP_MAKE));
+    facts.Text(KeyModel, ClipText(clip, ZAN_CLIP_MODEL));
+    const std::u16string date = ClipText(clip, ZAN_CLIP_DATE_ORIGINAL);
+    if (!date.empty()) facts.DateOriginal(Utf16ToUtf8(date), Utf16ToUtf8(ClipText(clip, ZAN_CLIP_OFFSET_ORIGINAL)));
+    const auto latitude = ClipDouble(clip, ZAN_CLIP_LATITUDE);
+    const auto longitude = ClipDouble(clip, ZAN_CLIP_LONGITUDE);
+    const auto altitude = ClipDouble(clip, ZAN_CLIP_ALTITUDE);
+    if (latitude && longitude) facts.Location(*latitude, *longitude, altitude ? &*altitude : nullptr);
 }
 
 // Some stereo cameras mark their JPEG pictures in the Exif data only.

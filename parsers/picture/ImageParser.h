@@ -33,6 +33,7 @@ private:
     void DecideStereo();
     void ChoosePlugin();
     void TakeClip(ImportClip* clip);
+    void TakePictureFacts(ImportClip* clip);
     void ScanExif();
 
     MediaTypeCode mediaType = MediaImage;

@@ -10,6 +10,24 @@
  *   400  u16  width of one view of a stereo picture
  *   401  u16  height of one view
  *   402  u16  number of views (2 for JPS, the picture count for MPO)
+ * and beyond those, what a picture's header says besides its size:
+ *   403  u32  degrees clockwise the picture turns to stand upright (0, 90,
+ *             180, 270), from the file's own transform or its Exif
+ *             orientation; absent when the file says nothing
+ *   404  u32  1 when the picture is mirrored besides (left and right
+ *             swapped after the turn)
+ *   405  u32  the Exif orientation, 1 to 8, as stored
+ *   406  u32  number of pictures the file holds (the images of a HEIF
+ *             file, the entries of an icon)
+ *   407  u32  frames of an animation
+ *   408  u32  flags: 1 the picture has an alpha channel, 2 it is animated
+ *   410  text camera maker       (UTF-16, NUL-terminated; size in bytes
+ *   411  text camera model        without the NUL)
+ *   412  text Exif DateTimeOriginal as stored, "YYYY:MM:DD HH:MM:SS"
+ *   413  text Exif OffsetTimeOriginal as stored, "+02:00"
+ *   414  double latitude, degrees north (south negative)
+ *   415  double longitude, degrees east (west negative)
+ *   416  double altitude, metres above sea level
  */
 #ifndef ZAN_IMPORT_CLIP_H
 #define ZAN_IMPORT_CLIP_H
@@ -25,6 +43,22 @@ static const ZanGuid ZAN_IID_ImportClip = {
 #define ZAN_CLIP_VIEW_WIDTH 400u
 #define ZAN_CLIP_VIEW_HEIGHT 401u
 #define ZAN_CLIP_VIEW_COUNT 402u
+#define ZAN_CLIP_ROTATION 403u
+#define ZAN_CLIP_MIRRORED 404u
+#define ZAN_CLIP_ORIENTATION 405u
+#define ZAN_CLIP_IMAGE_COUNT 406u
+#define ZAN_CLIP_FRAME_COUNT 407u
+#define ZAN_CLIP_FLAGS 408u
+#define ZAN_CLIP_MAKE 410u
+#define ZAN_CLIP_MODEL 411u
+#define ZAN_CLIP_DATE_ORIGINAL 412u
+#define ZAN_CLIP_OFFSET_ORIGINAL 413u
+#define ZAN_CLIP_LATITUDE 414u
+#define ZAN_CLIP_LONGITUDE 415u
+#define ZAN_CLIP_ALTITUDE 416u
+
+#define ZAN_CLIP_FLAG_ALPHA 1u
+#define ZAN_CLIP_FLAG_ANIMATED 2u
 
 #ifdef __cplusplus
 struct ImportClip {

@@ -9,6 +9,7 @@
 #include "io/FileSource.h"
 #include "io/Guid.h"
 #include "io/SourceHandle.h"
+#include "platform/Text.h"
 
 namespace zan::ingest {
 namespace {
@@ -18,9 +19,76 @@ constexpr uint32_t kNotImplemented = 0x80004001u;
 
 bool SameGuid(const ZanGuid& a, const ZanGuid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Exif text is ASCII by the standard; cameras and tools also write UTF-8,
+// and older ones Latin-1.
+std::u16string ExifText(const std::string& text) {
+    bool valid = true;
+    std::u16string wide = Utf8ToUtf16(text, &valid);
+    return valid ? wide : Latin1ToUtf16(text);
+}
+
 }  // namespace
 
-IngestClip::IngestClip(const PictureFacts& facts, std::map<uint32_t, uint16_t> items) : durationMs_(facts.durationMs), items_(std::move(items)) {
+// Orientation 1 stands upright; 3, 6 and 8 turn by 180, 90 and 270
+// degrees clockwise; 2 and 4 mirror (4 is 2 turned by 180); 5 and 7 are
+// the transposed pictures: mirrored and turned by 270 and 90.
+bool TransformOfOrientation(uint32_t orientation, uint32_t* rotation, bool* mirrored) {
+    static constexpr uint32_t kRotation[9] = {0, 0, 0, 180, 180, 270, 90, 90, 270};
+    if (orientation < 1 || orientation > 8) return false;
+    *rotation = kRotation[orientation];
+    *mirrored = orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
+    return true;
+}
+
+void ClipItems::Set(uint32_t key, uint32_t type, const void* data, size_t size) {
+    Item item;
+    item.type = type;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    item.bytes.assign(bytes, bytes + size);
+    items_[key] = std::move(item);
+}
+
+void ClipItems::SetU16(uint32_t key, uint16_t value) { Set(key, ZAN_ATTR_U16, &value, sizeof value); }
+void ClipItems::SetU32(uint32_t key, uint32_t value) { Set(key, ZAN_ATTR_U32, &value, sizeof value); }
+void ClipItems::SetDouble(uint32_t key, double value) { Set(key, ZAN_ATTR_DOUBLE, &value, sizeof value); }
+
+void ClipItems::SetText(uint32_t key, std::u16string_view text) {
+    if (text.empty()) return;
+    std::u16string stored(text);
+    stored.push_back(u'\0');
+    Set(key, ZAN_ATTR_STRING, stored.data(), stored.size() * sizeof(char16_t));
+}
+
+void ClipItems::SetPictureFacts(const PictureFacts& facts) {
+    uint32_t rotation = facts.rotation;
+    bool mirrored = facts.mirrored;
+    const bool turned = facts.transformKnown || TransformOfOrientation(facts.exif.orientation, &rotation, &mirrored);
+    if (turned) {
+        SetU32(ZAN_CLIP_ROTATION, rotation);
+        SetU32(ZAN_CLIP_MIRRORED, mirrored ? 1 : 0);
+    }
+    if (facts.exif.orientation != 0) SetU32(ZAN_CLIP_ORIENTATION, facts.exif.orientation);
+    if (facts.imageCount != 0) SetU32(ZAN_CLIP_IMAGE_COUNT, facts.imageCount);
+    if (facts.frameCount != 0) SetU32(ZAN_CLIP_FRAME_COUNT, facts.frameCount);
+    const uint32_t flags = (facts.alpha ? ZAN_CLIP_FLAG_ALPHA : 0) | (facts.animated ? ZAN_CLIP_FLAG_ANIMATED : 0);
+    if (flags != 0) SetU32(ZAN_CLIP_FLAGS, flags);
+    SetText(ZAN_CLIP_MAKE, ExifText(facts.exif.make));
+    SetText(ZAN_CLIP_MODEL, ExifText(facts.exif.model));
+    SetText(ZAN_CLIP_DATE_ORIGINAL, ExifText(facts.exif.dateTimeOriginal));
+    SetText(ZAN_CLIP_OFFSET_ORIGINAL, ExifText(facts.exif.offsetTimeOriginal));
+    if (facts.exif.hasPosition) {
+        SetDouble(ZAN_CLIP_LATITUDE, facts.exif.latitude);
+        SetDouble(ZAN_CLIP_LONGITUDE, facts.exif.longitude);
+        if (facts.exif.hasAltitude) SetDouble(ZAN_CLIP_ALTITUDE, facts.exif.altitude);
+    }
+}
+
+const ClipItems::Item* ClipItems::Find(uint32_t key) const {
+    const auto it = items_.find(key);
+    return it != items_.end() ? &it->second : nullptr;
+}
+
+IngestClip::IngestClip(const PictureFacts& facts, ClipItems items) : durationMs_(facts.durationMs), items_(std::move(items)) {
     info_.kind = ZAN_STREAM_VIDEO;
     const size_t n = std::min<size_t>(facts.codec.size(), std::size(info_.codecName) - 1);
     for (size_t i = 0; i < n; ++i) info_.codecName[i] = static_cast<uint8_t>(facts.codec[i]);
@@ -57,11 +125,14 @@ uint32_t IngestClip::GetStreamInfo(uint32_t index, ZanStreamInfo* out) {
 }
 
 uint32_t IngestClip::GetItem(uint32_t key, uint32_t* type, void** data, uint32_t* size) {
-    const auto it = items_.find(key);
-    if (it == items_.end()) return ZAN_E_FAIL;
-    if (type != nullptr) *type = ZAN_ATTR_U16;
-    if (data != nullptr) *data = &it->second;
-    if (size != nullptr) *size = sizeof(uint16_t);
+    const ClipItems::Item* item = items_.Find(key);
+    if (item == nullptr) return ZAN_E_FAIL;
+    if (type != nullptr) *type = item->type;
+    if (data != nullptr) *data = const_cast<uint8_t*>(item->bytes.data());
+    if (size != nullptr) {
+        const size_t bytes = item->bytes.size() - (item->type == ZAN_ATTR_STRING ? sizeof(char16_t) : 0);
+        *size = static_cast<uint32_t>(bytes);
+    }
     return ZAN_OK;
 }
 
@@ -92,8 +163,9 @@ uint32_t CreateClip(const zan_char* path, const ZanGuid* iid, void** clip, uint3
         if (!file.Open(name)) return ZAN_E_FAIL;
         SourceHandle handle(&file);
         PictureFacts facts;
-        std::map<uint32_t, uint16_t> items;
+        ClipItems items;
         if (!read(ByteView(handle), name, mediaType, &facts, &items)) return ZAN_E_FAIL;
+        items.SetPictureFacts(facts);
         *clip = static_cast<ImportClip*>(new IngestClip(facts, std::move(items)));
         return ZAN_OK;
     } catch (const std::bad_alloc&) {

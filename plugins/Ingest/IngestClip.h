@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "formats/ExifReader.h"
 #include "io/ByteView.h"
 #include "plugins/Ingest/ImportClip.h"
 
@@ -20,12 +23,50 @@ struct PictureFacts {
     std::string_view codec;
     // Duration in milliseconds (a presentation's slides), 0 for a picture.
     uint32_t durationMs = 0;
+
+    // How the picture turns to stand upright: known when the file has a
+    // transform of its own (HEIF, JPEG XL), or from the Exif orientation.
+    bool transformKnown = false;
+    uint32_t rotation = 0;  // degrees clockwise: 0, 90, 180, 270
+    bool mirrored = false;
+    // Pictures in the file, frames of an animation (0: not stated).
+    uint32_t imageCount = 0;
+    uint32_t frameCount = 0;
+    bool alpha = false;
+    bool animated = false;
+    ExifFacts exif;
+};
+
+// The turn and mirror an Exif orientation (1 to 8) asks for; false for
+// any other value.
+bool TransformOfOrientation(uint32_t orientation, uint32_t* rotation, bool* mirrored);
+
+// The clip's items by key: each a value type and its bytes.
+class ClipItems {
+public:
+    void SetU16(uint32_t key, uint16_t value);
+    void SetU32(uint32_t key, uint32_t value);
+    void SetDouble(uint32_t key, double value);
+    // UTF-16, stored NUL-terminated; empty text sets nothing.
+    void SetText(uint32_t key, std::u16string_view text);
+    // The picture facts beyond the size (keys 403 to 416).
+    void SetPictureFacts(const PictureFacts& facts);
+
+    struct Item {
+        uint32_t type = 0;
+        std::vector<uint8_t> bytes;
+    };
+    const Item* Find(uint32_t key) const;
+
+private:
+    void Set(uint32_t key, uint32_t type, const void* data, size_t size);
+
+    std::map<uint32_t, Item> items_;
 };
 
 class IngestClip final : public ImportClip {
 public:
-    // items: u16 values by key (400 to 402).
-    IngestClip(const PictureFacts& facts, std::map<uint32_t, uint16_t> items);
+    IngestClip(const PictureFacts& facts, ClipItems items);
 
     uint32_t ZAN_STDCALL AddRef() override;
     uint32_t ZAN_STDCALL Release() override;
@@ -48,14 +89,14 @@ private:
     std::atomic<uint32_t> refs_{1};
     ZanStreamInfo info_{};
     uint32_t durationMs_ = 0;
-    std::map<uint32_t, uint16_t> items_;
+    ClipItems items_;
 };
 
 // Reads one file for a plug-in: the file's bytes, its path (for the
 // extension) and the media type asked for. False for a file it cannot read;
-// it may add items for the clip.
+// it may add items for the clip (the picture facts are added from *facts).
 using ClipReader = bool (*)(ByteView file, std::u16string_view path, uint32_t mediaType, PictureFacts* facts,
-                            std::map<uint32_t, uint16_t>* items);
+                            ClipItems* items);
 
 // The body of zanImport_CreateClip: checks the arguments, opens the file,
 // runs read on it and hands out a clip with what it found; 0x80004005 and

@@ -8,7 +8,7 @@
 namespace {
 
 bool ReadFile(zan::ByteView file, std::u16string_view path, uint32_t, zan::ingest::PictureFacts* facts,
-              std::map<uint32_t, uint16_t>*) {
+              zan::ingest::ClipItems*) {
     return zan::ingest::ReadPicture(file, path, facts);
 }
 

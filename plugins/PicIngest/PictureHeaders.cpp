@@ -60,6 +60,26 @@ bool ReadPngSize(ByteView file, PictureSize* size) {
     return false;
 }
 
+// Chunks looked at before the image data: ancillary chunks are few.
+constexpr int kMaxPngChunks = 64;
+
+// Chunk after chunk (length, type, payload, CRC) from the one after the
+// signature, up to IDAT: the image data, whose chunks may run to the end
+// of a large file, is not walked.
+std::optional<ByteView> FindPngExif(ByteView file) {
+    if (!StartsWith(file, "\x89PNG\r\n\x1A\n", 8)) return std::nullopt;
+    ByteView v = At(file, 8);
+    for (int i = 0; i < kMaxPngChunks && !v.AtEnd(); ++i) {
+        const uint32_t length = v.BE32();
+        const uint32_t type = v.BE32();
+        if (v.RanOut() || type == 0x49444154u || type == 0x49454E44u) break;  // IDAT, IEND
+        ByteView payload = v.Take(length);
+        if (type == 0x65584966u) return payload;  // eXIf
+        v.Skip(4);  // CRC
+    }
+    return std::nullopt;
+}
+
 // "GIF87a" or "GIF89a", then the logical screen width and height (LE16).
 bool ReadGifSize(ByteView file, PictureSize* size) {
     if (!StartsWith(file, "GIF87a", 6) && !StartsWith(file, "GIF89a", 6)) return false;

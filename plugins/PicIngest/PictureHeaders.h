@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "io/ByteView.h"
 
@@ -26,5 +27,9 @@ bool ReadPcxSize(ByteView file, PictureSize* size);
 bool ReadWmfSize(ByteView file, PictureSize* size);
 bool ReadEmfSize(ByteView file, PictureSize* size);
 bool ReadPcdSize(ByteView file, PictureSize* size);
+
+// The payload of a PNG file's eXIf chunk (a TIFF structure), looked for
+// among the chunks before the first IDAT; none without one.
+std::optional<ByteView> FindPngExif(ByteView file);
 
 }  // namespace zan::ingest

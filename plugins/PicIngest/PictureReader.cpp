@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "formats/ExifReader.h"
 #include "platform/FileName.h"
 #include "platform/Text.h"
 #include "plugins/PicIngest/CameraRaw.h"
@@ -11,17 +12,65 @@
 namespace zan::ingest {
 namespace {
 
+using SizeReader = bool (*)(ByteView, PictureSize*);
+using FactsReader = bool (*)(ByteView, PictureFacts*);
+
+bool Fill(PictureFacts* facts, const PictureSize& size, std::string_view codec) {
+    facts->width = size.width;
+    facts->height = size.height;
+    facts->codec = codec;
+    return true;
+}
+
+// A format whose header gives its size and nothing else.
+template <SizeReader read>
+bool SizeOnly(ByteView file, PictureFacts* facts) {
+    PictureSize size;
+    if (!read(file, &size)) return false;
+    facts->width = size.width;
+    facts->height = size.height;
+    return true;
+}
+
+// JPEG: the frame header's size; the Exif facts of its APP1 segment.
+bool ReadJpeg(ByteView file, PictureFacts* facts) {
+    if (!SizeOnly<&ReadJpegSize>(file, facts)) return false;
+    if (const auto exif = FindJpegExif(file)) ReadExifFacts(*exif, &facts->exif);
+    return true;
+}
+
+// TIFF: the file is the Exif structure itself.
+bool ReadTiff(ByteView file, PictureFacts* facts) {
+    if (!SizeOnly<&ReadTiffSize>(file, facts)) return false;
+    ReadExifFacts(file, &facts->exif);
+    return true;
+}
+
+// PNG: an eXIf chunk before the image data holds the Exif structure.
+bool ReadPng(ByteView file, PictureFacts* facts) {
+    if (!SizeOnly<&ReadPngSize>(file, facts)) return false;
+    if (const auto exif = FindPngExif(file)) ReadExifFacts(*exif, &facts->exif);
+    return true;
+}
+
 struct Format {
     std::string_view codec;
-    bool (*read)(ByteView, PictureSize*);
+    FactsReader read;
 };
 
 // In the order tried; each reader checks its own signature first.
 constexpr std::array kSignedFormats = {
-    Format{"JPEG", &ReadJpegSize}, Format{"PNG", &ReadPngSize},  Format{"GIF", &ReadGifSize},
-    Format{"BMP", &ReadBmpSize},   Format{"TIFF", &ReadTiffSize}, Format{"PSD", &ReadPsdSize},
-    Format{"WMF", &ReadWmfSize},   Format{"EMF", &ReadEmfSize},  Format{"FPX", &ReadFlashPixSize},
-    Format{"PCD", &ReadPcdSize},   Format{"PCX", &ReadPcxSize},
+    Format{"JPEG", &ReadJpeg},
+    Format{"PNG", &ReadPng},
+    Format{"GIF", &SizeOnly<&ReadGifSize>},
+    Format{"BMP", &SizeOnly<&ReadBmpSize>},
+    Format{"TIFF", &ReadTiff},
+    Format{"PSD", &SizeOnly<&ReadPsdSize>},
+    Format{"WMF", &SizeOnly<&ReadWmfSize>},
+    Format{"EMF", &SizeOnly<&ReadEmfSize>},
+    Format{"FPX", &SizeOnly<&ReadFlashPixSize>},
+    Format{"PCD", &SizeOnly<&ReadPcdSize>},
+    Format{"PCX", &SizeOnly<&ReadPcxSize>},
 };
 
 // Camera raw extensions of the still-image row, with the name reported.
@@ -32,10 +81,13 @@ constexpr std::array<std::pair<std::u16string_view, std::string_view>, 19> kRawE
     {u"SR2", "SR2"}, {u"SRF", "SRF"}, {u"X3F", "X3F"}, {u"PSF", "PSF"},
 }};
 
-bool Fill(PictureFacts* facts, const PictureSize& size, std::string_view codec) {
-    facts->width = size.width;
-    facts->height = size.height;
-    facts->codec = codec;
+// A camera raw file: its size through LibRaw; the Exif facts of its TIFF
+// structure where it has one.
+bool ReadCameraRaw(ByteView file, std::string_view codec, PictureFacts* facts) {
+    PictureSize size;
+    if (!ReadCameraRawSize(file, &size)) return false;
+    Fill(facts, size, codec);
+    ReadExifFacts(file, &facts->exif);
     return true;
 }
 
@@ -43,11 +95,10 @@ bool Fill(PictureFacts* facts, const PictureSize& size, std::string_view codec) 
 
 bool ReadPicture(ByteView file, std::u16string_view path, PictureFacts* facts) {
     const std::u16string_view extension = GetExtension(path);
-    PictureSize size;
     bool rawName = false;
     for (const auto& [raw, codec] : kRawExtensions) {
         if (EqualsNoCase(extension, raw)) {
-            if (ReadCameraRawSize(file, &size)) return Fill(facts, size, codec);
+            if (ReadCameraRaw(file, codec, facts)) return true;
             rawName = true;
             break;
         }
@@ -55,9 +106,15 @@ bool ReadPicture(ByteView file, std::u16string_view path, PictureFacts* facts) {
     for (const Format& format : kSignedFormats) {
         // Most raw files are TIFF-structured with a preview in IFD0: the
         // TIFF reader would report the preview's size.
-        if (rawName && format.read == &ReadTiffSize) continue;
-        if (format.read(file, &size)) return Fill(facts, size, format.codec);
+        if (rawName && format.read == &ReadTiff) continue;
+        PictureFacts read;
+        if (format.read(file, &read)) {
+            read.codec = format.codec;
+            *facts = read;
+            return true;
+        }
     }
+    PictureSize size;
     if (EqualsNoCase(extension, u"TGA") && ReadTgaSize(file, &size)) return Fill(facts, size, "TGA");
     return false;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 bool ReadFile(zan::ByteView file, std::u16string_view, uint32_t, zan::ingest::PictureFacts* facts,
-              std::map<uint32_t, uint16_t>*) {
+              zan::ingest::ClipItems*) {
     zan::ingest::SlideDeck deck;
     if (!zan::ingest::ReadSlideDeck(file, &deck)) return false;
     facts->width = deck.width;

@@ -13,16 +13,18 @@ uint16_t Low16(uint32_t v) { return static_cast<uint16_t>(v); }
 
 // MPO files by their extension; anything else is read as JPS.
 bool ReadFile(zan::ByteView file, std::u16string_view path, uint32_t, zan::ingest::PictureFacts* facts,
-              std::map<uint32_t, uint16_t>* items) {
+              zan::ingest::ClipItems* items) {
     zan::ingest::StereoFacts stereo;
     const bool mpo = zan::EqualsNoCase(zan::GetExtension(path), u"MPO");
     if (!(mpo ? zan::ingest::ReadMpo(file, &stereo) : zan::ingest::ReadJps(file, &stereo))) return false;
     facts->width = stereo.width;
     facts->height = stereo.height;
     facts->codec = mpo ? "MPO" : "JPS";
-    (*items)[ZAN_CLIP_VIEW_WIDTH] = Low16(stereo.viewWidth);
-    (*items)[ZAN_CLIP_VIEW_HEIGHT] = Low16(stereo.viewHeight);
-    (*items)[ZAN_CLIP_VIEW_COUNT] = Low16(stereo.views);
+    items->SetU16(ZAN_CLIP_VIEW_WIDTH, Low16(stereo.viewWidth));
+    items->SetU16(ZAN_CLIP_VIEW_HEIGHT, Low16(stereo.viewHeight));
+    items->SetU16(ZAN_CLIP_VIEW_COUNT, Low16(stereo.views));
+    // Both are JPEG pictures (an MPO's first): their Exif facts.
+    if (const auto exif = zan::FindJpegExif(file)) zan::ReadExifFacts(*exif, &facts->exif);
     return true;
 }
 

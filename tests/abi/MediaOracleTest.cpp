@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -293,6 +294,64 @@ void CheckAttributes(Checker& check, const json& attributes, const Described& d)
     }
 }
 
+// Latitude, longitude and altitude of ISO 6709 text ("+48.85770-002.29500+35.0/");
+// none for other text.
+std::optional<std::vector<double>> Iso6709(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->back() != '/') return std::nullopt;
+    std::vector<double> values;
+    size_t at = 0;
+    while (at + 1 < text->size() && ((*text)[at] == '+' || (*text)[at] == '-')) {
+        size_t end = at + 1;
+        while (end < text->size() && (std::isdigit(static_cast<unsigned char>((*text)[end])) || (*text)[end] == '.')) ++end;
+        values.push_back(std::stod(text->substr(at, end - at)));
+        at = end;
+    }
+    if (values.size() < 2 || at + 1 != text->size()) return std::nullopt;
+    return values;
+}
+
+// The Exif facts of a picture against exiftool's: each one the tool does
+// not give the library must not report either.
+void CheckCapture(Checker& check, const Expectations& e, const Described& d) {
+    if (!e.entry().contains("capture")) return;
+    const json& c = e.entry()["capture"];
+    check.Text("capture.date_original", d.Text(ZAN_KeyDateOriginal), Get(c, "date_original"));
+    check.Text("capture.make", d.Text(ZAN_KeyMake), Get(c, "make"));
+    check.Text("capture.model", d.Text(ZAN_KeyModel), Get(c, "model"));
+    const std::optional<uint32_t> orientation = d.U32(ZAN_KeyOrientation);
+    if (Get(c, "orientation").is_null() && !e.Differs("capture.orientation")) {
+        if (orientation) check.Fail("capture.orientation", std::to_string(*orientation), "nothing");
+    } else {
+        check.Number("capture.orientation", orientation, Get(c, "orientation"));
+    }
+    const json location = Get(c, "location");
+    const std::optional<std::string> text = d.Text(ZAN_KeyLocation);
+    if (location.is_null() && !e.Differs("capture.location")) {
+        if (text) check.Fail("capture.location", *text, "nothing");
+        return;
+    }
+    const std::optional<json> want = e.Value("capture.location", location);
+    const auto got = Iso6709(text);
+    if (!want || want->is_null()) {
+        if (text) check.Fail("capture.location", *text, "nothing");
+        return;
+    }
+    if (!got) {
+        check.Fail("capture.location", text ? *text : "nothing", want->dump());
+        return;
+    }
+    const char* names[] = {"latitude", "longitude", "altitude"};
+    for (size_t i = 0; i < 3; ++i) {
+        const json wanted = Get(*want, names[i]);
+        const std::optional<double> reported = i < got->size() ? std::optional<double>((*got)[i]) : std::nullopt;
+        if (wanted.is_null()) {
+            if (reported) check.Fail(std::string("capture.location.") + names[i], std::to_string(*reported), "nothing");
+        } else if (!reported || std::fabs(*reported - wanted.get<double>()) > 1e-4) {
+            check.Fail(std::string("capture.location.") + names[i], reported ? std::to_string(*reported) : "nothing", wanted.dump());
+        }
+    }
+}
+
 class MediaOracle : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MediaOracle, AgreesWithTheTools) {
@@ -340,6 +399,7 @@ TEST_P(MediaOracle, AgreesWithTheTools) {
                      created ? std::optional<double>(static_cast<double>(*created - LocalShiftSeconds())) : std::nullopt,
                      Get(entry, "creation_time"));
     }
+    CheckCapture(check, e, d);
     CheckAttributes(check, Get(library, "attributes"), d);
     for (const std::string& field : e.Unused()) check.Fail(field, "-", "a field this file's check compares");
 }

@@ -24,6 +24,11 @@ Each file's entry holds
                     id for that codec (CODEC_IDS), and width, height and frame
                     rate, or channels and rate
   tags              title, artist, album and genre as the tool shows them
+  capture           pictures only, from exiftool's EXIF group: date_original
+                    (DateTimeOriginal as ISO 8601, with OffsetTimeOriginal),
+                    make, model, orientation (1 to 8), location (latitude,
+                    longitude and altitude, signed, from its Composite GPS
+                    tags)
   differences       HAND-WRITTEN: where the library is meant to answer
                     otherwise, {"field": {"library": value, "reason": text}};
                     a field is "code", "duration_ms", "creation_time",
@@ -295,6 +300,39 @@ def from_exiftool(rel, info, types):
     return entry
 
 
+CAPTURE_TAGS = ["-EXIF:DateTimeOriginal", "-EXIF:OffsetTimeOriginal", "-EXIF:Make", "-EXIF:Model",
+                "-EXIF:Orientation", "-Composite:GPSLatitude", "-Composite:GPSLongitude", "-Composite:GPSAltitude"]
+
+
+def capture_from_exiftool(rel):
+    """The Exif facts of a picture as the library reports them."""
+    info = run_json(["exiftool", "-j", "-n", "-G0"] + CAPTURE_TAGS + [rel])
+    info = info[0] if info else {}
+    capture = {}
+    date = info.get("EXIF:DateTimeOriginal")
+    if isinstance(date, str) and re.fullmatch(r"\d{4}:\d\d:\d\d \d\d:\d\d:\d\d", date):
+        iso = "%s-%s-%sT%s" % (date[0:4], date[5:7], date[8:10], date[11:])
+        offset = info.get("EXIF:OffsetTimeOriginal")
+        if isinstance(offset, str) and re.fullmatch(r"[+-]\d\d:\d\d", offset):
+            iso += offset
+        capture["date_original"] = iso
+    for tag, name in (("EXIF:Make", "make"), ("EXIF:Model", "model")):
+        value = info.get(tag)
+        if value is not None and str(value).strip():
+            capture[name] = str(value).strip()
+    orientation = info.get("EXIF:Orientation")
+    if isinstance(orientation, int) and 1 <= orientation <= 8:
+        capture["orientation"] = orientation
+    latitude, longitude = info.get("Composite:GPSLatitude"), info.get("Composite:GPSLongitude")
+    if isinstance(latitude, (int, float)) and isinstance(longitude, (int, float)):
+        location = {"latitude": latitude, "longitude": longitude}
+        altitude = info.get("Composite:GPSAltitude")
+        if isinstance(altitude, (int, float)):
+            location["altitude"] = altitude
+        capture["location"] = location
+    return capture
+
+
 def describe(rel, types, ids):
     code = EXTENSION_CODES.get(extension(rel), "Unknown")
     probe = run_json(["ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", rel])
@@ -312,6 +350,8 @@ def describe(rel, types, ids):
                     entry["streams"] = [{"kind": "video", "tool_codec": st.get("codec_name", ""), "codec_id": 0,
                                          "width": st.get("width", 0), "height": st.get("height", 0)}]
                     break
+        if code == "Image":
+            entry["capture"] = capture_from_exiftool(rel)
         return entry
     if probe and probe.get("streams"):
         return from_ffprobe(rel, probe, types, ids)

@@ -249,6 +249,81 @@ TEST(ImportPlugins, ClipsOfBothPlugins) {
     EXPECT_EQ(clip, nullptr);
 }
 
+// ---- the facts of a photo --------------------------------------------------
+
+Bytes PhoneExif(uint16_t orientation) {
+    zantest::ExifBuilder b(false);
+    b.Ifd0Text(0x010F, "TestMaker").Ifd0Text(0x0110, "Test Cam 1").Orientation(orientation);
+    b.ExifText(0x9003, "2024:05:01 12:34:56").ExifText(0x9011, "+02:00");
+    b.GpsText(1, "N").GpsDms(2, 48, 51, 2772).GpsText(3, "W").GpsDms(4, 2, 17, 4200);
+    b.Gps(6, 5, 1, b.Rational(35, 1));
+    return zantest::ExifSegment(b.Build());
+}
+
+// Through the picture component: the camera, when the picture was taken
+// (ISO 8601 with the offset), where (ISO 6709), and the turn its
+// orientation asks for with the size it then shows at.
+TEST(ImageParser, ExifFactsOfAPhoto) {
+    LibraryFolder folder;
+    const Loaded l = LoadPicture(folder.Put("a.jpg", zantest::JpegFile(zantest::JfifSegment().Append(PhoneExif(6)), 640, 480)));
+    ASSERT_EQ(l.result, ZAN_OK);
+    EXPECT_EQ(l.U16(KeyWidth), 640u);
+    EXPECT_EQ(l.Text(KeyMake), "TestMaker");
+    EXPECT_EQ(l.Text(KeyModel), "Test Cam 1");
+    EXPECT_EQ(l.Text(KeyDateOriginal), "2024-05-01T12:34:56+02:00");
+    EXPECT_EQ(l.Text(KeyLocation), "+48.85770-002.29500+35.0/");
+    EXPECT_EQ(l.U32(KeyOrientation), 6u);
+    EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyRotation, 0)), 90u);
+    EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 0)), 480u);
+    EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyDisplayHeight, 0)), 640u);
+    // The stored size stays in the stream record.
+    EXPECT_EQ(RecordWidth(l), 640u);
+}
+
+struct OrientationCase {
+    uint16_t orientation;
+    std::optional<uint32_t> rotation;  // none for the mirrored ones
+    uint32_t displayWidth, displayHeight;
+};
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "orientation " << c.orientation; }
+
+class ExifOrientation : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(ExifOrientation, TurnAndShownSize) {
+    const OrientationCase& c = GetParam();
+    LibraryFolder folder;
+    const Loaded l = LoadPicture(folder.Put("a.jpg", zantest::JpegFile(PhoneExif(c.orientation), 640, 480)));
+    ASSERT_EQ(l.result, ZAN_OK);
+    EXPECT_EQ(l.U32(KeyOrientation), c.orientation);
+    EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyRotation, 0)), c.rotation);
+    EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 0)), c.displayWidth);
+    EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyDisplayHeight, 0)), c.displayHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllEight, ExifOrientation,
+    ::testing::Values(OrientationCase{1, 0u, 640, 480}, OrientationCase{2, std::nullopt, 640, 480},
+                      OrientationCase{3, 180u, 640, 480}, OrientationCase{4, std::nullopt, 640, 480},
+                      OrientationCase{5, std::nullopt, 480, 640}, OrientationCase{6, 90u, 480, 640},
+                      OrientationCase{7, std::nullopt, 480, 640}, OrientationCase{8, 270u, 480, 640}));
+
+// A picture without Exif data claims none of these facts; one whose date
+// is not in the Exif form keeps the rest.
+TEST(ImageParser, NoExifNoFacts) {
+    LibraryFolder folder;
+    const Loaded plain = LoadPicture(folder.Put("a.png", Png()));
+    ASSERT_EQ(plain.result, ZAN_OK);
+    for (uint32_t key : {KeyMake, KeyModel, KeyDateOriginal, KeyLocation, KeyOrientation, ZAN_ITEM_KEY(KeyRotation, 0),
+                         ZAN_ITEM_KEY(KeyDisplayWidth, 0), KeyImageCount, KeyHasAlpha, KeyAnimated}) {
+        EXPECT_FALSE(plain.Has(key)) << key;
+    }
+    zantest::ExifBuilder b(true);
+    b.Ifd0Text(0x010F, "TestMaker").ExifText(0x9003, "2024-05-01 12:34");
+    const Loaded odd = LoadPicture(folder.Put("b.jpg", zantest::JpegFile(zantest::ExifSegment(b.Build()), 8, 8)));
+    EXPECT_EQ(odd.Text(KeyMake), "TestMaker");
+    EXPECT_FALSE(odd.Has(KeyDateOriginal));
+}
+
 MediaTypeCode Detect(const fs::path& p) {
     FileSource file;
     EXPECT_TRUE(file.Open(p.u16string()));

@@ -104,6 +104,100 @@ private:
     uint32_t next_ = 0;
 };
 
+// An Exif structure with IFD0 and, when they have entries, an Exif IFD
+// and a GPS IFD, which IFD0 points at. Each entry's value is given as its
+// bytes in file order; values of more than 4 bytes are placed after the
+// directories. Offsets count from the header.
+class ExifBuilder {
+public:
+    explicit ExifBuilder(bool little) : little_(little) {}
+
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count;
+        Bytes value;
+    };
+    ExifBuilder& Ifd0(uint16_t tag, uint16_t type, uint32_t count, const Bytes& value) {
+        ifd0_.push_back({tag, type, count, value});
+        return *this;
+    }
+    ExifBuilder& Exif(uint16_t tag, uint16_t type, uint32_t count, const Bytes& value) {
+        exif_.push_back({tag, type, count, value});
+        return *this;
+    }
+    ExifBuilder& Gps(uint16_t tag, uint16_t type, uint32_t count, const Bytes& value) {
+        gps_.push_back({tag, type, count, value});
+        return *this;
+    }
+    // Text entries (ASCII, with their NUL).
+    ExifBuilder& Ifd0Text(uint16_t tag, std::string_view text) { return Ifd0(tag, 2, Count(text), Ascii(text)); }
+    ExifBuilder& ExifText(uint16_t tag, std::string_view text) { return Exif(tag, 2, Count(text), Ascii(text)); }
+    ExifBuilder& GpsText(uint16_t tag, std::string_view text) { return Gps(tag, 2, Count(text), Ascii(text)); }
+    ExifBuilder& Orientation(uint16_t value) { return Ifd0(0x0112, 3, 1, Short(value)); }
+    // Degrees, minutes and seconds as three RATIONALs of the given
+    // numerators over the denominators.
+    ExifBuilder& GpsDms(uint16_t tag, uint32_t d, uint32_t m, uint32_t s100) {
+        return Gps(tag, 5, 3, Rational(d, 1).Append(Rational(m, 1)).Append(Rational(s100, 100)));
+    }
+
+    Bytes Short(uint16_t v) const { return little_ ? Bytes().LE16(v).LE16(0) : Bytes().BE16(v).BE16(0); }
+    Bytes Long(uint32_t v) const { return little_ ? Bytes().LE32(v) : Bytes().BE32(v); }
+    Bytes Rational(uint32_t n, uint32_t d) const { return Long(n).Append(Long(d)); }
+
+    Bytes Build() const {
+        std::vector<Entry> ifd0 = ifd0_;
+        const uint32_t ifd0Size = DirectorySize(ifd0.size() + (exif_.empty() ? 0 : 1) + (gps_.empty() ? 0 : 1));
+        const uint32_t exifAt = 8 + ifd0Size;
+        const uint32_t gpsAt = exifAt + (exif_.empty() ? 0 : DirectorySize(exif_.size()));
+        uint32_t dataAt = gpsAt + (gps_.empty() ? 0 : DirectorySize(gps_.size()));
+        if (!exif_.empty()) ifd0.push_back({0x8769, 4, 1, Long(exifAt)});
+        if (!gps_.empty()) ifd0.push_back({0x8825, 4, 1, Long(gpsAt)});
+        Bytes b;
+        if (little_) {
+            b.Text("II").LE16(42).LE32(8);
+        } else {
+            b.Text("MM").BE16(42).BE32(8);
+        }
+        Bytes data;
+        const std::vector<Entry>* directories[] = {&ifd0, &exif_, &gps_};
+        for (const std::vector<Entry>* dir : directories) {
+            if (dir->empty()) continue;
+            U16(b, static_cast<uint16_t>(dir->size()));
+            for (const Entry& e : *dir) {
+                U16(b, e.tag);
+                U16(b, e.type);
+                U32(b, e.count);
+                if (e.value.size() <= 4) {
+                    Bytes field = e.value;
+                    field.Zeros(4 - field.size());
+                    b.Append(field);
+                } else {
+                    U32(b, dataAt);
+                    data.Append(e.value);
+                    dataAt += static_cast<uint32_t>(e.value.size());
+                }
+            }
+            U32(b, 0);
+        }
+        return b.Append(data);
+    }
+
+private:
+    static uint32_t Count(std::string_view text) { return static_cast<uint32_t>(text.size() + 1); }
+    static Bytes Ascii(std::string_view text) { return Bytes().Text(text).U8(0); }
+    static uint32_t DirectorySize(size_t entries) { return 2 + 12 * static_cast<uint32_t>(entries) + 4; }
+    void U16(Bytes& b, uint16_t v) const { little_ ? b.LE16(v) : b.BE16(v); }
+    void U32(Bytes& b, uint32_t v) const { little_ ? b.LE32(v) : b.BE32(v); }
+
+    bool little_;
+    std::vector<Entry> ifd0_, exif_, gps_;
+};
+
+// An APP1 segment holding an Exif structure.
+inline Bytes ExifSegment(const Bytes& tiff) {
+    return JpegSegment(0xE1, Bytes().Text("Exif").U8(0).U8(0).Append(tiff));
+}
+
 // A version 3 compound file (512-byte sectors) with streams under the root
 // or under one storage. Streams below 4096 bytes go to the mini stream.
 // Layout: header, FAT sector 0, the directory's sectors from 1, one mini

@@ -11,7 +11,7 @@ TEST(KeyCatalogueTest, KeysAreNamedByCatalogueFactAndItem) {
     const std::pair<uint32_t, const char*> cases[] = {
         {1, "KeyMediaType"},          {101, "KeyTitle"},          {218, "KeySplitterValue"},
         {219, "key 219"},             {299, "key 299"},           {300, "KeySubtitleCount"},
-        {316, "KeyOrientation"},      {317, "KeyOriginator"},       {320, "key 320"},           {1024, "KeyLanguage[0]"},
+        {316, "KeyOrientation"},      {317, "KeyOriginator"},       {320, "KeyImageCount"}, {1023, "key 1023"},         {1024, "KeyLanguage[0]"},
         {1279, "KeyLanguage[255]"},   {1280, "KeyRotation[0]"},   {4097, "KeySubtitleCodec[1]"},
         {5375, "KeyChapterTitle[255]"}, {5376, "KeyChromaSubsampling[0]"}, {5631, "KeyChromaSubsampling[255]"},
         {5632, "key 5632"},       {4294967295u, "key 4294967295"},
