@@ -27,12 +27,15 @@ inline std::vector<std::filesystem::path> MediaFiles(const std::filesystem::path
     return files;
 }
 
+// The first `limit` bytes of a file (all of it by default).
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p, size_t limit = SIZE_MAX) {
     std::ifstream in(p, std::ios::binary);
     std::vector<uint8_t> bytes;
     char buffer[65536];
-    while (bytes.size() < limit && in.read(buffer, sizeof buffer), in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + std::min<size_t>(in.gcount(), limit - bytes.size()));
+    while (bytes.size() < limit) {
+        in.read(buffer, static_cast<std::streamsize>(std::min<size_t>(sizeof buffer, limit - bytes.size())));
+        if (in.gcount() <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
     }
     return bytes;
 }

@@ -204,9 +204,7 @@ TEST(AacParser, BlocksOfRealFilesAreCountedAfterTheFirst) {
 TEST(AacParser, WalkReadsOneSmallReadPerFrameAtMost) {
     AdtsLayout layout;
     layout.length = 400;
-    TempDir dir;
-    const std::string path = dir.Write("walk.aac", Frames(layout, 5000));  // 2 MB
-    auto l = zantest::LoadFile<AacParser>(path);
+    auto l = zantest::LoadWritten<AacParser>(Frames(layout, 5000), "walk.aac");  // 2 MB
     ASSERT_TRUE(l.ok());
     EXPECT_EQ(l->BlockCount(), 4999u);
     EXPECT_LE(l.SystemReads(), 5000u);

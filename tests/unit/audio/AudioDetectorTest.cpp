@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "common/Harness.h"
+#include "common/MediaFiles.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "api/MediaInfoRequest.h"
 #include "core/AttributeKeys.h"
+#include "core/Detector.h"
+#include "io/MemorySource.h"
 #include "parsers/audio/AacParser.h"
 #include "parsers/audio/AmrParser.h"
 #include "parsers/audio/Mp3Parser.h"
@@ -17,104 +20,70 @@ MediaTypeCode Detect(Detector detect, const ByteVec& bytes) {
     return detect(handle, u"/test/input");
 }
 
-// The code and, when an object came back, its duration.
-struct Request {
-    int code = 0;
-    bool object = false;
-    uint32_t durationMs = 0;
-    uint32_t reported = 0;
+// A file under a name of another family: the type check and the request
+// go by the content, each family's parser failing in turn. The probe test
+// tries every real file under one name of every family for the codes; these
+// rows also pin what the object says, and files that are not audio at all.
+struct RenamedCase {
+    const char* name;
+    ByteVec (*content)();
+    const char* as;  // the file's name
+    int check;       // zan_CheckMediaType; -1: not pinned
+    int code;        // what the request returns
+    std::optional<bool> object;
+    std::optional<double> durationMs = {};  // within 1 %
+    std::optional<uint32_t> reported = {};  // key 1 of the object
 };
 
-Request Get(const std::string& path) {
-    Request r;
-    const std::u16string wide = Widen(path);
+void PrintTo(const RenamedCase& c, std::ostream* os) { *os << c.name; }
+
+ByteVec Mpeg2Layer3() { return zantest::ReadFile(zantest::MediaFile("cbr_mpeg2_stereo_16k_32k.mp3")); }
+ByteVec Mpeg1Layer2() { return zantest::ReadFile(zantest::MediaFile("mpeg1_layer2_mono_48k.mp2")); }
+ByteVec Adts() { return zantest::ReadFile(zantest::MediaFile("adts_aac_lc_44k_mono.aac")); }
+ByteVec Amr() { return zantest::ReadFile(zantest::MediaFile("amr_nb_mr122.amr")); }
+ByteVec Text() { return Bytes().Text(std::string(5000, 't')); }
+ByteVec Executable() { return zantest::ReadBytes("/bin/true", 65536); }
+
+class AudioByContent : public ::testing::TestWithParam<RenamedCase> {};
+
+TEST_P(AudioByContent, RequestAndTypeCheckGoByTheContent) {
+    const RenamedCase& c = GetParam();
+    const ByteVec bytes = c.content();
+    if (bytes.size() < 1024) GTEST_SKIP() << "no file to rename";
+    zantest::TempDir dir;
+    const std::u16string path = dir.Write(c.as, bytes).u16string();
+    if (c.check >= 0) {
+        EXPECT_EQ(CheckMediaType(path.c_str()), c.check);
+    }
     void* out = nullptr;
-    r.code = GetMediaInfo(wide.c_str(), &ZAN_IID_IMediaInfo, &out);
-    if (out != nullptr) {
-        auto* info = static_cast<IMediaInfo*>(out);
-        r.object = true;
-        info->GetDuration(&r.durationMs);
-        uint32_t type = 0, size = 0;
-        void* data = nullptr;
-        if (info->GetItem(KeyMediaType, &type, &data, &size) == 0) r.reported = *static_cast<uint32_t*>(data);
-        info->Release();
+    EXPECT_EQ(GetMediaInfo(path.c_str(), &ZAN_IID_IMediaInfo, &out), c.code);
+    auto* info = static_cast<IMediaInfo*>(out);
+    if (c.object) {
+        EXPECT_EQ(info != nullptr, *c.object);
     }
-    return r;
-}
-
-int Check(const std::string& path) { return CheckMediaType(Widen(path).c_str()); }
-
-TEST(AudioByContent, Mp3NamedMp2) {
-    TempDir dir;
-    const std::string path = dir.Copy(zantest::MediaFile("cbr_mpeg2_stereo_16k_32k.mp3"), "song.mp2");
-    EXPECT_EQ(Check(path), 9);
-    const Request r = Get(path);
-    EXPECT_EQ(r.code, 9);
-    EXPECT_TRUE(r.object);
-    EXPECT_NEAR(r.durationMs, 2088.0, 21.0);
-}
-
-TEST(AudioByContent, Mp2NamedMp3) {
-    TempDir dir;
-    const std::string path = dir.Copy(zantest::MediaFile("mpeg1_layer2_mono_48k.mp2"), "song.mp3");
-    EXPECT_EQ(Check(path), 2);
-    EXPECT_EQ(Get(path).code, 2);
-}
-
-TEST(AudioByContent, AacNamedMp3) {
-    TempDir dir;
-    const std::string path = dir.Copy(zantest::MediaFile("adts_aac_lc_44k_mono.aac"), "song.mp3");
-    EXPECT_EQ(Check(path), 10);
-    // The MP3 parser fails, and the fallback's last candidate loads it.
-    const Request r = Get(path);
-    EXPECT_EQ(r.code, 10);
-    EXPECT_TRUE(r.object);
-    EXPECT_EQ(r.reported, 10u);
-    EXPECT_NEAR(r.durationMs, 3041.8, 31.0);
-}
-
-TEST(AudioByContent, AmrNamedAac) {
-    TempDir dir;
-    const std::string path = dir.Copy(zantest::MediaFile("amr_nb_mr122.amr"), "voice.aac");
-    EXPECT_EQ(Check(path), 11);
-    // The fallback never tries the AMR parser.
-    const Request r = Get(path);
-    EXPECT_EQ(r.code, 10);
-    EXPECT_FALSE(r.object);
-}
-
-TEST(AudioByContent, TextNamedMp3KeepsTheExtensionCode) {
-    TempDir dir;
-    const std::string path = dir.Write("notes.mp3", Bytes().Text(std::string(5000, 't')));
-    EXPECT_EQ(Check(path), 9);
-    const Request r = Get(path);
-    EXPECT_EQ(r.code, 9);
-    EXPECT_FALSE(r.object);
-}
-
-TEST(AudioByContent, RealFilesByTheirOwnExtension) {
-    const std::pair<const char*, int> files[] = {
-        {"cbr_mpeg1_mono_64k_tags.mp3", 9}, {"vbr_mpeg2_mono_22k_xing.mp3", 9}, {"mpeg1_layer2_mono_48k.mp2", 2},
-        {"adts_aac_lc_48k_mono.aac", 10},   {"amr_nb_mr122.amr", 11},
-    };
-    for (const auto& [file, code] : files) {
-        EXPECT_EQ(Check(zantest::MediaFile(file).string()), code) << file;
-        const Request r = Get(zantest::MediaFile(file).string());
-        EXPECT_EQ(r.code, code) << file;
-        EXPECT_TRUE(r.object) << file;
-        EXPECT_GT(r.durationMs, 1900u) << file;
+    if (info == nullptr) return;
+    if (c.durationMs) {
+        uint32_t ms = 0;
+        info->GetDuration(&ms);
+        EXPECT_NEAR(ms, *c.durationMs, *c.durationMs * 0.01);
     }
+    if (c.reported) {
+        EXPECT_EQ(zantest::AttrU32(*info, KeyMediaType), *c.reported);
+    }
+    info->Release();
 }
 
-TEST(AudioByContent, ExecutableNamedMp3) {
-    const ByteVec elf = ReadWholeFile("/bin/true", 65536);
-    if (elf.size() < 1024) GTEST_SKIP() << "no /bin/true";
-    TempDir dir;
-    const std::string path = dir.Write("program.mp3", elf);
-    const Request r = Get(path);
-    EXPECT_EQ(r.code, 9);
-    EXPECT_FALSE(r.object);
-}
+INSTANTIATE_TEST_SUITE_P(Renamed, AudioByContent,
+                         ::testing::Values(RenamedCase{"Mp3NamedMp2", &Mpeg2Layer3, "song.mp2", 9, 9, true, 2088.0},
+                                           RenamedCase{"Mp2NamedMp3", &Mpeg1Layer2, "song.mp3", 2, 2, std::nullopt},
+                                           // The MP3 parser fails, and the fallback's last candidate loads it.
+                                           RenamedCase{"AacNamedMp3", &Adts, "song.mp3", 10, 10, true, 3041.8, 10u},
+                                           // The fallback never tries the AMR parser.
+                                           RenamedCase{"AmrNamedAac", &Amr, "voice.aac", 11, 10, false},
+                                           RenamedCase{"TextNamedMp3KeepsTheExtensionCode", &Text, "notes.mp3", 9, 9,
+                                                       false},
+                                           RenamedCase{"ExecutableNamedMp3", &Executable, "program.mp3", -1, 9, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DetectMpegAudio, LeadingZerosAndTagsAreSkipped) {
     Bytes file;
@@ -189,7 +158,7 @@ TEST(DetectAac, MpegAudioIsNotAdts) {
     }
     for (const char* name : {"cbr_mpeg1_mono_64k_tags.mp3", "cbr_mpeg2_stereo_16k_32k.mp3", "vbr_mpeg1_mono_xing.mp3",
                              "vbr_mpeg2_mono_22k_xing.mp3", "mpeg1_layer2_mono_48k.mp2"}) {
-        EXPECT_EQ(Detect(&DetectAac, ReadWholeFile(zantest::MediaFile(name).string())), 0u) << name;
+        EXPECT_EQ(Detect(&DetectAac, zantest::ReadFile(zantest::MediaFile(name))), 0u) << name;
     }
 }
 

@@ -1,5 +1,6 @@
-// Helpers of the audio parser tests: a byte builder for small fixtures,
-// frame and tag builders, and loading a parser over bytes or a file.
+// Builders of the audio parser tests: MPEG audio frames, ID3v1 and ID3v2
+// tags, ADTS frames. Parsers are loaded with the harness of tests/common
+// (zantest::Load<Parser>, LoadFile, LoadWritten).
 #pragma once
 
 #include <algorithm>
@@ -12,14 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "api/FamilyTable.h"
-#include "common/Readers.h"
 #include "common/TestSupport.h"
 #include "core/MediaParser.h"
 #include "formats/MpegAudioHeader.h"
-#include "io/FileSource.h"
-#include "io/MemorySource.h"
-#include "io/SourceHandle.h"
 
 namespace zan::audiotest {
 
@@ -109,110 +105,6 @@ inline ByteVec AdtsFrame(const AdtsLayout& s) {
     f[6] = static_cast<uint8_t>(0xFC | ((s.blocks - 1) & 3));
     f.resize(s.length);
     return f;
-}
-
-// A parser loaded over bytes held in memory. The source stays alive with it.
-struct Loaded {
-    std::unique_ptr<MemorySource> memory;
-    std::unique_ptr<SourceHandle> handle;
-    MediaParser* parser = nullptr;
-    uint32_t result = 0;
-
-    Loaded() = default;
-    Loaded(Loaded&& o) noexcept : memory(std::move(o.memory)), handle(std::move(o.handle)), parser(o.parser), result(o.result) {
-        o.parser = nullptr;
-    }
-    ~Loaded() { delete parser; }
-    bool Ok() const { return static_cast<int32_t>(result) >= 0; }
-};
-
-template <class Parser>
-Loaded LoadBytes(const ByteVec& bytes, const char16_t* path = u"/test/input") {
-    Loaded l;
-    l.memory = std::make_unique<MemorySource>(bytes);
-    l.handle = std::make_unique<SourceHandle>(l.memory.get());
-    l.parser = MakeParser<Parser>(l.handle.get(), path);
-    l.result = l.parser->Load();
-    return l;
-}
-
-// A parser loaded over a file, as the entry point does.
-struct LoadedFile {
-    FileSource file;
-    std::unique_ptr<SourceHandle> handle;
-    MediaParser* parser = nullptr;
-    uint32_t result = ZAN_E_FAIL;
-    ~LoadedFile() { delete parser; }
-    bool Ok() const { return static_cast<int32_t>(result) >= 0; }
-};
-
-inline std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-inline std::string MediaPath(const std::string& name) { return std::string(ZAN_TEST_MEDIA_DIR) + "/" + name; }
-
-template <class Parser>
-std::unique_ptr<LoadedFile> LoadPath(const std::string& path) {
-    auto l = std::make_unique<LoadedFile>();
-    const std::u16string wide = Widen(path);
-    if (l->file.Open(wide) == 0) return l;
-    l->handle = std::make_unique<SourceHandle>(&l->file);
-    l->parser = MakeParser<Parser>(l->handle.get(), wide.c_str());
-    l->result = l->parser->Load();
-    return l;
-}
-
-// The 32-bit value of a U32 or Bool key; 0xDEADBEEF when it is missing.
-inline uint32_t U32(MediaParser& p, uint32_t key) {
-    const auto a = zantest::FindAttr(p, key);
-    if (!a || a->data == nullptr) return 0xDEADBEEF;
-    uint32_t v = 0;
-    std::memcpy(&v, a->data, sizeof v);
-    return v;
-}
-
-inline bool HasKey(MediaParser& p, uint32_t key) { return zantest::HasAttr(p, key); }
-
-inline std::u16string Str(MediaParser& p, uint32_t key) { return zantest::AttrString(p, key).value_or(u"<unset>"); }
-
-inline ZanStreamInfo Info(MediaParser& p) {
-    ZanStreamInfo info{};
-    p.GetStreamInfo(0, &info);
-    return info;
-}
-
-inline ZanStreamFormat Format(MediaParser& p) {
-    ZanStreamFormat format{};
-    p.GetStreamFormat(0, &format);
-    return format;
-}
-
-inline std::u16string CodecName(const ZanStreamInfo& info) {
-    return std::u16string(reinterpret_cast<const char16_t*>(info.codecName));
-}
-
-inline uint32_t Duration(MediaParser& p) {
-    uint32_t ms = 0;
-    p.GetDuration(&ms);
-    return ms;
-}
-
-// The shared per-test folder, with paths as narrow strings.
-class TempDir : public zantest::TempDir {
-public:
-    std::string Write(const std::string& name, const ByteVec& bytes) const {
-        return zantest::TempDir::Write(name, bytes).string();
-    }
-    std::string Copy(const std::filesystem::path& from, const std::string& name) const {
-        return zantest::TempDir::Copy(from, name).string();
-    }
-};
-
-inline ByteVec ReadWholeFile(const std::string& path, size_t limit = SIZE_MAX) {
-    std::ifstream in(path, std::ios::binary);
-    ByteVec v;
-    char c;
-    while (v.size() < limit && in.get(c)) v.push_back(static_cast<uint8_t>(c));
-    return v;
 }
 
 }  // namespace zan::audiotest

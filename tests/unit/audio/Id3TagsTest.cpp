@@ -189,7 +189,7 @@ TEST(Id3Genres, Table) {
 TEST(Id3v2Frames, RealTagFromLame) {
     // The ID3v2.3 tag of the lame file holds UTF-16 text with FF FE marks.
     FileSource file;
-    ASSERT_NE(file.Open(Widen(zantest::MediaFile("cbr_mpeg1_mono_64k_tags.mp3").string())), 0u);
+    ASSERT_NE(file.Open(zantest::MediaFile("cbr_mpeg1_mono_64k_tags.mp3").u16string()), 0u);
     SourceHandle handle(&file);
     uint8_t head[10];
     ASSERT_TRUE(handle.ReadExact(head, 10));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/Harness.h"
+#include "common/MediaFiles.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "core/AttributeKeys.h"
 #include "parsers/audio/Mp3Parser.h"
@@ -275,18 +276,15 @@ TEST(Mp3Parser, TagSizePastEndStillSetsTheId3v1Fields) {
 
 TEST(Mp3Parser, ElfExecutableIsRejected) {
     // The first 64 KB of a system binary, taken at test time.
-    const ByteVec elf = ReadWholeFile("/bin/true", 65536);
+    const ByteVec elf = zantest::ReadBytes("/bin/true", 65536);
     if (elf.size() < 1024) GTEST_SKIP() << "no /bin/true";
-    TempDir dir;
-    auto l = zantest::LoadFile<Mp3Parser>(dir.Write("true.mp3", elf));
+    auto l = zantest::LoadWritten<Mp3Parser>(elf, "true.mp3");
     EXPECT_EQ(l.result, ZAN_E_FAIL);
 }
 
 TEST(Mp3Parser, WindowIsReadOnceAndBounded) {
     // 2 MB of frames: one window read of 512000 bytes, whatever the size.
-    TempDir dir;
-    const std::string path = dir.Write("big.mp3", MpegFrames(kMpeg1L3_128k_44k_Stereo, 5000));
-    auto l = zantest::LoadFile<Mp3Parser>(path);
+    auto l = zantest::LoadWritten<Mp3Parser>(MpegFrames(kMpeg1L3_128k_44k_Stereo, 5000), "big.mp3");
     ASSERT_TRUE(l.ok());
     EXPECT_LE(l.SystemReads(), 8u);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Harness.h"
+#include "common/MediaFiles.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "common/TestSupport.h"
 #include "core/AttributeKeys.h"
@@ -221,7 +222,7 @@ TEST(RealMediaParser, DamagedFiles) {
 
 TEST(RealMediaParser, EveryCutOfTheHeaderLoadsOrFailsCleanly) {
     // The headers of this file end where DATA begins, at 0x17A.
-    const ByteVec whole = ReadWholeFile(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb").string(), 0x200);
+    const ByteVec whole = zantest::ReadBytes(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x200);
     for (size_t n = 0; n <= whole.size(); ++n) {
         auto l = zantest::Load<RealMediaParser>(ByteVec(whole.begin(), whole.begin() + n));
         if (n >= 0x17A) {
@@ -324,7 +325,7 @@ namespace {
 // packets, in a sparse file: the packets are never read.
 TEST(RealMediaParser, LargeFileCostsOnlyItsHeaderReads) {
     zantest::TempDir dir;
-    ByteVec bytes = ReadWholeFile(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x17A);
+    ByteVec bytes = zantest::ReadBytes(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x17A);
     const ByteVec data = zantest::Bytes().Text("DATA").BE32(0xFFFFFFF0).BE16(0).Zeros(8).vec();
     bytes.insert(bytes.end(), data.begin(), data.end());
     const auto path = dir.Write("big.rmvb", bytes);
