@@ -178,8 +178,10 @@ uint32_t ElementaryVideoParser::LoadY4m(ByteView& file, const std::vector<uint8_
         constexpr uint64_t kFrameLine = 6;
         const uint64_t first = y4m->lineLength;
         const uint64_t step = frameBytes + kFrameLine;
-        file.Seek(file.Begin() + first);
-        if (frameBytes != 0 && file.Text(kFrameLine) == "FRAME\n") {
+        const bool plainLine = head.size() >= first + kFrameLine &&
+                               std::string_view(reinterpret_cast<const char*>(head.data()) + first, kFrameLine) ==
+                                   "FRAME\n";
+        if (frameBytes != 0 && plainLine) {
             frames = (file.Size() - first) / step;
             file.Seek(file.Begin() + first + (frames == 0 ? 0 : frames - 1) * step);
             counted = frames != 0 && file.Text(kFrameLine) == "FRAME\n";

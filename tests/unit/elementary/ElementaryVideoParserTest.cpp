@@ -303,5 +303,54 @@ TEST(ElementaryVideoParser, FourGigabyteStreamIsItsHead) {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
 }
 
+// 4 GiB IVF and Y4M files: the IVF header, or the Y4M head and the line of
+// the last frame, are all that is read.
+TEST(ElementaryVideoParser, FourGigabyteIvfAndY4mAreAFewReads) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a sparse file";
+#endif
+    constexpr uint64_t kSize = uint64_t{4} << 30;
+    // Y4M frames of 64x48 4:2:0 with their lines: a size that is a whole
+    // number of frames, with the last frame's line written at its place.
+    constexpr uint64_t kStep = 6 + 64 * 48 * 3 / 2;
+    const Bytes y4mHead = Y4m("YUV4MPEG2 W64 H48 F25:1", 64 * 48 * 3 / 2, 1);
+    const uint64_t frames = (kSize - 24) / kStep;
+    struct Case {
+        const char* name;
+        Bytes head;
+        uint64_t size;
+        uint64_t tailAt;
+        uint32_t durationMs;
+    };
+    const Case cases[] = {
+        {"big.ivf", IvfHeader("VP90", 1920, 1080, 25, 1, 90000), kSize, 0, 3600000},
+        {"big.y4m", y4mHead, 24 + frames * kStep, 24 + (frames - 1) * kStep,
+         static_cast<uint32_t>(frames * 40)},
+    };
+    for (const Case& c : cases) {
+        zantest::TempDir dir;
+        const auto path = dir / c.name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.head.data()), static_cast<std::streamsize>(c.head.size()));
+            if (c.tailAt != 0) {
+                out.seekp(static_cast<std::streamoff>(c.tailAt));
+                out.write("FRAME\n", 6);
+            }
+        }
+        std::error_code ec;
+        std::filesystem::resize_file(path, c.size, ec);
+        if (ec) GTEST_SKIP() << "no sparse file";
+        const auto p = zantest::LoadFile<ElementaryVideoParser>(path);
+        ASSERT_TRUE(p.ok()) << c.name;
+        EXPECT_EQ(p.Duration(), c.durationMs) << c.name;
+        EXPECT_LE(p.SystemReads(), 2u) << c.name;
+        EXPECT_LE(p.file->SystemBytes(), 72u * 1024) << c.name;
+        std::printf("[ cost     ] %s as 4 GiB: %llu reads, %llu bytes\n", c.name,
+                    static_cast<unsigned long long>(p.SystemReads()),
+                    static_cast<unsigned long long>(p.file->SystemBytes()));
+    }
+}
+
 }  // namespace
 }  // namespace zan
