@@ -80,6 +80,15 @@ public:
         Point(parser_.get(), parser_.get());
     }
 
+    // A parser built elsewhere (by its family's factory, or on a path it
+    // opens itself), loaded here.
+    void Adopt(std::unique_ptr<Parser> parser) {
+        parser_ = std::move(parser);
+        result = parser_->Load();
+        parser_->DetachSource();
+        Point(parser_.get(), parser_.get());
+    }
+
     // What reading the file cost (LoadFile, LoadWritten): system reads and
     // bytes; 0 over memory.
     uint64_t SystemReads() const { return file != nullptr ? file->SystemReads() : 0; }

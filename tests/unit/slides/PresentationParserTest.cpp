@@ -10,6 +10,7 @@
 
 #include "api/FamilyTable.h"
 #include "api/MediaInfoRequest.h"
+#include "common/Harness.h"
 #include "common/TestSupport.h"
 #include "io/CodecIds.h"
 #include "parsers/slides/PresentationParser.h"
@@ -28,22 +29,7 @@ const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
 // library's.
 const fs::path kTestPlugins = fs::path(ZAN_TEST_PLUGINS_DIR);
 
-struct Loaded {
-    uint32_t result = 0;
-    uint32_t streams = 0, formats = 0;
-    ZanStreamInfo info{};
-    ZanStreamFormat format{};
-    uint32_t durationMs = 0;
-    uint32_t reported = 0xFFFFFFFFu;
-    uint32_t seekable = 0xFFFFFFFFu;
-};
-
-uint32_t U32Item(MediaParser& parser, uint32_t key) {
-    uint32_t type = 0, size = 0;
-    void* data = nullptr;
-    if (parser.GetItem(key, &type, &data, &size) != ZAN_OK || data == nullptr) return 0xFFFFFFFFu;
-    return size == 4 ? *static_cast<uint32_t*>(data) : *static_cast<uint8_t*>(data);
-}
+using Loaded = zantest::Loaded<>;
 
 // Loads path with the plug-in folder of the library set to folder, through
 // the factory as the entry points do (the parser gets the path only).
@@ -52,24 +38,10 @@ Loaded LoadDeck(const fs::path& folder, const fs::path& path) {
     const ParserFactory make = FindParserFactory(MediaPresentation);
     EXPECT_NE(make, nullptr);
     const std::u16string name = path.u16string();
-    std::unique_ptr<MediaParser> parser(make(nullptr, name.c_str()));
     Loaded l;
-    l.result = parser->Load();
+    l.Adopt(std::unique_ptr<MediaParser>(make(nullptr, name.c_str())));
     platform::OverrideModuleFolder(u"");
-    parser->GetStreamCount(&l.streams);
-    l.formats = parser->GetFormatCount();
-    parser->GetStreamInfo(0, &l.info);
-    parser->GetStreamFormat(0, &l.format);
-    parser->GetDuration(&l.durationMs);
-    l.reported = U32Item(*parser, KeyMediaType);
-    l.seekable = U32Item(*parser, KeySeekable);
     return l;
-}
-
-std::u16string CodecName(const ZanStreamInfo& info) {
-    std::u16string name;
-    for (size_t i = 0; i < std::size(info.codecName) && info.codecName[i] != 0; ++i) name.push_back(info.codecName[i]);
-    return name;
 }
 
 // The clip sets only the picture size: the parser's codec name stays, and
@@ -77,37 +49,37 @@ std::u16string CodecName(const ZanStreamInfo& info) {
 TEST(PresentationParser, ClipThatFillsOnlyTheSize) {
     const Loaded l = LoadDeck(kTestPlugins / "fixed_slide_clip", "/no/such/deck.pptx");
     EXPECT_EQ(l.result, ZAN_OK);
-    ASSERT_EQ(l.streams, 1u);
-    EXPECT_EQ(l.formats, 1u);
-    EXPECT_EQ(l.info.kind, ZAN_STREAM_VIDEO);
-    EXPECT_EQ(l.format.kind, ZAN_STREAM_VIDEO);
-    EXPECT_EQ(CodecName(l.info), u"Uncompressed RGB");
+    ASSERT_EQ(l.StreamCount(), 1u);
+    EXPECT_EQ(l->GetFormatCount(), 1u);
+    EXPECT_EQ(l.Stream(0).kind, ZAN_STREAM_VIDEO);
+    EXPECT_EQ(l.Format(0).kind, ZAN_STREAM_VIDEO);
+    EXPECT_EQ(l.CodecName(0), "Uncompressed RGB");
     // 1024x768 only when slot 12 was called with 1 before the stream.
-    EXPECT_EQ(l.info.format.video.width, 1024u);
-    EXPECT_EQ(l.info.format.video.height, 768u);
-    EXPECT_EQ(l.format.codecId, kCodecUncompressedRgb);
-    EXPECT_EQ(l.format.format.video.width, 1024u);
-    EXPECT_EQ(l.format.format.video.height, 768u);
-    EXPECT_EQ(l.durationMs, 120000u);
-    EXPECT_EQ(l.reported, MediaPresentation);
-    EXPECT_EQ(l.seekable, 1u);
+    EXPECT_EQ(l.Stream(0).format.video.width, 1024u);
+    EXPECT_EQ(l.Stream(0).format.video.height, 768u);
+    EXPECT_EQ(l.Format(0).codecId, kCodecUncompressedRgb);
+    EXPECT_EQ(l.Format(0).format.video.width, 1024u);
+    EXPECT_EQ(l.Format(0).format.video.height, 768u);
+    EXPECT_EQ(l.Duration(), 120000u);
+    EXPECT_EQ(l.U32(KeyMediaType), MediaPresentation);
+    EXPECT_EQ(l.U32(KeySeekable), 1u);
 }
 
 // Success without a clip describes nothing: Load fails.
 TEST(PresentationParser, SuccessWithoutClipFails) {
     const Loaded l = LoadDeck(kTestPlugins / "null_clip", "/no/such/deck.ppt");
     EXPECT_EQ(l.result, ZAN_E_FAIL);
-    EXPECT_EQ(l.streams, 0u);
-    EXPECT_EQ(l.reported, 0u);
+    EXPECT_EQ(l.StreamCount(), 0u);
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
 }
 
 TEST(PresentationParser, MissingPluginFails) {
     zantest::TempDir empty;
     const Loaded l = LoadDeck(empty.path(), "/no/such/deck.ppt");
     EXPECT_EQ(l.result, ZAN_E_FAIL);
-    EXPECT_EQ(l.streams, 0u);
-    EXPECT_EQ(l.reported, 0u);
-    EXPECT_EQ(l.seekable, 1u);
+    EXPECT_EQ(l.StreamCount(), 0u);
+    EXPECT_EQ(l.U32(KeyMediaType), 0u);
+    EXPECT_EQ(l.U32(KeySeekable), 1u);
 }
 
 #if defined(ZAN_HAVE_SLIDE_INGEST)
@@ -121,18 +93,18 @@ TEST(PresentationParser, RealPluginOnDecks) {
         SCOPED_TRACE(file.string());
         const Loaded l = LoadDeck(kOutput, file);
         EXPECT_EQ(l.result, ZAN_OK);
-        ASSERT_EQ(l.streams, 1u);
-        EXPECT_EQ(l.info.kind, ZAN_STREAM_VIDEO);
-        EXPECT_EQ(l.format.kind, ZAN_STREAM_VIDEO);
-        EXPECT_EQ(l.format.codecId, kCodecUncompressedRgb);
-        EXPECT_EQ(l.format.format.video.width, 960u);
-        EXPECT_EQ(l.format.format.video.height, 720u);
-        EXPECT_EQ(l.durationMs, 120000u);
-        EXPECT_EQ(l.reported, MediaPresentation);
+        ASSERT_EQ(l.StreamCount(), 1u);
+        EXPECT_EQ(l.Stream(0).kind, ZAN_STREAM_VIDEO);
+        EXPECT_EQ(l.Format(0).kind, ZAN_STREAM_VIDEO);
+        EXPECT_EQ(l.Format(0).codecId, kCodecUncompressedRgb);
+        EXPECT_EQ(l.Format(0).format.video.width, 960u);
+        EXPECT_EQ(l.Format(0).format.video.height, 720u);
+        EXPECT_EQ(l.Duration(), 120000u);
+        EXPECT_EQ(l.U32(KeyMediaType), MediaPresentation);
     }
     const Loaded broken = LoadDeck(kOutput, dir.Write("broken.pptx", std::vector<uint8_t>(3000, 'P')));
     EXPECT_EQ(broken.result, ZAN_E_FAIL);
-    EXPECT_EQ(broken.reported, 0u);
+    EXPECT_EQ(broken.U32(KeyMediaType), 0u);
 }
 
 // The type check finds a presentation by its content under any name: a
