@@ -20,17 +20,9 @@
 #include <string_view>
 
 #include "core/AttributeStore.h"
+#include "formats/ColourDescription.h"
 
 namespace zan {
-
-// The colour description of a video stream, in ISO/IEC 23091-2 code
-// points (2 means unspecified; range -1 when the file does not say).
-struct ColourDescription {
-    uint32_t primaries = 2;
-    uint32_t transfer = 2;
-    uint32_t matrix = 2;
-    int32_t fullRange = -1;
-};
 
 class FactRecorder {
 public:

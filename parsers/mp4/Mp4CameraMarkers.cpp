@@ -8,6 +8,7 @@
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Box.h"
 #include "parsers/mp4/Mp4Metadata.h"
+#include "parsers/mp4/Mp4TextTracks.h"
 #include "platform/Platform.h"
 
 namespace zan {
@@ -67,6 +68,9 @@ bool Mp4CameraMarkers::WalkUserData(ByteView body) {
                 break;
             case FourCC("file"):
                 FileName(payload);
+                break;
+            case FourCC("chpl"):
+                Mp4TextTracks(ctx_).ChapterList(payload);
                 break;
             case kCameraInfoType:
                 CameraInfo(payload, child.size);

@@ -23,6 +23,10 @@ constexpr uint32_t kAc3Rates[4] = {48000, 44100, 32000, 0};
 // Full-bandwidth channels of the 3-bit acmod field (0 is 1+1, dual mono).
 constexpr uint16_t kAc3Channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 
+// Bit rates in kbit/s of the frmsizecod / 2 of AC-3 (0 to 18).
+constexpr uint32_t kAc3BitRates[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
+                                       192, 224, 256, 320, 384, 448, 512, 576, 640};
+
 bool Fill(uint32_t fscod, uint32_t acmod, uint32_t lfeon, Ac3Config* out) {
     if (kAc3Rates[fscod] == 0) return false;
     out->samplesPerSec = kAc3Rates[fscod];
@@ -39,10 +43,13 @@ const Mp4Codec* FindMp4Codec(uint32_t type) {
     return nullptr;
 }
 
-// "dac3": fscod (2 bits), bsid (5), bsmod (3), acmod (3), lfeon (1), ...
+// "dac3": fscod (2 bits), bsid (5), bsmod (3), acmod (3), lfeon (1),
+// bit_rate_code (5), reserved (5).
 bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out) {
     if (size < 3) return false;
     const uint32_t v = LoadBE24(p);
+    const uint32_t rateCode = (v >> 5) & 31;
+    if (rateCode < 19) out->bitRate = kAc3BitRates[rateCode] * 1000;
     return Fill(v >> 22, (v >> 11) & 7, (v >> 10) & 1, out);
 }
 
@@ -51,6 +58,7 @@ bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out) {
 // (3), lfeon (1), ...
 bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out) {
     if (size < 5) return false;
+    out->bitRate = (LoadBE16(p) >> 3) * 1000u;
     const uint32_t v = LoadBE24(p + 2);
     return Fill(v >> 22, (v >> 9) & 7, (v >> 8) & 1, out);
 }
@@ -85,6 +93,7 @@ bool ReadAlacConfig(const uint8_t* p, size_t size, SoundConfig* out) {
     out->samplesPerSec = rate;
     out->channels = channels;
     out->bitsPerSample = depth;
+    out->bitRate = LoadBE32(p + kConfig + 16);
     return true;
 }
 
@@ -96,6 +105,33 @@ bool ReadDops(const uint8_t* p, size_t size, SoundConfig* out) {
     out->samplesPerSec = kOpusDecodingRate;
     out->channels = p[1];
     return true;
+}
+
+uint32_t ReadBtrtBitRate(const uint8_t* p, size_t size) {
+    if (size < 12) return 0;
+    const uint32_t average = LoadBE32(p + 8);
+    return average != 0 ? average : LoadBE32(p + 4);
+}
+
+bool IsPcmEntry(uint32_t type) {
+    switch (type) {
+        case FourCC("raw "):
+        case FourCC("twos"):
+        case FourCC("sowt"):
+        case FourCC("NONE"):
+        case FourCC("lpcm"):
+        case FourCC("in24"):
+        case FourCC("in32"):
+        case FourCC("fl32"):
+        case FourCC("fl64"):
+        case FourCC("ipcm"):
+        case FourCC("fpcm"):
+        case FourCC("ulaw"):
+        case FourCC("alaw"):
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace zan

@@ -23,6 +23,7 @@ const Mp4Codec* FindMp4Codec(uint32_t type);
 struct Ac3Config {
     uint32_t samplesPerSec = 0;
     uint16_t channels = 0;
+    uint32_t bitRate = 0;  // "dac3": its bit rate code; "dec3": its data rate; 0 when not given
 };
 bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out);
 bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out);
@@ -34,6 +35,7 @@ struct SoundConfig {
     uint32_t samplesPerSec = 0;
     uint16_t channels = 0;
     uint16_t bitsPerSample = 0;
+    uint32_t bitRate = 0;  // ALAC's average bit rate; 0 when not given
 };
 // "dfLa": version and flags (4), then FLAC metadata blocks, the first of
 // them STREAMINFO.
@@ -45,6 +47,14 @@ bool ReadAlacConfig(const uint8_t* p, size_t size, SoundConfig* out);
 // channel count is taken, since Opus always decodes at 48 kHz.
 bool ReadDops(const uint8_t* p, size_t size, SoundConfig* out);
 inline constexpr uint32_t kOpusDecodingRate = 48000;
+
+// The average bit rate of a "btrt" box (buffer size (4), maximum (4) and
+// average (4) bit rate), else its maximum; 0 when neither is given.
+uint32_t ReadBtrtBitRate(const uint8_t* p, size_t size);
+
+// Sample entries of uncompressed (or companded) PCM, whose bit rate is
+// what the sample size, channels and rate multiply to.
+bool IsPcmEntry(uint32_t type);
 
 // The decoder configuration's object type: MPEG-1/2 audio (0x69 MPEG-2
 // audio, 0x6B MPEG-1 audio) rather than AAC (0x40, 0x66 to 0x68).

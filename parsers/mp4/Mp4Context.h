@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,10 +57,47 @@ struct FragmentFacts {
 // What the headers of the track being walked say of its streams.
 struct TrackFacts {
     bool header = false;     // a "tkhd" was read
+    bool enabled = false;    // the track header's "track enabled" flag
+    uint32_t trackId = 0;
     int32_t matrix[4] = {0x10000, 0, 0, 0x10000};
     uint32_t width = 0;      // presentation size, 16.16
     uint32_t height = 0;
     uint16_t language = 0;   // packed, from "mdhd"
+    std::string extendedLanguage;  // BCP 47, from "elng"; overrides "mdhd"
+    bool forced = false;     // a "kind" box of the DASH role scheme says "forced-subtitle"
+    uint32_t handler = 0;    // "hdlr" handler type
+    uint32_t timeScale = 0;  // of its media header
+};
+
+// One sample of a text track, located through its sample table.
+struct TextSample {
+    uint64_t offset = 0;
+    uint32_t size = 0;
+    uint64_t start = 0;  // decoding time, in the track's time scale
+};
+
+// A subtitle or text track: listed as a subtitle, or, when another track
+// names it in a "chap" reference, read as the movie's chapters.
+struct TextTrack {
+    uint32_t trackId = 0;
+    uint32_t entryType = 0;  // the first sample entry's type
+    uint32_t handler = 0;
+    std::string language;
+    bool forced = false;
+    uint32_t timeScale = 0;
+    std::vector<TextSample> samples;  // the first few, for chapter titles
+};
+
+// A chapter of a "chpl" box.
+struct Mp4Chapter {
+    uint64_t start100ns = 0;
+    std::string title;  // UTF-8
+};
+
+struct TextTrackFacts {
+    std::vector<TextTrack> tracks;           // in file order
+    std::vector<uint32_t> chapterTrackIds;   // from the "chap" references
+    std::vector<Mp4Chapter> chapterList;     // from "chpl"
 };
 
 struct Mp4Facts {
@@ -96,6 +134,7 @@ struct Mp4Facts {
 
     MovieHeaderLocation movieHeader;
     FragmentFacts fragments;
+    TextTrackFacts text;
 };
 
 struct Mp4Context {

@@ -67,9 +67,11 @@ bool ReadAudioSpecificInfo(ByteCursor& c, AudioSpecificInfo* out) {
     const uint16_t v = c.BE16();
     if (c.Failed()) return false;
     const uint32_t index = (v >> 7) & 15u;
-    const uint32_t channels = (v >> 3) & 15u;
+    // Configuration 7 is 7.1, eight channels; the reserved ones (8 and
+    // up) and 0 (a program config element) keep the entry's count.
+    const uint16_t channels = AacChannelCount((v >> 3) & 15u);
     if (index == 15 || channels == 0) return false;
-    out->channels = static_cast<uint16_t>(channels);
+    out->channels = channels;
     out->samplesPerSec = AacSampleRate(index);
     // HE-AAC signalled explicitly plays at the rate of its SBR extension,
     // twice the core's.

@@ -41,6 +41,9 @@ bool DecodeMovieHeader(const uint8_t* p, size_t size, MovieHeader* out) {
 bool DecodeTrackHeader(const uint8_t* p, size_t size, TrackHeader* out) {
     if (size < 1 || size < TrackHeaderBytes(p[0])) return false;
     const size_t shift = p[0] == 1 ? 12 : 0;
+    out->flags = LoadBE32(p) & 0xFFFFFFu;
+    // The track ID follows the creation and modification times.
+    out->trackId = LoadBE32(p + 12 + (p[0] == 1 ? 8 : 0));
     out->volumeWord = LoadBE32(p + 36 + shift);
     // The matrix is {a b u, c d v, x y w}, stored row by row from offset 40.
     out->matrix[0] = static_cast<int32_t>(LoadBE32(p + 40 + shift));

@@ -23,6 +23,8 @@ struct MovieHeader {
 };
 
 struct TrackHeader {
+    uint32_t flags = 0;       // bit 0: track enabled; bit 1: in the movie
+    uint32_t trackId = 0;
     uint32_t volumeWord = 0;  // volume and the 2 reserved bytes after it
     // The transformation matrix's a, b, c, d (16.16 fixed point): how the
     // picture maps onto the display, rotation included.

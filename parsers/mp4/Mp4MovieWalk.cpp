@@ -16,6 +16,7 @@
 #include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4Headers.h"
 #include "parsers/mp4/Mp4SampleTable.h"
+#include "parsers/mp4/Mp4TextTracks.h"
 #include "platform/Platform.h"
 
 namespace zan {
@@ -75,6 +76,7 @@ bool Mp4MovieWalk::MovieHeaderBox(const BoxHeader& box, ByteView& body) {
 
 bool Mp4MovieWalk::Track(ByteView body) {
     const size_t streamsBefore = ctx_.streams.size();
+    const size_t textBefore = ctx_.facts.text.tracks.size();
     ctx_.facts.fragments.currentTrackId = 0;
     ctx_.facts.track = TrackFacts{};
     BoxWalk walk(&ctx_.walkDepth);
@@ -82,9 +84,22 @@ bool Mp4MovieWalk::Track(ByteView body) {
         switch (child.type) {
             case FourCC("mdia"): return Media(payload);
             case FourCC("tkhd"): return TrackHeaderBox(payload);
+            case FourCC("tref"): Mp4TextTracks(ctx_).TrackReferences(payload); return true;
+            case FourCC("udta"): Mp4TextTracks(ctx_).TrackUserData(payload); return true;
             default: return true;
         }
     });
+    // A text track learns its headers' facts once the whole track is read
+    // (its user data may follow the media box).
+    const TrackFacts& facts = ctx_.facts.track;
+    for (size_t i = textBefore; i < ctx_.facts.text.tracks.size(); ++i) {
+        TextTrack& text = ctx_.facts.text.tracks[i];
+        text.trackId = facts.trackId;
+        text.handler = facts.handler;
+        text.language = TrackLanguage();
+        text.forced = facts.forced;
+        text.timeScale = facts.timeScale;
+    }
     // What fragments that follow need of the track: its ID, time scale and
     // stream record.
     FragmentedTrack track;
@@ -97,15 +112,28 @@ bool Mp4MovieWalk::Track(ByteView body) {
     return ok;
 }
 
-// The language of the track's streams and, for video, the turn its matrix
-// gives and the size it plays at (the presentation size of the header,
-// turned with the picture).
+// The extended language when the track has one, else the media header's
+// code; empty when neither is given.
+std::string Mp4MovieWalk::TrackLanguage() const {
+    const TrackFacts& track = ctx_.facts.track;
+    if (!track.extendedLanguage.empty()) return track.extendedLanguage;
+    char letters[3];
+    return UnpackLanguage(track.language, letters) ? std::string(letters, 3) : std::string();
+}
+
+// The language of the track's streams, whether the track is enabled
+// (played by default) and marked forced, and, for video, the turn its
+// matrix gives and the size it plays at (the presentation size of the
+// header, turned with the picture).
 void Mp4MovieWalk::RecordTrackFacts(uint32_t stream) {
     const TrackFacts& track = ctx_.facts.track;
     FactRecorder facts(ctx_.attributes);
-    char letters[3];
-    if (UnpackLanguage(track.language, letters)) facts.Language(stream, std::string_view(letters, 3));
-    if (!track.header || ctx_.streams[stream].info.kind != StreamVideo) return;
+    const std::string language = TrackLanguage();
+    if (!language.empty()) facts.Language(stream, std::string_view(language));
+    if (!track.header) return;
+    facts.Default(stream, track.enabled);
+    if (track.forced) facts.Forced(stream, true);
+    if (ctx_.streams[stream].info.kind != StreamVideo) return;
     const uint32_t rotation = RotationFromMatrix(track.matrix);
     facts.Rotation(stream, rotation);
     // 16.16 to whole pixels, rounded.
@@ -126,10 +154,11 @@ bool Mp4MovieWalk::TrackHeaderBox(ByteView& body) {
     if (payload[0] == 1 && !body.Read(payload + 84, 12)) return false;
     TrackHeader header;
     if (!DecodeTrackHeader(payload, sizeof(payload), &header)) return false;
-    // The track ID follows the creation and modification times.
-    ctx_.facts.fragments.currentTrackId = LoadBE32(payload + (payload[0] == 1 ? 20 : 12));
+    ctx_.facts.fragments.currentTrackId = header.trackId;
     TrackFacts& track = ctx_.facts.track;
     track.header = true;
+    track.enabled = (header.flags & 1u) != 0;
+    track.trackId = header.trackId;
     std::copy(std::begin(header.matrix), std::end(header.matrix), track.matrix);
     track.width = header.width;
     track.height = header.height;
@@ -149,6 +178,7 @@ bool Mp4MovieWalk::Media(ByteView body) {
         switch (child.type) {
             case FourCC("hdlr"): HandlerBox(payload); return true;
             case FourCC("mdhd"): MediaHeaderBox(payload); return true;
+            case FourCC("elng"): ExtendedLanguageBox(payload); return true;
             case FourCC("minf"): return MediaInformation(payload);
             default: return true;
         }
@@ -163,7 +193,18 @@ void Mp4MovieWalk::MediaHeaderBox(ByteView& body) {
     DecodeMediaHeader(payload, sizeof(payload), &header);
     ctx_.facts.lastTimeScale = header.timeScale;
     ctx_.facts.track.language = header.language;
+    ctx_.facts.track.timeScale = header.timeScale;
     TakeDuration(header.duration, header.timeScale);
+}
+
+// "elng": version and flags (4), then a BCP 47 tag, NUL-terminated. A tag
+// longer than any real one is not taken.
+void Mp4MovieWalk::ExtendedLanguageBox(ByteView& body) {
+    constexpr size_t kLongestTag = 64;
+    body.Skip(4);
+    std::string tag = body.Text(static_cast<size_t>(std::min<uint64_t>(body.Left(), kLongestTag + 1)));
+    tag = tag.substr(0, std::min(tag.find('\0'), tag.size()));
+    if (tag.size() <= FactRecorder::kMaxLanguage) ctx_.facts.track.extendedLanguage = tag;
 }
 
 void Mp4MovieWalk::HandlerBox(ByteView& body) {
@@ -171,6 +212,7 @@ void Mp4MovieWalk::HandlerBox(ByteView& body) {
     const uint64_t declared = body.Size();
     const size_t got = body.ReadSome(payload, sizeof payload);
     const HandlerInfo handler = DecodeHandler(payload, got, declared > 24 ? declared - 24 : 0);
+    ctx_.facts.track.handler = handler.type;
     if (handler.name.empty()) return;
     const std::u16string name = platform::AnsiToUtf16(handler.name);
     if (handler.type == FourCC("vide")) {
@@ -190,7 +232,12 @@ bool Mp4MovieWalk::MediaInformation(ByteView body) {
             case FourCC("gmhd"):
             case FourCC("nmhd"): kind = TrackKind::Other; return true;
             case FourCC("stbl"): {
-                if (kind == TrackKind::Other) return true;
+                // Subtitle and text tracks have no stream record, whatever
+                // their media information header.
+                if (kind == TrackKind::Other || Mp4TextTracks::IsTextHandler(ctx_.facts.track.handler)) {
+                    Mp4TextTracks(ctx_).SampleTable(payload);
+                    return true;
+                }
                 const bool ok = Mp4SampleTable(ctx_).Walk(payload);
                 kind = TrackKind::Other;
                 return ok;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "parsers/mp4/Mp4Box.h"
@@ -40,8 +41,10 @@ private:
     bool Track(ByteView body);
     bool TrackHeaderBox(ByteView& body);
     void RecordTrackFacts(uint32_t stream);
+    std::string TrackLanguage() const;
     bool Media(ByteView body);
     void MediaHeaderBox(ByteView& body);
+    void ExtendedLanguageBox(ByteView& body);
     void HandlerBox(ByteView& body);
     bool MediaInformation(ByteView body);
     bool CompressedMovie(ByteView& body);

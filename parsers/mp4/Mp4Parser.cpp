@@ -9,6 +9,7 @@
 #include "parsers/mp4/Mp4Fragments.h"
 #include "parsers/mp4/Mp4Headers.h"
 #include "parsers/mp4/Mp4MediaType.h"
+#include "parsers/mp4/Mp4TextTracks.h"
 #include "parsers/mp4/Mp4TimeWriteBack.h"
 #include "platform/Platform.h"
 
@@ -31,6 +32,7 @@ uint32_t Mp4Parser::LoadFile() {
     if (!Mp4FileWalk(ctx).Walk()) return ZAN_E_FAIL;
     if (!facts_.videoPresent && !facts_.audioPresent) return ZAN_E_FAIL;
     Mp4Fragments(ctx).Finish();
+    Mp4TextTracks(ctx).Finish(*source);
 
     if (durationMs != 0) {
         // Whole-file rate: 64-bit division, then the product in 32 bits.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "core/FactRecorder.h"
 #include "formats/MpegAudioHeader.h"
 #include "io/ByteCursor.h"
 #include "io/CodecIds.h"
@@ -11,6 +12,7 @@
 #include "parsers/mp4/Mp4Codecs.h"
 #include "parsers/mp4/Mp4Descriptors.h"
 #include "parsers/mp4/Mp4EntryBoxes.h"
+#include "parsers/mp4/Mp4VideoFacts.h"
 
 namespace zan {
 namespace {
@@ -118,21 +120,35 @@ void Mp4SampleTable::NameMpegAudio() {
 
 // FLAC, ALAC and Opus entries: rate, channels and sample size from their
 // configuration box ("dfLa", "alac" - in QuickTime files inside "wave" -,
-// "dOps").
-void Mp4SampleTable::ApplySoundConfig(const Mp4EntryBoxes& children, uint32_t type, AudioFormat* audio) {
+// "dOps"); returns the bit rate it gives (ALAC's average), else 0.
+// The bit rate of an entry whose configuration gives none: the "btrt"
+// box's; for PCM, and for an MPEG-4 audio entry whose descriptor gives
+// none, what sample size, channels and rate multiply to; 0 for other
+// compressed audio, whose product would be that of the decoded samples.
+uint32_t Mp4SampleTable::BitRateWithoutConfig(const Mp4EntryBoxes& children, uint32_t type, const AudioFormat& audio) {
+    if (const Mp4EntryBoxes::Box* btrt = children.Find(FourCC("btrt"))) {
+        const uint32_t rate = ReadBtrtBitRate(btrt->payload.data(), btrt->payload.size());
+        if (rate != 0) return rate;
+    }
+    if (IsPcmEntry(type) || type == FourCC("mp4a")) return audio.avgBytesPerSec * 8;
+    return 0;
+}
+
+uint32_t Mp4SampleTable::ApplySoundConfig(const Mp4EntryBoxes& children, uint32_t type, AudioFormat* audio) {
     const uint32_t boxType = type == FourCC("fLaC") ? FourCC("dfLa") : type == FourCC("alac") ? FourCC("alac") : FourCC("dOps");
     const Mp4EntryBoxes::Box* box = children.Find(boxType);
-    if (box == nullptr) return;
+    if (box == nullptr) return 0;
     const uint8_t* p = box->payload.data();
     const size_t left = box->payload.size();
     SoundConfig config;
     const bool ok = type == FourCC("fLaC")   ? ReadDfla(p, left, &config)
                     : type == FourCC("alac") ? ReadAlacConfig(p, left, &config)
                                              : ReadDops(p, left, &config);
-    if (!ok) return;
+    if (!ok) return 0;
     audio->samplesPerSec = config.samplesPerSec;
     audio->channels = config.channels;
     if (config.bitsPerSample != 0) audio->bitsPerSample = config.bitsPerSample;
+    return config.bitRate;
 }
 
 // "stsd": version and flags (4), entry count (4), entries. Only the first
@@ -211,7 +227,7 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, ByteView entry) {
 
     const Mp4EntryBoxes children(&ctx_.walkDepth, entry, SoundChildrenOffset(e, entry),
                                  {FourCC("esds"), FourCC("dac3"), FourCC("dec3"), FourCC("dfLa"), FourCC("alac"),
-                                  FourCC("dOps")},
+                                  FourCC("dOps"), FourCC("btrt")},
                                  kMaxEntryBytes);
     bool mpegAudio = false;
     if (type == FourCC("mp4a")) {
@@ -242,10 +258,11 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, ByteView entry) {
             if (ac3 ? ReadDac3(p, left, &config) : ReadDec3(p, left, &config)) {
                 audio.channels = config.channels;
                 audio.samplesPerSec = config.samplesPerSec;
+                bitRate = config.bitRate;
             }
         }
     } else if (type == FourCC("fLaC") || type == FourCC("alac") || type == FourCC("Opus")) {
-        ApplySoundConfig(children, type, &audio);
+        bitRate = ApplySoundConfig(children, type, &audio);
     } else if (type == FourCC("samr") || type == FourCC("sawb")) {
         // The AMR decoder configuration box follows the fixed fields.
         audio.channels = 1;
@@ -256,7 +273,7 @@ void Mp4SampleTable::SoundEntry(const uint8_t* e, ByteView entry) {
     audio.blockAlign = static_cast<uint16_t>(uint32_t{audio.channels} * audio.bitsPerSample / 8);
     audio.avgBytesPerSec = uint32_t{audio.blockAlign} * audio.samplesPerSec;
     record.SetAudio(audio);
-    if (bitRate == 0) bitRate = audio.avgBytesPerSec * 8;
+    if (bitRate == 0) bitRate = BitRateWithoutConfig(children, type, audio);
     record.FormatAudio().bitRate = bitRate;
     ctx_.attributes.SetU32(KeyAudioBitRate, bitRate);
     SetEntryCodec(record, type);
@@ -290,7 +307,15 @@ void Mp4SampleTable::VisualEntry(const uint8_t* e, ByteView entry) {
     record.SetVideo(video);
     SetEntryCodec(record, type);
 
-    const Mp4EntryBoxes children(&ctx_.walkDepth, entry, kVisualFixed, {FourCC("avcC"), FourCC("esds")}, kMaxEntryBytes);
+    const Mp4EntryBoxes children(&ctx_.walkDepth, entry, kVisualFixed,
+                                 {FourCC("avcC"), FourCC("esds"), FourCC("colr"), FourCC("hvcC"), FourCC("av1C"),
+                                  FourCC("vpcC")},
+                                 kMaxEntryBytes);
+    const VideoCodingFacts coding = ReadEntryVideoFacts(children, type);
+    FactRecorder recorder(ctx_.attributes);
+    const uint32_t stream = static_cast<uint32_t>(ctx_.streams.size());
+    recorder.BitDepth(stream, coding.bitDepth);
+    recorder.Colour(stream, coding.colour);
     if (type == FourCC("avc1")) {
         for (const Mp4EntryBoxes::Box& box : children.All()) {
             if (box.type == FourCC("avcC")) {

@@ -32,7 +32,8 @@ private:
     // entry: a view of the whole entry, for its child boxes.
     void SoundEntry(const uint8_t* fixed, ByteView entry);
     void VisualEntry(const uint8_t* fixed, ByteView entry);
-    static void ApplySoundConfig(const Mp4EntryBoxes& children, uint32_t type, AudioFormat* audio);
+    static uint32_t ApplySoundConfig(const Mp4EntryBoxes& children, uint32_t type, AudioFormat* audio);
+    static uint32_t BitRateWithoutConfig(const Mp4EntryBoxes& children, uint32_t type, const AudioFormat& audio);
     void FrameRate(ByteView& stts);
     void FirstChunkOffset(ByteView& box, bool wide);
     void NameMpegAudio();
