@@ -118,3 +118,147 @@ TEST(Mp4TrackFacts, PhoneClipShotUpright) {
 
 }  // namespace
 }  // namespace zan
+
+namespace zan {
+namespace {
+
+using namespace zan::test;
+
+// Track header, version 0, with flags (bit 0 enabled) and a volume.
+Bytes TkhdFlags(uint32_t flags, uint16_t volume, uint16_t width, uint16_t height) {
+    return Box("tkhd", Cat(Be32(flags), Zeros(32), Be16(volume), Zeros(2), Zeros(36), Be32(uint32_t{width} << 16),
+                           Be32(uint32_t{height} << 16)));
+}
+
+Bytes SoundTrackWith(uint32_t flags, const Bytes& mdiaMore, const Bytes& trackMore) {
+    return Box("trak", Cat(TkhdFlags(flags, 0x0100, 0, 0), trackMore,
+                           Box("mdia", Cat(Mdhd(44100, 441000), mdiaMore, Hdlr("soun", IsoName("Sound")),
+                                           Box("minf", Cat(Box("smhd", Zeros(8)), Box("stbl", Stsd(Mp4aEntry()))))))));
+}
+
+Bytes Elng(const std::string& tag) { return Box("elng", Cat(Be32(0), Text(tag), Zeros(1))); }
+
+TEST(Mp4TrackFacts, DefaultFromTheEnabledFlagForcedFromTheRoleKind) {
+    const Bytes forced = Box("udta", Box("kind", Cat(Be32(0), Text("urn:mpeg:dash:role:2011"), Zeros(1),
+                                                      Text("forced-subtitle"), Zeros(1))));
+    const Bytes movie = Box("moov", Cat(Mvhd(1000, 1000), SoundTrackWith(3, {}, {}), SoundTrackWith(2, {}, forced)));
+    const auto mp4 = LoadMp4(Cat(Ftyp("M4A "), movie));
+    ASSERT_TRUE(mp4.ok());
+    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDefault, 0)), 1u);
+    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyForced, 0)), std::nullopt);
+    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDefault, 1)), 0u);
+    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyForced, 1)), 1u);
+}
+
+TEST(Mp4TrackFacts, TheExtendedLanguageOverridesTheMediaHeaders) {
+    const Bytes huge = Box("elng", Cat(Be32(0), Bytes(65536, 'a')));  // 64 KB, no terminator
+    const Bytes movie = Box("moov", Cat(Mvhd(1000, 1000), SoundTrackWith(1, Elng("en-GB"), {}),
+                                        SoundTrackWith(1, huge, {}), SoundTrackWith(1, Elng(""), {})));
+    const auto mp4 = LoadMp4(Cat(Ftyp("M4A "), movie));
+    ASSERT_TRUE(mp4.ok());
+    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 0)), "en-GB");
+    // Neither a tag of 64 KB nor an empty one replaces the media header's "und".
+    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 1)), "und");
+    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 2)), "und");
+}
+
+// The colour box, then the codec's configuration record where it says
+// nothing.
+struct VideoFactCase {
+    const char* label;
+    Bytes entry;
+    std::optional<uint32_t> bitDepth, primaries, transfer, matrix, range, hdr;
+};
+
+Bytes Colr(uint16_t primaries, uint16_t transfer, uint16_t matrix, bool full) {
+    return Box("colr", Cat(Text("nclx"), Be16(primaries), Be16(transfer), Be16(matrix), Bytes{uint8_t(full ? 0x80 : 0)}));
+}
+// vpcC version 1: profile, level, bit depth / chroma / range, the three code points.
+Bytes Vpcc(uint8_t depth, bool full, uint8_t primaries, uint8_t transfer, uint8_t matrix) {
+    return Box("vpcC", Cat(Bytes{1, 0, 0, 0, 2, 31, static_cast<uint8_t>(depth << 4 | 2 | (full ? 1 : 0)), primaries, transfer,
+                                 matrix},
+                           Be16(0)));
+}
+Bytes Av1c(uint8_t flags) { return Box("av1C", Bytes{0x81, 0x08, flags, 0}); }
+Bytes Hvcc(uint8_t lumaMinus8) {
+    Bytes p = {1, 2};
+    Append(p, Zeros(15));
+    Append(p, Bytes{static_cast<uint8_t>(0xF8 | lumaMinus8), 0xF8, 0, 0, 0x0F, 0});
+    return Box("hvcC", p);
+}
+
+TEST(Mp4VideoFacts, BitDepthAndColourOfTheEntry) {
+    const VideoFactCase cases[] = {
+        {"vp9 10-bit PQ", VisualEntry("vp09", 64, 64, Vpcc(10, false, 9, 16, 9)), 10, 9, 16, 9, 0, 1},
+        {"vp9 8-bit full range", VisualEntry("vp09", 64, 64, Vpcc(8, true, 1, 1, 1)), 8, 1, 1, 1, 1, 0},
+        {"colr over vpcC", VisualEntry("vp09", 64, 64, Cat(Vpcc(10, false, 9, 16, 9), Colr(9, 18, 9, false))), 10, 9, 18,
+         9, 0, 1},
+        {"colr unspecified, vpcC fills", VisualEntry("vp09", 64, 64, Cat(Colr(2, 2, 2, false), Vpcc(10, false, 9, 14, 9))),
+         10, 9, 14, 9, 0, 0},
+        {"av1 high bit depth", VisualEntry("av01", 64, 64, Cat(Av1c(0x40), Colr(9, 16, 9, false))), 10, 9, 16, 9, 0, 1},
+        {"av1 twelve bit", VisualEntry("av01", 64, 64, Av1c(0x60)), 12, std::nullopt, std::nullopt, std::nullopt,
+         std::nullopt, std::nullopt},
+        {"hevc main 10", VisualEntry("hvc1", 64, 64, Hvcc(2)), 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"an ICC colour box", VisualEntry("hvc1", 64, 64, Cat(Hvcc(0), Box("colr", Cat(Text("prof"), Zeros(16))))), 8,
+         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"cut records", VisualEntry("av01", 64, 64, Cat(Box("av1C", Bytes{0x81}), Box("colr", Text("nclx")))),
+         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const VideoFactCase& c : cases) {
+        const auto mp4 = LoadMp4(Cat(Ftyp("isom"), Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(c.entry, 64, 64)))));
+        ASSERT_TRUE(mp4.ok()) << c.label;
+        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyBitDepth, 0)), c.bitDepth) << c.label;
+        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorPrimaries, 0)), c.primaries) << c.label;
+        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorTransfer, 0)), c.transfer) << c.label;
+        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorMatrix, 0)), c.matrix) << c.label;
+        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorRange, 0)), c.range) << c.label;
+        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyHdr, 0)), c.hdr) << c.label;
+    }
+}
+
+// Compressed audio outside the MPEG-4 audio descriptor takes its bit rate
+// from its configuration box or "btrt", else 0 (the product of sample
+// size, channels and rate would be that of the decoded samples); PCM
+// keeps the product.
+TEST(Mp4AudioBitRate, FromTheConfigurationBoxesElseNothing) {
+    const Bytes btrt = Box("btrt", Cat(Be32(0), Be32(200000), Be32(98906)));
+    const Bytes btrtMaxOnly = Box("btrt", Cat(Be32(0), Be32(200000), Be32(0)));
+    // dac3: 48 kHz, bsid 8, acmod 2, bit rate code 6 (96 kbit/s).
+    const Bytes dac3 = Box("dac3", Bytes{0x10, 0x10, 0xC0});
+    // dec3: data rate 96 kbit/s, one substream at 48 kHz, acmod 2.
+    const Bytes dec3 = Box("dec3", Cat(Be16(96 << 3), Bytes{0x20, 0x04, 0x00}));
+    const struct {
+        const char* label;
+        Bytes entry;
+        uint32_t bitRate;
+    } cases[] = {
+        {"ac-3", SoundEntry("ac-3", 2, 16, 48000, Cat(dac3, btrt)), 96000},
+        {"e-ac-3", SoundEntry("ec-3", 2, 16, 48000, dec3), 96000},
+        {"flac with btrt", SoundEntry("fLaC", 2, 16, 44100, btrt), 98906},
+        {"btrt maximum only", SoundEntry("Opus", 2, 16, 48000, btrtMaxOnly), 200000},
+        {"opus without btrt", SoundEntry("Opus", 2, 16, 48000), 0},
+        {"amr", SoundEntry("samr", 1, 16, 8000, Box("damr", Zeros(9))), 0},
+        {"pcm", SoundEntry("twos", 2, 16, 44100), 1411200},
+        {"mu-law", SoundEntry("ulaw", 1, 8, 8000), 64000},
+    };
+    for (const auto& c : cases) {
+        const auto mp4 = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(c.entry, 1000, 1000))));
+        ASSERT_TRUE(mp4.ok()) << c.label;
+        EXPECT_EQ(Format(*mp4, 0).format.audio.bitRate, c.bitRate) << c.label;
+        EXPECT_EQ(U32(*mp4, KeyAudioBitRate), c.bitRate) << c.label;
+    }
+}
+
+// Channel configuration 7 of an AudioSpecificConfig is 7.1: eight channels.
+TEST(Mp4AudioBitRate, AacChannelConfigurationSevenIsEightChannels) {
+    // AAC LC (2), 48 kHz (index 3), channel configuration 7.
+    const Bytes entry = SoundEntry("mp4a", 2, 16, 48000, Esds(0x40, 0, 320000, {0x11, 0xB8}));
+    const auto mp4 = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 48000, 48000))));
+    ASSERT_TRUE(mp4.ok());
+    EXPECT_EQ(Format(*mp4, 0).format.audio.channels, 8);
+    EXPECT_EQ(Info(*mp4, 0).format.audio.channels, 8);
+}
+
+}  // namespace
+}  // namespace zan
