@@ -1,5 +1,7 @@
 #include "formats/VideoConfigRecords.h"
 
+#include "formats/H264Sps.h"
+#include "formats/HevcSps.h"
 #include "io/Readers.h"
 
 namespace zan {
@@ -47,6 +49,32 @@ bool ReadVpConfigRecord(std::span<const uint8_t> p, VideoCodingFacts* out) {
     out->colour.primaries = r[3];
     out->colour.transfer = r[4];
     out->colour.matrix = r[5];
+    return true;
+}
+
+bool ReadH264SpsFacts(std::span<const uint8_t> nal, VideoCodingFacts* out) {
+    H264Sps sps;
+    if (!ReadH264Sps(nal, &sps)) return false;
+    out->bitDepth = sps.bitDepthLuma;
+    if (sps.colourPresent) {
+        out->colour.primaries = sps.colourPrimaries;
+        out->colour.transfer = sps.transfer;
+        out->colour.matrix = sps.matrix;
+    }
+    if (sps.signalTypePresent) out->colour.fullRange = sps.fullRange ? 1 : 0;
+    return true;
+}
+
+bool ReadHevcSpsFacts(std::span<const uint8_t> nal, VideoCodingFacts* out) {
+    HevcSps sps;
+    if (!ReadHevcSps(nal, &sps)) return false;
+    out->bitDepth = sps.bitDepthLuma;
+    if (sps.vuiRead && sps.colourPresent) {
+        out->colour.primaries = sps.colourPrimaries;
+        out->colour.transfer = sps.transfer;
+        out->colour.matrix = sps.matrix;
+        out->colour.fullRange = sps.fullRange ? 1 : 0;
+    }
     return true;
 }
 

@@ -37,6 +37,13 @@ bool ReadAv1ConfigRecord(std::span<const uint8_t> record, VideoCodingFacts* out)
 // matrix (1), then the codec initialization data.
 bool ReadVpConfigRecord(std::span<const uint8_t> payload, VideoCodingFacts* out);
 
+// The bit depth and colour of an H.264 or HEVC sequence parameter set NAL
+// unit (header included, emulation prevention bytes in place): the luma
+// bit depth, and the VUI's colour description where the set has one.
+// False, and nothing filled, when the unit is not a valid set.
+bool ReadH264SpsFacts(std::span<const uint8_t> nal, VideoCodingFacts* out);
+bool ReadHevcSpsFacts(std::span<const uint8_t> nal, VideoCodingFacts* out);
+
 // HEVCDecoderConfigurationRecord: the profile, tier and level (13 bytes
 // from the version), min_spatial_segmentation (2), parallelism (1), chroma
 // format (1), bit depth of luma - 8 (low 3 bits of 1), of chroma - 8 (1),

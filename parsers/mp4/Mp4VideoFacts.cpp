@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "formats/AvcDecoderConfig.h"
+#include "io/ByteCursor.h"
 #include "io/Readers.h"
 
 namespace zan {
@@ -16,10 +18,22 @@ std::span<const uint8_t> Payload(const Mp4EntryBoxes& children, uint32_t type) {
 VideoCodingFacts FromConfiguration(const Mp4EntryBoxes& children, uint32_t entryType) {
     VideoCodingFacts facts;
     switch (entryType) {
-        case FourCC("hvc1"):
-        case FourCC("hev1"):
-            ReadHevcConfigBitDepth(Payload(children, FourCC("hvcC")), &facts.bitDepth);
+        case FourCC("avc1"):
+        case FourCC("avc3"): {
+            const std::span<const uint8_t> record = Payload(children, FourCC("avcC"));
+            ByteCursor c(record.data(), record.size());
+            AvcDecoderConfig config;
+            ReadAvcDecoderConfig(c, &config);
+            if (!config.sps.empty()) ReadH264SpsFacts(config.sps, &facts);
             break;
+        }
+        case FourCC("hvc1"):
+        case FourCC("hev1"): {
+            const std::span<const uint8_t> record = Payload(children, FourCC("hvcC"));
+            const std::span<const uint8_t> sps = HevcConfigSps(record);
+            if (sps.empty() || !ReadHevcSpsFacts(sps, &facts)) ReadHevcConfigBitDepth(record, &facts.bitDepth);
+            break;
+        }
         case FourCC("av01"):
             ReadAv1ConfigRecord(Payload(children, FourCC("av1C")), &facts);
             break;

@@ -57,7 +57,7 @@ Bytes Movie(const Bytes& tracks, const Bytes& more = {}) {
     return Cat(Ftyp("isom"), Box("moov", Cat(Mvhd(1000, 10000), tracks, more)));
 }
 
-std::string SubtitleCodec(MediaParser& p, uint32_t i) { return String(p, ZAN_ITEM_KEY(KeySubtitleCodec, i)).value_or(""); }
+std::string SubtitleCodec(const LoadedMp4& p, uint32_t i) { return p.Text(ZAN_ITEM_KEY(KeySubtitleCodec, i)).value_or(""); }
 
 TEST(Mp4Subtitles, EachSubtitleEntryIsListedUnderFfprobesName) {
     const std::pair<const char*, const char*> cases[] = {
@@ -67,10 +67,10 @@ TEST(Mp4Subtitles, EachSubtitleEntryIsListedUnderFfprobesName) {
         const auto mp4 = LoadMp4(Movie(Cat(Video(1), TextTrack(2, "sbtl", entry, Pack("fra")))));
         ASSERT_TRUE(mp4.ok()) << entry;
         EXPECT_EQ(mp4->GetFormatCount(), 1u) << entry << ": a subtitle track has no stream record";
-        EXPECT_EQ(U32(*mp4, KeySubtitleCount), 1u) << entry;
-        EXPECT_EQ(SubtitleCodec(*mp4, 0), name) << entry;
-        EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeySubtitleLanguage, 0)), "fra") << entry;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeySubtitleForced, 0)), 0u) << entry;
+        EXPECT_EQ(mp4.U32(KeySubtitleCount), 1u) << entry;
+        EXPECT_EQ(SubtitleCodec(mp4, 0), name) << entry;
+        EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeySubtitleLanguage, 0)), "fra") << entry;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeySubtitleForced, 0)), 0u) << entry;
     }
 }
 
@@ -83,11 +83,11 @@ TEST(Mp4Subtitles, ForcedByTheRoleKindAndLanguageFromElng) {
                              TextTrack(5, "sbtl", "tx3g", Pack("por"), {}, {}, Box("elng", Cat(Be32(0), Text("pt-BR"), Zeros(1)))));
     const auto mp4 = LoadMp4(Movie(tracks));
     ASSERT_TRUE(mp4.ok());
-    ASSERT_EQ(U32(*mp4, KeySubtitleCount), 4u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeySubtitleForced, 0)), 0u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeySubtitleForced, 1)), 1u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeySubtitleForced, 2)), 0u);
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeySubtitleLanguage, 3)), "pt-BR");
+    ASSERT_EQ(mp4.U32(KeySubtitleCount), 4u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeySubtitleForced, 0)), 0u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeySubtitleForced, 1)), 1u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeySubtitleForced, 2)), 0u);
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeySubtitleLanguage, 3)), "pt-BR");
 }
 
 TEST(Mp4Subtitles, ATextTrackWithAVideoHeaderIsStillNoVideoStream) {
@@ -98,7 +98,7 @@ TEST(Mp4Subtitles, ATextTrackWithAVideoHeaderIsStillNoVideoStream) {
     const auto mp4 = LoadMp4(Movie(Cat(Video(1), text)));
     ASSERT_TRUE(mp4.ok());
     EXPECT_EQ(mp4->GetFormatCount(), 1u);
-    EXPECT_EQ(SubtitleCodec(*mp4, 0), "mov_text");
+    EXPECT_EQ(SubtitleCodec(mp4, 0), "mov_text");
 }
 
 // "chpl": version 1 keeps 4 more bytes before the count; starts in 100 ns.
@@ -108,21 +108,21 @@ Bytes Chpl(const std::vector<std::pair<uint64_t, std::string>>& chapters, uint8_
     return Box("udta", Box("chpl", p));
 }
 
-std::optional<std::string> ChapterTitle(MediaParser& p, uint32_t i) { return String(p, ZAN_ITEM_KEY(KeyChapterTitle, i)); }
+std::optional<std::string> ChapterTitle(const LoadedMp4& p, uint32_t i) { return p.Text(ZAN_ITEM_KEY(KeyChapterTitle, i)); }
 
 TEST(Mp4Chapters, FromTheChapterListOfTheUserData) {
     const auto mp4 = LoadMp4(Movie(Video(1), Chpl({{0, "Intro"}, {15'000'000, "Main"}}, 2)));
     ASSERT_TRUE(mp4.ok());
-    ASSERT_EQ(U32(*mp4, KeyChapterCount), 2u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyChapterStart, 1)), 1500u);
-    EXPECT_EQ(ChapterTitle(*mp4, 0), "Intro");
-    EXPECT_EQ(ChapterTitle(*mp4, 1), "Main");
+    ASSERT_EQ(mp4.U32(KeyChapterCount), 2u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyChapterStart, 1)), 1500u);
+    EXPECT_EQ(ChapterTitle(mp4, 0), "Intro");
+    EXPECT_EQ(ChapterTitle(mp4, 1), "Main");
 }
 
 TEST(Mp4Chapters, AListCutShortKeepsTheChaptersItHolds) {
     const auto mp4 = LoadMp4(Movie(Video(1), Chpl({{0, "One"}, {10'000'000, "Two"}}, 200)));
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(U32(*mp4, KeyChapterCount), 2u);
+    EXPECT_EQ(mp4.U32(KeyChapterCount), 2u);
 }
 
 // A movie whose video track names text track 2 as its chapters; the
@@ -155,15 +155,15 @@ TEST(Mp4Chapters, FromTheTextTrackOfTheChapReference) {
                                             {{2, 1500}, {1, 2500}});
     const auto mp4 = LoadMp4(m.file);
     ASSERT_TRUE(mp4.ok());
-    ASSERT_EQ(U32(*mp4, KeyChapterCount), 3u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyChapterStart, 0)), 0u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyChapterStart, 1)), 1500u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyChapterStart, 2)), 3000u);
-    EXPECT_EQ(ChapterTitle(*mp4, 0), "Start");
-    EXPECT_EQ(ChapterTitle(*mp4, 1), "Caf\xC3\xA9");
-    EXPECT_EQ(ChapterTitle(*mp4, 2), "Z\xC3\xBCg");
+    ASSERT_EQ(mp4.U32(KeyChapterCount), 3u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyChapterStart, 0)), 0u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyChapterStart, 1)), 1500u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyChapterStart, 2)), 3000u);
+    EXPECT_EQ(ChapterTitle(mp4, 0), "Start");
+    EXPECT_EQ(ChapterTitle(mp4, 1), "Caf\xC3\xA9");
+    EXPECT_EQ(ChapterTitle(mp4, 2), "Z\xC3\xBCg");
     // The chapter track is not a subtitle track.
-    EXPECT_EQ(U32(*mp4, KeySubtitleCount), std::nullopt);
+    EXPECT_EQ(mp4.U32(KeySubtitleCount), std::nullopt);
 }
 
 TEST(Mp4Chapters, AChapterListWinsOverTheChapterTrack) {
@@ -171,8 +171,8 @@ TEST(Mp4Chapters, AChapterListWinsOverTheChapterTrack) {
                                             Chpl({{0, "From the list"}}, 1));
     const auto mp4 = LoadMp4(m.file);
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(U32(*mp4, KeyChapterCount), 1u);
-    EXPECT_EQ(ChapterTitle(*mp4, 0), "From the list");
+    EXPECT_EQ(mp4.U32(KeyChapterCount), 1u);
+    EXPECT_EQ(ChapterTitle(mp4, 0), "From the list");
 }
 
 // Millions of chapter samples declared (and stored): at most 256 are
@@ -193,7 +193,7 @@ TEST(Mp4Chapters, ASampleTableThatDoesNotAddUpGivesNoChapters) {
                      Box("stsz", Cat(Be32(0), Be32(4), Be32(1))), Box("stco", Cat(Be32(0), Be32(1), Be32(0xFFFFFFF0))));
     const auto mp4 = LoadMp4(Movie(Cat(Video(1, ChapRef({2})), TextTrack(2, "text", "text", Pack("eng"), stbl))));
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(U32(*mp4, KeyChapterCount), std::nullopt);
+    EXPECT_EQ(mp4.U32(KeyChapterCount), std::nullopt);
 }
 
 }  // namespace

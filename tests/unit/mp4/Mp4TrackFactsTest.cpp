@@ -144,10 +144,10 @@ TEST(Mp4TrackFacts, DefaultFromTheEnabledFlagForcedFromTheRoleKind) {
     const Bytes movie = Box("moov", Cat(Mvhd(1000, 1000), SoundTrackWith(3, {}, {}), SoundTrackWith(2, {}, forced)));
     const auto mp4 = LoadMp4(Cat(Ftyp("M4A "), movie));
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDefault, 0)), 1u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyForced, 0)), std::nullopt);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyDefault, 1)), 0u);
-    EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyForced, 1)), 1u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDefault, 0)), 1u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyForced, 0)), std::nullopt);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyDefault, 1)), 0u);
+    EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyForced, 1)), 1u);
 }
 
 TEST(Mp4TrackFacts, TheExtendedLanguageOverridesTheMediaHeaders) {
@@ -156,10 +156,10 @@ TEST(Mp4TrackFacts, TheExtendedLanguageOverridesTheMediaHeaders) {
                                         SoundTrackWith(1, huge, {}), SoundTrackWith(1, Elng(""), {})));
     const auto mp4 = LoadMp4(Cat(Ftyp("M4A "), movie));
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 0)), "en-GB");
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 0)), "en-GB");
     // Neither a tag of 64 KB nor an empty one replaces the media header's "und".
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 1)), "und");
-    EXPECT_EQ(String(*mp4, ZAN_ITEM_KEY(KeyLanguage, 2)), "und");
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 1)), "und");
+    EXPECT_EQ(mp4.Text(ZAN_ITEM_KEY(KeyLanguage, 2)), "und");
 }
 
 // The colour box, then the codec's configuration record where it says
@@ -208,12 +208,12 @@ TEST(Mp4VideoFacts, BitDepthAndColourOfTheEntry) {
     for (const VideoFactCase& c : cases) {
         const auto mp4 = LoadMp4(Cat(Ftyp("isom"), Box("moov", Cat(Mvhd(1000, 1000), VideoTrack(c.entry, 64, 64)))));
         ASSERT_TRUE(mp4.ok()) << c.label;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyBitDepth, 0)), c.bitDepth) << c.label;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorPrimaries, 0)), c.primaries) << c.label;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorTransfer, 0)), c.transfer) << c.label;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorMatrix, 0)), c.matrix) << c.label;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyColorRange, 0)), c.range) << c.label;
-        EXPECT_EQ(U32(*mp4, ZAN_ITEM_KEY(KeyHdr, 0)), c.hdr) << c.label;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), c.bitDepth) << c.label;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyColorPrimaries, 0)), c.primaries) << c.label;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyColorTransfer, 0)), c.transfer) << c.label;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyColorMatrix, 0)), c.matrix) << c.label;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyColorRange, 0)), c.range) << c.label;
+        EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyHdr, 0)), c.hdr) << c.label;
     }
 }
 
@@ -245,8 +245,8 @@ TEST(Mp4AudioBitRate, FromTheConfigurationBoxesElseNothing) {
     for (const auto& c : cases) {
         const auto mp4 = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(c.entry, 1000, 1000))));
         ASSERT_TRUE(mp4.ok()) << c.label;
-        EXPECT_EQ(Format(*mp4, 0).format.audio.bitRate, c.bitRate) << c.label;
-        EXPECT_EQ(U32(*mp4, KeyAudioBitRate), c.bitRate) << c.label;
+        EXPECT_EQ(mp4.Format(0).format.audio.bitRate, c.bitRate) << c.label;
+        EXPECT_EQ(mp4.U32(KeyAudioBitRate), c.bitRate) << c.label;
     }
 }
 
@@ -256,8 +256,8 @@ TEST(Mp4AudioBitRate, AacChannelConfigurationSevenIsEightChannels) {
     const Bytes entry = SoundEntry("mp4a", 2, 16, 48000, Esds(0x40, 0, 320000, {0x11, 0xB8}));
     const auto mp4 = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 48000, 48000))));
     ASSERT_TRUE(mp4.ok());
-    EXPECT_EQ(Format(*mp4, 0).format.audio.channels, 8);
-    EXPECT_EQ(Info(*mp4, 0).format.audio.channels, 8);
+    EXPECT_EQ(mp4.Format(0).format.audio.channels, 8);
+    EXPECT_EQ(mp4.Stream(0).format.audio.channels, 8);
 }
 
 }  // namespace
