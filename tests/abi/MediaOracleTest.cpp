@@ -159,19 +159,88 @@ private:
     const Expectations& e_;
 };
 
-// The library's records of one kind, in its order.
+// The library's records of one kind, in its order, with their index.
 struct Record {
     ZanStreamInfo info;
     ZanStreamFormat format;
+    uint32_t index;
 };
 std::vector<Record> RecordsOfKind(const Described& d, uint32_t kind) {
     std::vector<Record> out;
     const uint32_t count = d.StreamCount();
     for (uint32_t i = 0; i < count; ++i) {
         const ZanStreamInfo info = d.Stream(i);
-        if (info.kind == kind) out.push_back({info, d.Format(i)});
+        if (info.kind == kind) out.push_back({info, d.Format(i), i});
     }
     return out;
+}
+
+// The file's JSON description through the export: the facts beyond the
+// stream records are read there, by the names the tools use.
+json JsonDescription(const fs::path& file) {
+    const Utf16Path path = Utf16Path(file);
+    uint32_t length = 0;
+    zan_DescribeJson(path.z(), nullptr, 0, &length);
+    std::string text(length + 1, '\0');
+    uint32_t written = 0;
+    zan_DescribeJson(path.z(), text.data(), static_cast<uint32_t>(text.size()), &written);
+    text.resize(written);
+    return json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
+// A flag the description leaves out reads as false, as the tools' dispositions do.
+json Flag(const json& object, const char* name) { return json(Get(object, name).is_boolean() && object[name].get<bool>()); }
+
+// The facts of one stream in the description against the tool's: language,
+// default and forced, and for video rotation (none is 0), bit depth and colour.
+void CheckStreamFacts(Checker& check, const std::string& at, const json& mine, const json& tool, uint32_t kind) {
+    const json text = Get(mine, "language");
+    check.Text(at + ".language", text.is_string() ? std::optional<std::string>(text.get<std::string>()) : std::nullopt,
+               Get(tool, "language"));
+    for (const char* flag : {"default", "forced"}) {
+        check.Number(at + "." + flag, Flag(mine, flag).get<bool>() ? 1 : 0, json(Flag(tool, flag).get<bool>() ? 1 : 0));
+    }
+    if (kind != ZAN_STREAM_VIDEO) return;
+    const json rotation = Get(mine, "rotation");
+    const json toolRotation = Get(tool, "rotation");
+    check.Number(at + ".rotation", rotation.is_number() ? rotation.get<double>() : 0.0,
+                 toolRotation.is_null() ? json(0) : toolRotation);
+    const json depth = Get(mine, "bit_depth");
+    check.Number(at + ".bit_depth", depth.is_number() ? std::optional<double>(depth.get<double>()) : std::nullopt,
+                 Get(tool, "bit_depth"));
+    for (const char* name : {"color_primaries", "color_transfer", "color_matrix", "color_range"}) {
+        const json value = Get(mine, name);
+        check.Text(at + "." + name, value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt,
+                   Get(tool, name));
+    }
+}
+
+// Subtitle tracks and chapters of the description against the tool's lists.
+void CheckLists(Checker& check, const json& entry, const json& mine) {
+    const struct {
+        const char* list;
+        std::vector<const char*> texts;
+        const char* number;
+    } lists[] = {{"subtitles", {"codec_name", "language"}, nullptr}, {"chapters", {"title"}, "start_ms"}};
+    for (const auto& l : lists) {
+        const json tool = Get(entry, l.list).is_array() ? entry[l.list] : json::array();
+        const json ours = Get(mine, l.list).is_array() ? mine[l.list] : json::array();
+        const std::string name = l.list;
+        check.Number(name + ".count", static_cast<double>(ours.size()), static_cast<double>(tool.size()));
+        for (size_t i = 0; i < ours.size() && i < tool.size(); ++i) {
+            const std::string at = name + "[" + std::to_string(i) + "]";
+            for (const char* field : l.texts) {
+                const json v = Get(ours[i], field);
+                check.Text(at + "." + field, v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt,
+                           Get(tool[i], field));
+            }
+            if (l.number != nullptr) check.Number(at + "." + l.number, Get(ours[i], l.number).get<double>(), Get(tool[i], l.number));
+            if (name == "subtitles") {
+                check.Number(at + ".forced", Flag(ours[i], "forced").get<bool>() ? 1 : 0,
+                             json(Flag(tool[i], "forced").get<bool>() ? 1 : 0));
+            }
+        }
+    }
 }
 
 // The StreamInfo and StreamFormat records of a stream tell the same,
@@ -190,7 +259,8 @@ bool SameRecords(const Record& r, uint32_t kind) {
            a.avgBytesPerSec == b.avgBytesPerSec && a.blockAlign == b.blockAlign && a.bitsPerSample == b.bitsPerSample;
 }
 
-void CheckStreams(Checker& check, const Expectations& e, const Described& d, const char* kindName, uint32_t kind) {
+void CheckStreams(Checker& check, const Expectations& e, const Described& d, const json& description,
+                  const char* kindName, uint32_t kind) {
     std::vector<json> tool;
     for (const json& s : e.entry()["streams"]) {
         if (s["kind"] == kindName) tool.push_back(s);
@@ -214,6 +284,9 @@ void CheckStreams(Checker& check, const Expectations& e, const Described& d, con
             check.Number(at + ".channels", r.format.format.audio.channels, Get(t, "channels"));
             check.Number(at + ".rate", r.format.format.audio.samplesPerSec, Get(t, "rate"));
         }
+        const json streams = Get(description, "streams");
+        const json described = streams.is_array() && r.index < streams.size() ? streams[r.index] : json::object();
+        CheckStreamFacts(check, at, described, t, kind);
         // Facts only this library reports, as they stand.
         const json mine = Get(library, at.c_str());
         if (!mine.is_object()) continue;
@@ -386,8 +459,10 @@ TEST_P(MediaOracle, AgreesWithTheTools) {
     for (const json& s : entry["streams"]) toolOrder += (toolOrder.empty() ? "" : ",") + s["kind"].get<std::string>();
     check.Text("order", order, toolOrder);
     check.Number("KeyMediaType", d.U32(ZAN_KeyMediaType), e.Value("code", entry["code"]).value_or(json()));
-    CheckStreams(check, e, d, "video", ZAN_STREAM_VIDEO);
-    CheckStreams(check, e, d, "audio", ZAN_STREAM_AUDIO);
+    const json description = JsonDescription(MediaFile(rel));
+    CheckStreams(check, e, d, description, "video", ZAN_STREAM_VIDEO);
+    CheckStreams(check, e, d, description, "audio", ZAN_STREAM_AUDIO);
+    CheckLists(check, entry, description);
 
     for (const auto& [tag, key] : {std::pair{"title", ZAN_KeyTitle}, std::pair{"artist", ZAN_KeyArtist},
                                    std::pair{"album", ZAN_KeyAlbum}, std::pair{"genre", ZAN_KeyGenre}}) {

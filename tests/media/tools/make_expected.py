@@ -23,6 +23,12 @@ Each file's entry holds
                     codec name and tag (for the reader), the library's codec
                     id for that codec (CODEC_IDS), and width, height and frame
                     rate, or channels and rate
+                    and the facts of each stream: language, default and
+                    forced (the disposition), and for video the rotation
+                    (clockwise, from the display matrix), and for the codecs
+                    of HEADER_FACT_CODECS bit_depth and the colour (color_*)
+  subtitles         the subtitle streams: codec_name, language, forced
+  chapters          start_ms and title of each chapter
   tags              title, artist, album and genre as the tool shows them
   capture           pictures only, from exiftool's EXIF group: date_original
                     (DateTimeOriginal as ISO 8601, with OffsetTimeOriginal),
@@ -129,6 +135,15 @@ TAGS = {"title": ("title",), "artist": ("artist", "author"), "album": ("album", 
 
 ISO_FORMAT = "mov,mp4,m4a,3gp,3g2,mj2"
 
+# Video codecs whose bit depth and colour the library reads from their
+# configuration record or sequence parameter set. ffprobe's for the others
+# come from its decoders (a picture decoded, or what the decoder assumes:
+# limited range for MPEG-2, full range and BT.601 for Motion JPEG, GBR for
+# RGB codecs), which the library does not do.
+HEADER_FACT_CODECS = {"h264", "hevc", "av1", "vp9"}
+# ffprobe's colour range names.
+COLOR_RANGES = {"tv": "limited", "pc": "full"}
+
 # Samples per packet of the bare audio streams, by ffprobe format name:
 # MPEG audio (layer I 384, layer II 1152, layer III 1152 in MPEG-1 and 576
 # in MPEG-2 and 2.5), ADTS AAC 1024, AMR 160 (20 ms at 8 kHz, 320 at 16 kHz).
@@ -204,6 +219,57 @@ def codec_id(stream, container, ids):
     return ids.get(choice) if choice else None
 
 
+def stream_facts(s, kind):
+    """The facts beyond the stream record: language, default and forced,
+    and for video rotation, bit depth and colour."""
+    facts = {}
+    language = s.get("tags", {}).get("language")
+    if language:
+        facts["language"] = language
+    disposition = s.get("disposition", {})
+    facts["default"] = bool(disposition.get("default"))
+    facts["forced"] = bool(disposition.get("forced"))
+    if kind != "video":
+        return facts
+    for side in s.get("side_data_list", []):
+        if "rotation" in side:
+            # ffprobe turns counterclockwise; the library clockwise.
+            facts["rotation"] = int(-float(side["rotation"])) % 360
+    if s.get("codec_name") not in HEADER_FACT_CODECS:
+        return facts
+    depth = s.get("bits_per_raw_sample")
+    if depth and depth != "N/A":
+        facts["bit_depth"] = int(depth)
+    for ours, theirs in (("color_primaries", "color_primaries"), ("color_transfer", "color_transfer"),
+                         ("color_matrix", "color_space")):
+        value = s.get(theirs)
+        if value and value not in ("unknown", "reserved"):
+            facts[ours] = value
+    if s.get("color_range") in COLOR_RANGES:
+        facts["color_range"] = COLOR_RANGES[s["color_range"]]
+    return facts
+
+
+def subtitles_and_chapters(probe):
+    subtitles = []
+    for s in probe.get("streams", []):
+        if s.get("codec_type") == "subtitle":
+            item = {"codec_name": s.get("codec_name", "")}
+            language = s.get("tags", {}).get("language")
+            if language:
+                item["language"] = language
+            item["forced"] = bool(s.get("disposition", {}).get("forced"))
+            subtitles.append(item)
+    chapters = []
+    for c in probe.get("chapters", []):
+        item = {"start_ms": int(round(float(c.get("start_time", 0)) * 1000))}
+        title = c.get("tags", {}).get("title")
+        if title:
+            item["title"] = title
+        chapters.append(item)
+    return subtitles, chapters
+
+
 def from_ffprobe(rel, probe, types, ids):
     fmt = probe.get("format", {})
     container = fmt.get("format_name", "")
@@ -229,6 +295,7 @@ def from_ffprobe(rel, probe, types, ids):
         else:
             out["channels"] = s.get("channels", 0)
             out["rate"] = int(s.get("sample_rate", 0))
+        out.update(stream_facts(s, kind))
         streams.append(out)
     code = EXTENSION_CODES.get(extension(rel), "Unknown")
     has_video = any(s["kind"] == "video" for s in streams)
@@ -279,6 +346,7 @@ def from_ffprobe(rel, probe, types, ids):
         when = datetime.strptime(created[:19], "%Y-%m-%dT%H:%M:%S").replace(tzinfo=timezone.utc)
         entry["creation_time"] = int(when.timestamp())
     entry["streams"] = streams
+    entry["subtitles"], entry["chapters"] = subtitles_and_chapters(probe)
     entry["tags"] = {}
     for ours, names in TAGS.items():
         for t in names:
@@ -335,7 +403,7 @@ def capture_from_exiftool(rel):
 
 def describe(rel, types, ids):
     code = EXTENSION_CODES.get(extension(rel), "Unknown")
-    probe = run_json(["ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", rel])
+    probe = run_json(["ffprobe", "-v", "error", "-show_format", "-show_streams", "-show_chapters", "-of", "json", rel])
     if code in ("Image", "Presentation"):
         info = run_json(["exiftool", "-j", "-n", rel])
         info = info[0] if info else {}
