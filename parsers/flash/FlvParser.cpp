@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/FactRecorder.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
 #include "parsers/flash/FlvAudio.h"
@@ -208,6 +209,12 @@ void FlvParser::OnVideoTag(ByteView& tag) {
     if (header.width != 0 || header.height != 0) {
         s.InfoVideo().width = s.FormatVideo().width = header.width;
         s.InfoVideo().height = s.FormatVideo().height = header.height;
+    }
+    if (header.coding.bitDepth != 0) {
+        const uint32_t index = static_cast<uint32_t>(&s - streams.data());
+        FactRecorder facts(attributes);
+        facts.BitDepth(index, header.coding.bitDepth);
+        facts.Colour(index, header.coding.colour);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "parsers/flash/FlvVideo.h"
 
+#include "formats/AvcDecoderConfig.h"
 #include "io/BitReader.h"
 #include "io/ByteCursor.h"
 #include "io/CodecIds.h"
@@ -89,6 +90,10 @@ bool ReadVp6(bool alpha, const uint8_t* data, size_t size, VideoHeader* out) {
 bool ReadAvc(const uint8_t* data, size_t size, AttributeStore& attributes, VideoHeader* out) {
     ByteCursor c(data, size);
     if (c.U8() != 0 || !c.Skip(3) || c.Left() < 7) return false;
+    ByteCursor record = c;
+    AvcDecoderConfig config;
+    ReadAvcDecoderConfig(record, &config);
+    if (!config.sps.empty()) ReadH264SpsFacts(config.sps, &out->coding);
     PictureSize picture;
     ReadAvcConfigurationRecord(c, attributes, &picture);
     if (picture.width == 0 || picture.height == 0) return false;

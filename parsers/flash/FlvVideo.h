@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/VideoConfigRecords.h"
+
 #include "core/AttributeStore.h"
 
 namespace zan::flv {
@@ -28,6 +30,8 @@ struct VideoHeader {
     uint32_t codecId = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    // Bit depth and colour of an AVC sequence header's parameter set.
+    VideoCodingFacts coding;
 };
 
 // True when the codec is one whose picture header is read here.

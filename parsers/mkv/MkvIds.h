@@ -16,6 +16,7 @@ inline constexpr uint32_t kSeekHead = 0x114D9B74;
 inline constexpr uint32_t kInfo = 0x1549A966;
 inline constexpr uint32_t kTracks = 0x1654AE6B;
 inline constexpr uint32_t kTags = 0x1254C367;
+inline constexpr uint32_t kChapters = 0x1043A770;
 inline constexpr uint32_t kCluster = 0x1F43B675;
 
 // SeekHead: Seek entries, each naming an element and its offset from the
@@ -48,6 +49,30 @@ inline constexpr uint32_t kSamplingFrequency = 0xB5;
 inline constexpr uint32_t kOutputSamplingFrequency = 0x78B5;
 inline constexpr uint32_t kChannels = 0x9F;
 inline constexpr uint32_t kBitDepth = 0x6264;
+inline constexpr uint32_t kLanguage = 0x22B59C;
+inline constexpr uint32_t kLanguageBcp47 = 0x22B59D;
+inline constexpr uint32_t kFlagDefault = 0x88;
+inline constexpr uint32_t kFlagForced = 0x55AA;
+
+// Video: the colour description and the projection.
+inline constexpr uint32_t kColour = 0x55B0;
+inline constexpr uint32_t kMatrixCoefficients = 0x55B1;
+inline constexpr uint32_t kBitsPerChannel = 0x55B2;
+inline constexpr uint32_t kColourRange = 0x55B9;
+inline constexpr uint32_t kTransferCharacteristics = 0x55BA;
+inline constexpr uint32_t kPrimaries = 0x55BB;
+inline constexpr uint32_t kProjection = 0x7670;
+inline constexpr uint32_t kProjectionType = 0x7671;
+inline constexpr uint32_t kProjectionPoseRoll = 0x7675;
+
+// Chapters: editions of chapter atoms, each with its start (ns) and the
+// title of its first display.
+inline constexpr uint32_t kEditionEntry = 0x45B9;
+inline constexpr uint32_t kEditionFlagDefault = 0x45DB;
+inline constexpr uint32_t kChapterAtom = 0xB6;
+inline constexpr uint32_t kChapterTimeStart = 0x91;
+inline constexpr uint32_t kChapterDisplay = 0x80;
+inline constexpr uint32_t kChapString = 0x85;
 
 // Tags: Tag entries, each with the Targets it applies to and simple tags.
 inline constexpr uint32_t kTag = 0x7373;
@@ -63,5 +88,6 @@ inline constexpr uint32_t kTagString = 0x4487;
 // Track types.
 inline constexpr uint64_t kTrackVideo = 1;
 inline constexpr uint64_t kTrackAudio = 2;
+inline constexpr uint64_t kTrackSubtitle = 0x11;
 
 }  // namespace zan::mkv

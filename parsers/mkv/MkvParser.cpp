@@ -1,5 +1,8 @@
 #include "parsers/mkv/MkvParser.h"
 
+#include "core/FactRecorder.h"
+#include "parsers/mkv/MkvChapters.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -135,6 +138,8 @@ uint32_t MkvParser::LoadFile() {
     ReadTracks(*layout.tracks);
     if (!layout.tags) layout.tags = MkvSegment::ElementAt(*segment, layout.tagsOffset, mkv::kTags);
     if (layout.tags) ReadTags(*layout.tags);
+    if (!layout.chapters) layout.chapters = MkvSegment::ElementAt(*segment, layout.chaptersOffset, mkv::kChapters);
+    if (layout.chapters) MkvChapters::Read(*layout.chapters, attributes);
     if (!bitRateWanted.empty()) ReadFrameBitRates(*segment, layout.tracks->End());
     return ZAN_OK;
 }
@@ -176,6 +181,13 @@ void MkvParser::ReadTracks(ByteView tracks) {
         if (child.id != mkv::kTrackEntry) continue;
         std::optional<MkvTrackEntry::Track> track = MkvTrackEntry::Read(entry);
         if (!track) continue;
+        FactRecorder facts(attributes);
+        if (track->subtitle) {
+            const std::u16string language(track->facts.language.begin(), track->facts.language.end());
+            facts.AddSubtitle(track->subtitleCodec, language, track->facts.forced);
+            continue;
+        }
+        RecordTrackFacts(static_cast<uint32_t>(streams.size()), *track);
         StreamRecord& record = track->record;
         if (record.info.kind == StreamVideo) {
             SetU16(KeyWidth, static_cast<uint16_t>(std::min<uint32_t>(record.InfoVideo().width, UINT16_MAX)));
@@ -188,6 +200,21 @@ void MkvParser::ReadTracks(ByteView tracks) {
         }
         AddStream(record);
     }
+}
+
+// The language, flags, and for video bit depth, colour, turn and display
+// size of the track whose record will be stream `stream`.
+void MkvParser::RecordTrackFacts(uint32_t stream, const MkvTrackEntry::Track& track) {
+    FactRecorder facts(attributes);
+    const MkvTrackEntry::Facts& f = track.facts;
+    if (!f.language.empty()) facts.Language(stream, std::string_view(f.language));
+    facts.Default(stream, f.isDefault);
+    facts.Forced(stream, f.forced);
+    if (track.record.info.kind != StreamVideo) return;
+    facts.BitDepth(stream, f.bitDepth);
+    facts.Colour(stream, f.colour);
+    if (f.rotation) facts.Rotation(stream, *f.rotation);
+    facts.DisplaySize(stream, f.displayWidth, f.displayHeight);
 }
 
 // The statistics of a track ("BPS", bits per second), for a compressed

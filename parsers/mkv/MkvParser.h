@@ -15,6 +15,7 @@
 #include "core/MediaParser.h"
 #include "io/ByteView.h"
 #include "parsers/mkv/MkvCodecs.h"
+#include "parsers/mkv/MkvTrackEntry.h"
 
 namespace zan {
 
@@ -33,6 +34,7 @@ protected:
 private:
     void ReadInfo(ByteView info);
     void ReadTracks(ByteView tracks);
+    void RecordTrackFacts(uint32_t stream, const MkvTrackEntry::Track& track);
     void ReadTags(ByteView tags);
     void ApplyTrackBitRate(uint64_t trackUid, const std::string& bps);
     void ReadFrameBitRates(ByteView segment, uint64_t afterTracks);

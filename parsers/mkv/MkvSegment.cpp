@@ -13,6 +13,7 @@ struct SeekTargets {
     uint64_t info = kNoOffset;
     uint64_t tracks = kNoOffset;
     uint64_t tags = kNoOffset;
+    uint64_t chapters = kNoOffset;
     uint64_t seekHead = kNoOffset;  // a further SeekHead (mkvmerge puts one at the end)
 };
 
@@ -42,6 +43,7 @@ void ReadSeekHead(ByteView seekHead, SeekTargets* targets) {
             case mkv::kInfo: Remember(&targets->info, *position); break;
             case mkv::kTracks: Remember(&targets->tracks, *position); break;
             case mkv::kTags: Remember(&targets->tags, *position); break;
+            case mkv::kChapters: Remember(&targets->chapters, *position); break;
             case mkv::kSeekHead: Remember(&targets->seekHead, *position); break;
             default: break;
         }
@@ -66,12 +68,13 @@ void WalkSegment(ByteView segment, MkvLayout* layout) {
             case mkv::kInfo: Take(&layout->info, data); break;
             case mkv::kTracks: Take(&layout->tracks, data); break;
             case mkv::kTags: Take(&layout->tags, data); break;
+            case mkv::kChapters: Take(&layout->chapters, data); break;
             case mkv::kCluster:
                 if ((layout->info && layout->tracks) || ++clusters > MkvSegment::kMaxClustersStepped) return;
                 break;
             default: break;
         }
-        if (layout->info && layout->tracks && layout->tags) return;
+        if (layout->info && layout->tracks && layout->tags && layout->chapters) return;
     }
 }
 
@@ -107,10 +110,12 @@ MkvLayout MkvSegment::Locate(ByteView segment) {
             Remember(&targets.info, further.info);
             Remember(&targets.tracks, further.tracks);
             Remember(&targets.tags, further.tags);
+            Remember(&targets.chapters, further.chapters);
         }
         layout.info = ElementAt(segment, targets.info, mkv::kInfo);
         layout.tracks = ElementAt(segment, targets.tracks, mkv::kTracks);
         layout.tagsOffset = targets.tags;
+        layout.chaptersOffset = targets.chapters;
     }
     if (!layout.info || !layout.tracks) WalkSegment(segment, &layout);
     return layout;

@@ -6,6 +6,7 @@
 //     Void                  padding (muxers reserve room to rewrite)
 //     Info                  timestamp scale, duration, title
 //     Tracks                one TrackEntry per track
+//     Chapters              editions of chapter atoms
 //     Tags                  (ffmpeg: here; mkvmerge: at the end)
 //     Cluster ...           the media data, never read
 //     Cues                  index
@@ -27,10 +28,12 @@ struct MkvLayout {
     std::optional<ByteView> info;
     std::optional<ByteView> tracks;
     std::optional<ByteView> tags;
-    // Where the SeekHead puts Tags (usually at the end of the file), looked
-    // at only after Info and Tracks are read, so that the reads run in file
-    // order; ~0 for none.
+    std::optional<ByteView> chapters;
+    // Where the SeekHead puts Tags (usually at the end of the file) and
+    // Chapters, looked at only after Info and Tracks are read, so that the
+    // reads run in file order; ~0 for none.
     uint64_t tagsOffset = ~uint64_t{0};
+    uint64_t chaptersOffset = ~uint64_t{0};
 };
 
 class MkvSegment {

@@ -63,7 +63,7 @@ struct TrackFacts {
     uint32_t width = 0;      // presentation size, 16.16
     uint32_t height = 0;
     uint16_t language = 0;   // packed, from "mdhd"
-    std::string extendedLanguage;  // BCP 47, from "elng"; overrides "mdhd"
+    std::string extendedLanguage;  // BCP 47, from "elng"
     bool forced = false;     // a "kind" box of the DASH role scheme says "forced-subtitle"
     uint32_t handler = 0;    // "hdlr" handler type
     uint32_t timeScale = 0;  // of its media header

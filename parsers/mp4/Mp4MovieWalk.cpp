@@ -112,13 +112,16 @@ bool Mp4MovieWalk::Track(ByteView body) {
     return ok;
 }
 
-// The extended language when the track has one, else the media header's
-// code; empty when neither is given.
+// The media header's ISO 639-2 code when it names a language, else the
+// extended language (a BCP 47 tag) when the track has one; "und" or
+// nothing when neither does. Writers that store both store the same
+// language twice, the extended tag perhaps with a region.
 std::string Mp4MovieWalk::TrackLanguage() const {
     const TrackFacts& track = ctx_.facts.track;
-    if (!track.extendedLanguage.empty()) return track.extendedLanguage;
     char letters[3];
-    return UnpackLanguage(track.language, letters) ? std::string(letters, 3) : std::string();
+    const std::string code = UnpackLanguage(track.language, letters) ? std::string(letters, 3) : std::string();
+    if ((code.empty() || code == "und") && !track.extendedLanguage.empty()) return track.extendedLanguage;
+    return code;
 }
 
 // The language of the track's streams, whether the track is enabled

@@ -139,7 +139,8 @@ ISO_FORMAT = "mov,mp4,m4a,3gp,3g2,mj2"
 # configuration record or sequence parameter set. ffprobe's for the others
 # come from its decoders (a picture decoded, or what the decoder assumes:
 # limited range for MPEG-2, full range and BT.601 for Motion JPEG, GBR for
-# RGB codecs), which the library does not do.
+# RGB codecs), which the library does not do; in Matroska the colour of
+# every codec is compared, since its Colour element can describe any.
 HEADER_FACT_CODECS = {"h264", "hevc", "av1", "vp9"}
 # ffprobe's colour range names.
 COLOR_RANGES = {"tv": "limited", "pc": "full"}
@@ -219,7 +220,7 @@ def codec_id(stream, container, ids):
     return ids.get(choice) if choice else None
 
 
-def stream_facts(s, kind):
+def stream_facts(s, kind, container):
     """The facts beyond the stream record: language, default and forced,
     and for video rotation, bit depth and colour."""
     facts = {}
@@ -235,10 +236,16 @@ def stream_facts(s, kind):
         if "rotation" in side:
             # ffprobe turns counterclockwise; the library clockwise.
             facts["rotation"] = int(-float(side["rotation"])) % 360
-    if s.get("codec_name") not in HEADER_FACT_CODECS:
+    # Matroska's Colour element describes any codec.
+    if s.get("codec_name") not in HEADER_FACT_CODECS and not container.startswith("matroska"):
         return facts
     depth = s.get("bits_per_raw_sample")
-    if depth and depth != "N/A":
+    if depth in (None, "N/A"):
+        # The pixel format names the depth ("yuv420p10le"); 8 bits unless it does.
+        pix = s.get("pix_fmt")
+        match = re.search(r"p(\d+)(le|be)?$", pix or "")
+        depth = match.group(1) if match else (8 if pix else None)
+    if s.get("codec_name") in HEADER_FACT_CODECS and depth:
         facts["bit_depth"] = int(depth)
     for ours, theirs in (("color_primaries", "color_primaries"), ("color_transfer", "color_transfer"),
                          ("color_matrix", "color_space")):
@@ -295,7 +302,7 @@ def from_ffprobe(rel, probe, types, ids):
         else:
             out["channels"] = s.get("channels", 0)
             out["rate"] = int(s.get("sample_rate", 0))
-        out.update(stream_facts(s, kind))
+        out.update(stream_facts(s, kind, container))
         streams.append(out)
     code = EXTENSION_CODES.get(extension(rel), "Unknown")
     has_video = any(s["kind"] == "video" for s in streams)

@@ -80,7 +80,7 @@ TEST(Mp4Subtitles, ForcedByTheRoleKindAndLanguageFromElng) {
                                        Box("udta", Kind("urn:mpeg:dash:role:2011", "forced-subtitle"))),
                              // Another scheme's "forced-subtitle" is not the role.
                              TextTrack(4, "sbtl", "tx3g", Pack("ger"), {}, Box("udta", Kind("urn:other", "forced-subtitle"))),
-                             TextTrack(5, "sbtl", "tx3g", Pack("por"), {}, {}, Box("elng", Cat(Be32(0), Text("pt-BR"), Zeros(1)))));
+                             TextTrack(5, "sbtl", "tx3g", Pack("und"), {}, {}, Box("elng", Cat(Be32(0), Text("pt-BR"), Zeros(1)))));
     const auto mp4 = LoadMp4(Movie(tracks));
     ASSERT_TRUE(mp4.ok());
     ASSERT_EQ(mp4.U32(KeySubtitleCount), 4u);

@@ -150,7 +150,7 @@ TEST(Mp4TrackFacts, DefaultFromTheEnabledFlagForcedFromTheRoleKind) {
     EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyForced, 1)), 1u);
 }
 
-TEST(Mp4TrackFacts, TheExtendedLanguageOverridesTheMediaHeaders) {
+TEST(Mp4TrackFacts, TheExtendedLanguageStandsInForAnUndeterminedMediaHeaderCode) {
     const Bytes huge = Box("elng", Cat(Be32(0), Bytes(65536, 'a')));  // 64 KB, no terminator
     const Bytes movie = Box("moov", Cat(Mvhd(1000, 1000), SoundTrackWith(1, Elng("en-GB"), {}),
                                         SoundTrackWith(1, huge, {}), SoundTrackWith(1, Elng(""), {})));
