@@ -1,5 +1,6 @@
 // The MPEG stream engine over fuzz input held in memory: every query of
-// every program and stream, including indices one past the counts.
+// every program and stream (subtitle streams too), including indices one
+// past the counts.
 #include <cstdint>
 #include <cstring>
 
@@ -20,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (const auto* a = engine->Audio(p, s)) {
                 uint8_t wave[20];
                 a->Audio().WriteWaveFormat(wave);
-                sink = sink + wave[2] + a->FrameTicks();
+                sink = sink + wave[2] + a->FrameTicks() + a->Language().size();
             }
+        }
+        for (int32_t s = -1; s <= static_cast<int32_t>(engine->SubtitleCount(p)); ++s) {
+            if (const auto* t = engine->Subtitle(p, s)) sink = sink + t->language.size() + t->type;
         }
     }
     (void)sink;

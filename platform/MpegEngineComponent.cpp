@@ -25,6 +25,8 @@ bool BindAll(ModuleHandle module, mxpar::EngineFunctions* f) {
     Bind(module, "MXPAR_GetWaveFormat", &f->getWaveFormat);
     Bind(module, "MXPAR_GetAudioBitRate", &f->getAudioBitRate);
     Bind(module, "MXPAR_GetAudioMediaType", &f->getAudioMediaType);
+    // Version 2 of the contract; an engine of the first version lacks it.
+    Bind(module, "MXPAR_GetStreamFacts", &f->getStreamFacts);
     return f->Complete();
 }
 

@@ -87,6 +87,8 @@ void AsfParser::ReadHeaderExtension(ByteView& body) {
             if (sub.size >= asf::kExtendedStreamPropertiesSize) streams_.ReadExtendedStreamProperties(subBody);
         } else if (sub.id == asf::kMetadata) {
             if (sub.size >= asf::kMetadataSize) ReadMetadata(subBody);
+        } else if (sub.id == asf::kLanguageList) {
+            streams_.ReadLanguageList(subBody);
         }
         return Step::Next;
     });

@@ -1,6 +1,7 @@
 #include "parsers/asf/AsfStreams.h"
 
 #include "core/AttributeKeys.h"
+#include "core/FactRecorder.h"
 #include "formats/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
@@ -189,13 +190,14 @@ void AsfStreams::ReadExtendedStreamProperties(ByteView& body) {
     const uint32_t bitRate = body.LE32();
     body.Skip(4 + 24);
     const int32_t number = body.LE16();
-    body.Skip(2);
+    const uint16_t languageIndex = body.LE16();
     const uint32_t timePerFrame = static_cast<uint32_t>(body.LE64());
     const uint16_t nameCount = body.LE16();
     const uint16_t extensionCount = body.LE16();
     if (StreamExtra* extra = Extra(number)) {
         extra->bitRate = bitRate;
         extra->frameRate = timePerFrame == 0 ? 0 : static_cast<uint32_t>(10000000.0 / timePerFrame);
+        if (!body.RanOut()) extra->languageIndex = languageIndex;
     }
     for (uint32_t i = 0; i < nameCount && !body.RanOut(); ++i) {
         body.Skip(2);
@@ -298,11 +300,27 @@ void AsfStreams::SetFirstAudioAttributes() {
     attributes_.SetBlob(KeyAudioFormat, audio->info.format.bytes, 20);
 }
 
+void AsfStreams::ReadLanguageList(ByteView& body) {
+    const uint16_t count = body.LE16();
+    for (uint32_t i = 0; i < count && !body.RanOut() && languages_.size() < kMaxLanguages; ++i) {
+        const uint8_t bytes = body.U8();
+        languages_.push_back(ReadUtf16Prefix(body, bytes, bytes / 2));
+    }
+}
+
 void AsfStreams::Finish(CodecIdRules rules, std::vector<StreamRecord>& out) {
     CompleteRecords(rules);
     SetFirstVideoAttributes();
     SetFirstAudioAttributes();
-    for (const auto& [number, record] : streams_) out.push_back(record);
+    FactRecorder facts(attributes_);
+    for (const auto& [number, record] : streams_) {
+        // The language of the stream's entry in the language list.
+        const auto extra = extras_.find(number);
+        if (extra != extras_.end() && extra->second.languageIndex && *extra->second.languageIndex < languages_.size()) {
+            facts.Language(static_cast<uint32_t>(out.size()), languages_[*extra->second.languageIndex]);
+        }
+        out.push_back(record);
+    }
 }
 
 }  // namespace zan::asf

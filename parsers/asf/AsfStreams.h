@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct StreamExtra {
     uint32_t bitRate = 0;
     uint32_t frameRate = 0;  // whole frames per second
     uint32_t codecTag = 0;   // FourCC (video) or format tag (audio)
+    // Index into the Language List Object; none until the Extended Stream
+    // Properties give one.
+    std::optional<uint16_t> languageIndex;
 };
 
 // Which codec ids the finalisation replaces by the stream's codec tag.
@@ -54,6 +58,9 @@ public:
     void ReadStreamProperties(ByteView& body);
     void ReadExtendedStreamProperties(ByteView& body);
     void ReadCodecList(ByteView& body);
+    // Language List Object (in the Header Extension): a count (2), then per
+    // language its length in bytes (1) and the UTF-16 tag ("en-us").
+    void ReadLanguageList(ByteView& body);
 
     // The frame rate of each video stream that no Extended Stream
     // Properties Object gave one, from the presentation times of its
@@ -81,6 +88,7 @@ public:
     static constexpr size_t kMaxStreams = 128;
     static constexpr size_t kMaxCodecEntries = 1024;
     static constexpr size_t kMaxCodecNameUnits = 128;
+    static constexpr size_t kMaxLanguages = 128;
 
 private:
     StreamRecord* Record(int32_t number, StreamKind kind);
@@ -100,6 +108,7 @@ private:
     std::map<int32_t, double> measuredFrameRates_;
     std::map<int32_t, StreamRecord> streams_;
     std::vector<CodecListEntry> codecs_;
+    std::vector<std::u16string> languages_;
     std::map<int32_t, StreamExtra> extras_;
 };
 

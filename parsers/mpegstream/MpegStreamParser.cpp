@@ -1,7 +1,9 @@
 #include "parsers/mpegstream/MpegStreamParser.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "core/FactRecorder.h"
 #include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/Readers.h"
@@ -79,6 +81,7 @@ uint32_t MpegStreamParser::ReadStreams(const mxpar::EngineFunctions& engine) {
             videoTotal += static_cast<uint32_t>(video);
             for (int32_t j = 0; j < video; ++j) ReadVideoStream(engine, handle, i, j);
             for (int32_t j = 0; j < audio; ++j) ReadAudioStream(engine, handle, i, j);
+            if (engine.getStreamFacts != nullptr) ReadSubtitles(engine, handle, i);
         }
         engine.release(handle);
     }
@@ -125,6 +128,61 @@ void MpegStreamParser::ReadVideoStream(const mxpar::EngineFunctions& engine, voi
     AddStream(record);
     SetU16(KeyWidth, static_cast<uint16_t>(width));
     SetU16(KeyHeight, static_cast<uint16_t>(height));
+    RecordStreamFacts(engine, handle, MXPAR_STREAM_VIDEO, program, stream);
+}
+
+// Version 2 of the engine's contract: the language, and for video the bit
+// depth and colour, of the stream just listed.
+void MpegStreamParser::RecordStreamFacts(const mxpar::EngineFunctions& engine, void* handle, uint32_t type,
+                                         int32_t program, int32_t stream) {
+    MXPAR_StreamFacts f{};
+    if (!ReadFacts(engine, handle, type, program, stream, &f)) return;
+    const uint32_t index = static_cast<uint32_t>(streams.size() - 1);
+    FactRecorder facts(attributes);
+    facts.Language(index, std::string_view(f.language, strnlen(f.language, sizeof f.language)));
+    if (type != MXPAR_STREAM_VIDEO) return;
+    facts.BitDepth(index, f.bitDepth);
+    facts.Colour(index, ColourDescription{f.colourPrimaries, f.transferCharacteristics, f.matrixCoefficients, f.fullRange});
+}
+
+bool MpegStreamParser::ReadFacts(const mxpar::EngineFunctions& engine, void* handle, uint32_t type, int32_t program,
+                                 int32_t stream, MXPAR_StreamFacts* out) {
+    if (engine.getStreamFacts == nullptr) return false;
+    *out = MXPAR_StreamFacts{};
+    out->size = MXPAR_STREAM_FACTS_SIZE_2;
+    if (engine.getStreamFacts(handle, type, out, program, stream) != 0) return false;
+    // Fields past what the engine filled keep their unknown values.
+    if (out->size < offsetof(MXPAR_StreamFacts, bitDepth)) out->language[0] = 0;
+    if (out->size < MXPAR_STREAM_FACTS_SIZE_2) {
+        out->bitDepth = 0;
+        out->colourPrimaries = out->transferCharacteristics = out->matrixCoefficients = 2;
+        out->fullRange = -1;
+        out->subtitleCodec = MXPAR_SUBTITLE_NONE;
+    }
+    return true;
+}
+
+// The subtitle streams of a program, under ffprobe's codec names.
+void MpegStreamParser::ReadSubtitles(const mxpar::EngineFunctions& engine, void* handle, int32_t program) {
+    int32_t count = 0;
+    if (engine.getStreamCounts(handle, MXPAR_STREAM_SUBTITLE, &count, program) != 0) return;
+    count = Clamp(count, kMaxStreamsPerType);
+    FactRecorder facts(attributes);
+    for (int32_t j = 0; j < count; ++j) {
+        MXPAR_StreamFacts f{};
+        if (!ReadFacts(engine, handle, MXPAR_STREAM_SUBTITLE, program, j, &f)) continue;
+        const char16_t* codec = u"";
+        switch (f.subtitleCodec) {
+            case MXPAR_SUBTITLE_DVB: codec = u"dvb_subtitle"; break;
+            case MXPAR_SUBTITLE_TELETEXT: codec = u"dvb_teletext"; break;
+            case MXPAR_SUBTITLE_PGS: codec = u"hdmv_pgs_subtitle"; break;
+            case MXPAR_SUBTITLE_HDMV_TEXT: codec = u"hdmv_text_subtitle"; break;
+            default: break;
+        }
+        const size_t n = strnlen(f.language, sizeof f.language);
+        const std::u16string language(f.language, f.language + n);
+        if (!facts.AddSubtitle(codec, language, false)) return;
+    }
 }
 
 void MpegStreamParser::ReadAudioStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program,
@@ -146,6 +204,7 @@ void MpegStreamParser::ReadAudioStream(const mxpar::EngineFunctions& engine, voi
     record.format.codecId = codec.codecId;
     if (codec.otherAudio) hasOtherAudio = 1;
     AddStream(record);
+    RecordStreamFacts(engine, handle, MXPAR_STREAM_AUDIO, program, stream);
 }
 
 bool MpegStreamParser::RunSplitterStep() {

@@ -54,6 +54,11 @@ private:
     uint32_t ReadStreams(const mxpar::EngineFunctions& engine);
     void ReadVideoStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program, int32_t stream);
     void ReadAudioStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program, int32_t stream);
+    void RecordStreamFacts(const mxpar::EngineFunctions& engine, void* handle, uint32_t type, int32_t program,
+                           int32_t stream);
+    static bool ReadFacts(const mxpar::EngineFunctions& engine, void* handle, uint32_t type, int32_t program,
+                          int32_t stream, MXPAR_StreamFacts* out);
+    void ReadSubtitles(const mxpar::EngineFunctions& engine, void* handle, int32_t program);
 
     std::u16string path;
     const mxpar::EngineFunctions* engine_ = nullptr;

@@ -54,6 +54,8 @@ public:
     // the one marked last; a PICTURE block among them is the cover.
     bool flacMetadataNext = false;
     uint32_t flacMetadataPackets = 0;
+    // The index of the stream's record; -1 while it has none.
+    int32_t recordIndex = -1;
 
     // What the identification packet held, by kind.
     OgmHeader ogm;

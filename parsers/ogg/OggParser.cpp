@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/FactRecorder.h"
 #include "formats/FlacPicture.h"
 #include "io/ByteView.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
+#include "parsers/ogg/OggFacts.h"
 #include "parsers/ogg/OggTime.h"
 #include "platform/Text.h"
 
@@ -142,6 +144,15 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
             break;
         }
         if (stream.kind == LogicalKind::Unknown && TakeOtherHeader(stream, data, size)) break;
+        if (stream.kind == LogicalKind::Unknown) {
+            // Kate (text and karaoke) streams are subtitles: listed, not
+            // described further.
+            if (const auto language = ogg::ReadKateLanguage(data, size)) {
+                FactRecorder(attributes).AddSubtitle(u"kate", Utf8ToUtf16(*language), false);
+                stream.done = true;
+                break;
+            }
+        }
         // Header packets have the low bit of their first byte set.
         if ((data[0] & 1) == 0) {
             stream.done = true;
@@ -155,7 +166,7 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
                 if (stream.kind == LogicalKind::Vorbis) vorbis_synthesis_headerin(stream.Info(), stream.Comment(), &packet);
                 if ((stream.kind == LogicalKind::Vorbis || stream.kind == LogicalKind::Ogm) && size > 7 &&
                     std::memcmp(data + 1, "vorbis", 6) == 0) {
-                    SetTags(data + 7, size - 7);
+                    SetTags(stream, data + 7, size - 7);
                 }
                 break;
             case 5:  // setup, the last Vorbis header
@@ -231,16 +242,16 @@ bool OggParser::TakeOtherHeader(OggLogicalStream& stream, const uint8_t* data, s
 void OggParser::TakeComment(OggLogicalStream& stream, const uint8_t* data, size_t size) {
     switch (stream.kind) {
         case LogicalKind::Opus:
-            if (size > 8 && std::memcmp(data, "OpusTags", 8) == 0) SetTags(data + 8, size - 8);
+            if (size > 8 && std::memcmp(data, "OpusTags", 8) == 0) SetTags(stream, data + 8, size - 8);
             break;
         case LogicalKind::Speex:
-            SetTags(data, size);
+            SetTags(stream, data, size);
             break;
         case LogicalKind::Flac:
             TakeFlacMetadata(stream, data, size);
             break;
         case LogicalKind::Theora:
-            if (size > 7 && data[0] == 0x81 && std::memcmp(data + 1, "theora", 6) == 0) SetTags(data + 7, size - 7);
+            if (size > 7 && data[0] == 0x81 && std::memcmp(data + 1, "theora", 6) == 0) SetTags(stream, data + 7, size - 7);
             break;
         default:
             break;
@@ -260,7 +271,7 @@ void OggParser::TakeFlacMetadata(OggLogicalStream& stream, const uint8_t* data, 
     const bool metadata = size >= 4 && type < 127 && data[0] != 0xFF;
     if (metadata) {
         const size_t length = std::min<size_t>(size - 4, LoadBE24(data + 1));
-        if (type == kBlockComment) SetTags(data + 4, length);
+        if (type == kBlockComment) SetTags(stream, data + 4, length);
         if (type == kBlockPicture) {
             if (auto picture = ParseFlacPicture(std::span<const uint8_t>(data + 4, length))) {
                 tags_.Picture(picture->data, picture->type);
@@ -272,8 +283,12 @@ void OggParser::TakeFlacMetadata(OggLogicalStream& stream, const uint8_t* data, 
     if (last) stream.done = true;
 }
 
-// The tags of a comment block; the first stream that names a field wins.
-void OggParser::SetTags(const uint8_t* block, size_t size) { ogg::WriteCommentTags(block, size, tags_); }
+// The tags of a comment block (the first stream that names a field wins),
+// the stream's language and the chapters.
+void OggParser::SetTags(const OggLogicalStream& stream, const uint8_t* block, size_t size) {
+    ogg::WriteCommentTags(block, size, tags_);
+    ogg::RecordCommentFacts(block, size, stream.recordIndex, attributes);
+}
 
 void OggParser::AddAudioRecord(OggLogicalStream& stream, const char16_t* name, uint32_t codecId,
                                const AudioFormat& audio) {
@@ -287,6 +302,7 @@ void OggParser::AddAudioRecord(OggLogicalStream& stream, const char16_t* name, u
     record.InfoAudio().bitRate = 0;
     SetU32(KeyAudioBitRate, audio.bitRate);
     AddStream(record);
+    stream.recordIndex = static_cast<int32_t>(streams.size()) - 1;
 }
 
 void OggParser::AddOgmStream(OggLogicalStream& stream) {
@@ -306,6 +322,7 @@ void OggParser::AddOgmStream(OggLogicalStream& stream) {
         SetU16(KeyWidth, static_cast<uint16_t>(h.width));
         SetU16(KeyHeight, static_cast<uint16_t>(h.height));
         AddStream(record);
+        stream.recordIndex = static_cast<int32_t>(streams.size()) - 1;
     } else if (h.type == ogg::OgmHeader::Type::Audio) {
         AudioFormat audio{};
         audio.formatTag = ogg::OgmAudioFormatTag(h.subtype);
@@ -320,7 +337,8 @@ void OggParser::AddOgmStream(OggLogicalStream& stream) {
         audio.bitRate = SaturateToU32(bitRate);
         AddAudioRecord(stream, WaveTagName(audio.formatTag), WaveTagCodecId(audio.formatTag), audio);
     }
-    // Text streams get nothing and are dropped.
+    // Text streams (subtitles) have no record; they are listed.
+    if (h.type == ogg::OgmHeader::Type::Text) FactRecorder(attributes).AddSubtitle(u"text", u"", false);
 }
 
 void OggParser::AddTheoraStream(OggLogicalStream& stream) {
@@ -339,6 +357,7 @@ void OggParser::AddTheoraStream(OggLogicalStream& stream) {
     SetU16(KeyHeight, static_cast<uint16_t>(std::min<uint32_t>(t.pictureHeight, UINT16_MAX)));
     SetDouble(KeyFrameRate, video.frameRate);
     AddStream(record);
+    stream.recordIndex = static_cast<int32_t>(streams.size()) - 1;
 }
 
 void OggParser::AddVorbisStream(OggLogicalStream& stream) {

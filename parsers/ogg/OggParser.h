@@ -44,7 +44,7 @@ private:
     bool TakeOtherHeader(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
     void TakeComment(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
     void TakeFlacMetadata(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
-    void SetTags(const uint8_t* block, size_t size);
+    void SetTags(const ogg::OggLogicalStream& stream, const uint8_t* block, size_t size);
     void AddOgmStream(ogg::OggLogicalStream& stream);
     void AddTheoraStream(ogg::OggLogicalStream& stream);
     void AddVorbisStream(ogg::OggLogicalStream& stream);

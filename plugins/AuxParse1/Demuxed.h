@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ElementaryStream.h"
@@ -17,6 +18,16 @@ struct PmtEntry {
     uint16_t pid = 0;
 };
 
+// A subtitle stream as its program map entry describes it; its packets
+// are not read.
+enum class SubtitleCodec { Dvb, Teletext, Pgs, HdmvText };
+struct SubtitleStream {
+    SubtitleCodec codec = SubtitleCodec::Dvb;
+    uint16_t pid = 0;
+    std::string language;  // ISO 639-2, empty when none
+    uint8_t type = 0;      // subtitling_type or teletext_type
+};
+
 struct Program {
     uint32_t number = 0;
     // Every elementary stream the PMT lists, those the engine does not
@@ -25,10 +36,13 @@ struct Program {
     // Indices into Demuxed::streams, in the container's order.
     std::vector<size_t> video;
     std::vector<size_t> audio;
+    // Indices into Demuxed::subtitles.
+    std::vector<size_t> subtitles;
 };
 
 struct Demuxed {
     std::vector<std::unique_ptr<ElementaryStream>> streams;
+    std::vector<SubtitleStream> subtitles;
     std::vector<Program> programs;
     // 90 kHz clock values at the head and the tail (PCR or SCR, else PTS).
     bool haveFirst = false, haveLast = false;

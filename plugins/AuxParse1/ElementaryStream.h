@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "StreamProperties.h"
@@ -65,6 +66,9 @@ public:
     void Describe();
     const VideoProperties& Video() const { return video_; }
     const AudioProperties& Audio() const { return audio_; }
+    // The ISO 639-2 code of the stream's language descriptor; empty when none.
+    void SetLanguage(std::string code) { language_ = std::move(code); }
+    const std::string& Language() const { return language_; }
 
 private:
     // Frame rate from the spacing of the first time stamps, for streams
@@ -81,6 +85,7 @@ private:
     bool haveLpcmInfo_ = false;
     VideoProperties video_;
     AudioProperties audio_;
+    std::string language_;
 };
 
 }  // namespace zan::mxpar

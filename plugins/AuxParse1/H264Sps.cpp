@@ -1,10 +1,12 @@
-// H.264 video: picture size, frame rate and display aspect ratio from the
-// first sequence parameter set of the stream (formats/H264Sps.h).
+// H.264 video: picture size, frame rate, display aspect ratio, bit depth
+// and colour from the first sequence parameter set of the stream
+// (formats/H264Sps.h).
 #include <numeric>
 
 #include "VideoHeaders.h"
 #include "formats/H264Sps.h"
 #include "formats/StartCodes.h"
+#include "formats/VideoConfigRecords.h"
 
 namespace zan::mxpar {
 namespace {
@@ -38,6 +40,11 @@ bool ReadSet(std::span<const uint8_t> nal, VideoProperties* out) {
         out->frameRate = static_cast<double>(sps.timeScale) / (2.0 * sps.unitsInTick);
     }
     SetAspect(sps, out);
+    VideoCodingFacts facts;
+    if (ReadH264SpsFacts(nal, &facts)) {
+        out->bitDepth = facts.bitDepth;
+        out->colour = facts.colour;
+    }
     return true;
 }
 

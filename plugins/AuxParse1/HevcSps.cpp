@@ -1,8 +1,9 @@
-// HEVC video: picture size from the first sequence parameter set of the
-// stream (formats/HevcSps.h).
+// HEVC video: picture size, bit depth and colour from the first sequence
+// parameter set of the stream (formats/HevcSps.h).
 #include "VideoHeaders.h"
 #include "formats/HevcSps.h"
 #include "formats/StartCodes.h"
+#include "formats/VideoConfigRecords.h"
 
 namespace zan::mxpar {
 
@@ -16,6 +17,11 @@ bool ReadHevcSps(std::span<const uint8_t> es, VideoProperties* out) {
             out->width = sps.width;
             out->height = sps.height;
             out->subtype = subtype::kHevc;
+            VideoCodingFacts facts;
+            if (ReadHevcSpsFacts(nal, &facts)) {
+                out->bitDepth = facts.bitDepth;
+                out->colour = facts.colour;
+            }
         }
         return found;
     });

@@ -104,4 +104,15 @@ const ElementaryStream* MpegEngine::Audio(int32_t program, int32_t stream) const
     return demuxed_.streams[p->audio[static_cast<size_t>(stream)]].get();
 }
 
+size_t MpegEngine::SubtitleCount(int32_t program) const {
+    const Program* p = ProgramAt(program);
+    return p == nullptr ? 0 : p->subtitles.size();
+}
+
+const SubtitleStream* MpegEngine::Subtitle(int32_t program, int32_t stream) const {
+    const Program* p = ProgramAt(program);
+    if (p == nullptr || stream < 0 || static_cast<size_t>(stream) >= p->subtitles.size()) return nullptr;
+    return &demuxed_.subtitles[p->subtitles[static_cast<size_t>(stream)]];
+}
+
 }  // namespace zan::mxpar

@@ -29,6 +29,8 @@ public:
     // Null for indices out of range.
     const ElementaryStream* Video(int32_t program, int32_t stream) const;
     const ElementaryStream* Audio(int32_t program, int32_t stream) const;
+    size_t SubtitleCount(int32_t program) const;
+    const SubtitleStream* Subtitle(int32_t program, int32_t stream) const;
 
 private:
     const Program* ProgramAt(int32_t index) const;

@@ -2,8 +2,10 @@
 // fuzz targets, which call them through LinkedEngineFunctions). Every function writes all of its
 // outputs on every call, 0 or the null GUID when the value is unknown, and
 // answers 0 when it found the program and stream asked for, -1 otherwise.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "MpegEngine.h"
 #include "MxparApi.h"
@@ -74,6 +76,7 @@ MXPAR_EXPORT int32_t MXPAR_GetStreamCounts(MxparHandle handle, uint32_t type, in
     if (handle == nullptr) return kFail;
     if (type == MXPAR_STREAM_VIDEO) *count = static_cast<int32_t>(EngineOf(handle)->VideoCount(program));
     else if (type == MXPAR_STREAM_AUDIO) *count = static_cast<int32_t>(EngineOf(handle)->AudioCount(program));
+    else if (type == MXPAR_STREAM_SUBTITLE) *count = static_cast<int32_t>(EngineOf(handle)->SubtitleCount(program));
     else return kFail;
     return kOk;
 }
@@ -130,6 +133,63 @@ MXPAR_EXPORT int32_t MXPAR_GetAudioMediaType(MxparHandle handle, ZanGuid* subtyp
     return s != nullptr ? kOk : kFail;
 }
 
+namespace {
+
+void CopyLanguage(const std::string& code, MXPAR_StreamFacts* out) {
+    const size_t n = std::min(code.size(), sizeof(out->language) - 1);
+    std::memcpy(out->language, code.data(), n);
+}
+
+uint32_t SubtitleCodecCode(zan::mxpar::SubtitleCodec codec) {
+    switch (codec) {
+        case zan::mxpar::SubtitleCodec::Dvb: return MXPAR_SUBTITLE_DVB;
+        case zan::mxpar::SubtitleCodec::Teletext: return MXPAR_SUBTITLE_TELETEXT;
+        case zan::mxpar::SubtitleCodec::Pgs: return MXPAR_SUBTITLE_PGS;
+        case zan::mxpar::SubtitleCodec::HdmvText: return MXPAR_SUBTITLE_HDMV_TEXT;
+    }
+    return MXPAR_SUBTITLE_NONE;
+}
+
+}  // namespace
+
+MXPAR_EXPORT int32_t MXPAR_GetStreamFacts(MxparHandle handle, uint32_t type, MXPAR_StreamFacts* facts,
+                                          int32_t program, int32_t stream) {
+    if (facts == nullptr || facts->size < sizeof(uint32_t)) return kFail;
+    // Filled in full here, then copied as far as the caller's structure goes.
+    MXPAR_StreamFacts f{};
+    f.colourPrimaries = f.transferCharacteristics = f.matrixCoefficients = 2;
+    f.fullRange = -1;
+    bool found = false;
+    if (handle != nullptr && type == MXPAR_STREAM_VIDEO) {
+        if (const ElementaryStream* s = VideoOf(handle, program, stream)) {
+            found = true;
+            CopyLanguage(s->Language(), &f);
+            const auto& v = s->Video();
+            f.bitDepth = v.bitDepth;
+            f.colourPrimaries = v.colour.primaries;
+            f.transferCharacteristics = v.colour.transfer;
+            f.matrixCoefficients = v.colour.matrix;
+            f.fullRange = v.colour.fullRange;
+        }
+    } else if (handle != nullptr && type == MXPAR_STREAM_AUDIO) {
+        if (const ElementaryStream* s = AudioOf(handle, program, stream)) {
+            found = true;
+            CopyLanguage(s->Language(), &f);
+        }
+    } else if (handle != nullptr && type == MXPAR_STREAM_SUBTITLE) {
+        if (const zan::mxpar::SubtitleStream* s = EngineOf(handle)->Subtitle(program, stream)) {
+            found = true;
+            CopyLanguage(s->language, &f);
+            f.subtitleCodec = SubtitleCodecCode(s->codec);
+            f.subtitleType = s->type;
+        }
+    }
+    const uint32_t filled = std::min<uint32_t>(facts->size, sizeof f);
+    f.size = filled;
+    std::memcpy(facts, &f, filled);
+    return found ? kOk : kFail;
+}
+
 namespace zan::mxpar {
 
 EngineFunctions LinkedEngineFunctions() {
@@ -148,6 +208,7 @@ EngineFunctions LinkedEngineFunctions() {
     f.getWaveFormat = &MXPAR_GetWaveFormat;
     f.getAudioBitRate = &MXPAR_GetAudioBitRate;
     f.getAudioMediaType = &MXPAR_GetAudioMediaType;
+    f.getStreamFacts = &MXPAR_GetStreamFacts;
     return f;
 }
 

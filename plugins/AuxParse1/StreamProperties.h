@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "formats/ColourDescription.h"
 #include "zanMediaInfo.h"
 
 namespace zan::mxpar {
@@ -55,6 +56,8 @@ struct VideoProperties {
     uint32_t aspectX = 0;  // display aspect ratio, 0:0 when unknown
     uint32_t aspectY = 0;
     ZanGuid subtype{};
+    uint32_t bitDepth = 0;  // luma bits, 0 when the header does not say
+    ColourDescription colour;
 };
 
 struct AudioProperties {

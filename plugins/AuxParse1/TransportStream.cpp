@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "Demuxed.h"
 #include "PesPacket.h"
@@ -145,6 +147,62 @@ EsCodec CodecOf(uint8_t type, std::span<const uint8_t> descriptors) {
     return EsCodec::Unknown;
 }
 
+// What the descriptors of one program map entry say beyond its codec: the
+// language (ISO 639 language descriptor 0x0A: per language 3 letters and
+// an audio type) and whether it is a subtitle stream (subtitling
+// descriptor 0x59: per language 3 letters, subtitling_type, composition
+// and ancillary page ids; teletext descriptor 0x56: per page 3 letters,
+// teletext_type (5 bits) and magazine (3), page number). The first entry
+// of each list is taken.
+struct EsDescriptors {
+    std::string language;
+    bool subtitling = false;
+    bool teletext = false;
+    uint8_t subtitleType = 0;
+};
+
+std::string LanguageCode(std::span<const uint8_t> letters) {
+    for (uint8_t c : letters) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return {};
+    }
+    return std::string(letters.begin(), letters.end());
+}
+
+EsDescriptors ReadEsDescriptors(std::span<const uint8_t> descriptors) {
+    EsDescriptors out;
+    for (size_t at = 0; at + 2 <= descriptors.size();) {
+        const uint8_t tag = descriptors[at];
+        const size_t length = descriptors[at + 1];
+        if (at + 2 + length > descriptors.size()) break;
+        const std::span<const uint8_t> body = descriptors.subspan(at + 2, length);
+        at += 2 + length;
+        if (body.size() < 4) continue;
+        const std::string code = LanguageCode(body.subspan(0, 3));
+        if (tag == 0x0A && out.language.empty()) {
+            out.language = code;
+        } else if (tag == 0x59 && !out.subtitling && !out.teletext) {
+            out.subtitling = true;
+            out.subtitleType = body[3];
+            if (!code.empty()) out.language = code;
+        } else if (tag == 0x56 && !out.subtitling && !out.teletext) {
+            out.teletext = true;
+            out.subtitleType = static_cast<uint8_t>(body[3] >> 3);
+            if (!code.empty()) out.language = code;
+        }
+    }
+    return out;
+}
+
+// A subtitle stream's codec: private data with a subtitling or teletext
+// descriptor, or the Blu-ray graphics and text subtitle stream types.
+std::optional<SubtitleCodec> SubtitleCodecOf(uint8_t type, const EsDescriptors& d) {
+    if (type == 0x06 && d.subtitling) return SubtitleCodec::Dvb;
+    if (type == 0x06 && d.teletext) return SubtitleCodec::Teletext;
+    if (type == 0x90) return SubtitleCodec::Pgs;
+    if (type == 0x92) return SubtitleCodec::HdmvText;
+    return std::nullopt;
+}
+
 class TsDemuxer {
 public:
     explicit TsDemuxer(Demuxed* out) : out_(*out) {}
@@ -203,11 +261,21 @@ void TsDemuxer::ParsePmt(uint16_t pid, const std::vector<uint8_t>& s) {
             const uint16_t esPid = static_cast<uint16_t>(((s[at + 1] & 0x1F) << 8) | s[at + 2]);
             const size_t infoLength = ((s[at + 3] & 0x0F) << 8) | s[at + 4];
             if (at + 5 + infoLength > end) break;
-            const EsCodec codec = CodecOf(type, std::span<const uint8_t>(s).subspan(at + 5, infoLength));
+            const std::span<const uint8_t> descriptors = std::span<const uint8_t>(s).subspan(at + 5, infoLength);
+            const EsCodec codec = CodecOf(type, descriptors);
+            const EsDescriptors facts = ReadEsDescriptors(descriptors);
             at += 5 + infoLength;
             if (program.entries.size() < kMaxStreams) program.entries.push_back({type, esPid});
             const bool isTable = esPid == 0 || std::find(pmtPids_.begin(), pmtPids_.end(), esPid) != pmtPids_.end();
-            if (codec == EsCodec::Unknown || isTable || esPid == kNullPid) continue;
+            if (isTable || esPid == kNullPid) continue;
+            if (codec == EsCodec::Unknown) {
+                const std::optional<SubtitleCodec> subtitle = SubtitleCodecOf(type, facts);
+                if (subtitle && out_.subtitles.size() < kMaxStreams) {
+                    program.subtitles.push_back(out_.subtitles.size());
+                    out_.subtitles.push_back({*subtitle, esPid, facts.language, facts.subtitleType});
+                }
+                continue;
+            }
             auto found = streamOfPid_.find(esPid);
             size_t index = 0;
             if (found != streamOfPid_.end()) {
@@ -216,6 +284,7 @@ void TsDemuxer::ParsePmt(uint16_t pid, const std::vector<uint8_t>& s) {
                 if (out_.streams.size() >= kMaxStreams) continue;
                 index = out_.streams.size();
                 out_.streams.push_back(std::make_unique<ElementaryStream>(codec, esPid));
+                out_.streams.back()->SetLanguage(facts.language);
                 streamOfPid_[esPid] = index;
             }
             (out_.streams[index]->IsVideo() ? program.video : program.audio).push_back(index);

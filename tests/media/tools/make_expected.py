@@ -224,7 +224,8 @@ def stream_facts(s, kind, container):
     """The facts beyond the stream record: language, default and forced,
     and for video rotation, bit depth and colour."""
     facts = {}
-    language = s.get("tags", {}).get("language")
+    # Ogg streams keep their comments as tags, LANGUAGE in capitals.
+    language = {k.lower(): v for k, v in s.get("tags", {}).items()}.get("language")
     if language:
         facts["language"] = language
     disposition = s.get("disposition", {})

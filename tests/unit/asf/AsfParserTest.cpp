@@ -902,5 +902,45 @@ TEST_F(WithTagComponent, LongPathSkipsTheTagStep) {
     EXPECT_EQ(l.Text16(KeyTitle), u"Tiny Title");
 }
 
+// The Language List Object and the language index of each stream's
+// Extended Stream Properties.
+Bytes LanguageList(std::initializer_list<std::u16string_view> tags) {
+    Bytes b;
+    b.LE16(static_cast<uint16_t>(tags.size()));
+    for (std::u16string_view t : tags) {
+        const Bytes text = Utf16(t);
+        b.U8(static_cast<uint8_t>(text.size())).Append(text);
+    }
+    return Object(asf::kLanguageList, b);
+}
+
+Bytes ExtendedStreamInLanguage(uint16_t number, uint16_t languageIndex) {
+    Bytes b;
+    b.LE64(0).LE64(0).LE32(64000).LE32(0).Zeros(24).LE16(number).LE16(languageIndex).LE64(0).LE16(0).LE16(0);
+    return Object(asf::kExtendedStreamProperties, b);
+}
+
+TEST(AsfFacts, EachStreamSpeaksTheLanguageItsIndexNames) {
+    const Bytes ext = HeaderExtension({LanguageList({u"en-us", u"de-de"}), ExtendedStreamInLanguage(1, 1),
+                                       ExtendedStreamInLanguage(2, 0), ExtendedStreamInLanguage(3, 7)});
+    const Loaded l = LoadAsf(File({FileProperties(100000000, 0), ext, Video(1, 320, 240, "WMV3"), Audio(2), Audio(3)}));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text(ZAN_ITEM_KEY(KeyLanguage, 0)), "de-de");
+    EXPECT_EQ(l.Text(ZAN_ITEM_KEY(KeyLanguage, 1)), "en-us");
+    // An index past the list names no language.
+    EXPECT_EQ(l.Text(ZAN_ITEM_KEY(KeyLanguage, 2)), std::nullopt);
+}
+
+TEST(AsfFacts, ALanguageListCutShortOrOfEndlessTagsStaysBounded) {
+    Bytes huge;
+    huge.LE16(1).U8(255).Append(Bytes().Fill(255, 'a'));
+    const Bytes ext = HeaderExtension({Object(asf::kLanguageList, huge), ExtendedStreamInLanguage(1, 0),
+                                       Object(asf::kLanguageList, Bytes().LE16(60000).U8(4))});
+    const Loaded l = LoadAsf(File({FileProperties(100000000, 0), ext, Audio(1)}));
+    ASSERT_TRUE(l.ok());
+    // 127 units of "a" are no language code.
+    EXPECT_EQ(l.Text(ZAN_ITEM_KEY(KeyLanguage, 0)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zan
