@@ -364,6 +364,12 @@ def from_ffprobe(rel, probe, types, ids):
     return entry
 
 
+# Exif orientations 6, 3 and 8 show the picture turned a quarter, a half
+# and three quarters clockwise; the mirrored ones (2, 4, 5, 7) are no turn
+# alone and give no rotation.
+EXIF_TURNS = {3: 180, 6: 90, 8: 270}
+
+
 def from_exiftool(rel, info, types):
     entry = {"source": "exiftool" if info.get("FileType") else "none", "tool_format": info.get("FileType", "")}
     entry["code"] = types[EXTENSION_CODES.get(extension(rel), "Unknown")] if info.get("FileType") else 0
@@ -371,6 +377,10 @@ def from_exiftool(rel, info, types):
     if "ImageWidth" in info and info.get("MIMEType", "").startswith("image/"):
         streams.append({"kind": "video", "tool_codec": info.get("FileType", ""), "codec_id": 0,
                         "width": int(info["ImageWidth"]), "height": int(info["ImageHeight"])})
+        # The turn (clockwise) the Exif orientation asks for.
+        turn = EXIF_TURNS.get(info.get("Orientation"))
+        if turn:
+            streams[-1]["rotation"] = turn
     entry["streams"] = streams
     entry["tags"] = {}
     return entry
