@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ColourCodes.h"
+#include "formats/Av1SequenceHeader.h"
+#include "formats/Vp9FrameHeader.h"
 #include "core/FactRecorder.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
@@ -70,6 +72,44 @@ ColourDescription ColourOf(const elementary::AnnexBInfo& info) {
     return c;
 }
 
+const char16_t* ChromaName(uint32_t subsamplingX, uint32_t subsamplingY, bool monochrome) {
+    if (monochrome) return u"4:0:0";
+    if (subsamplingX == 1 && subsamplingY == 1) return u"4:2:0";
+    if (subsamplingX == 1 && subsamplingY == 0) return u"4:2:2";
+    if (subsamplingX == 0 && subsamplingY == 0) return u"4:4:4";
+    return u"";
+}
+
+// The facts a VP9 key frame or an AV1 sequence header at the start of the
+// first frame tells: bit depth, chroma sampling, colour.
+void FirstFrameFacts(uint32_t fourcc, std::span<const uint8_t> frame, FactRecorder& facts) {
+    if (fourcc == FourCCLE("VP90")) {
+        const auto key = ReadVp9KeyFrame(frame);
+        if (!key) return;
+        facts.BitDepth(0, key->bitDepth);
+        facts.ChromaSubsampling(0, ChromaName(key->subsamplingX, key->subsamplingY, false));
+        ColourDescription c;
+        c.fullRange = key->fullRange ? 1 : 0;
+        facts.Colour(0, c);
+    } else if (fourcc == FourCCLE("AV01")) {
+        const auto seq = FindAv1SequenceHeader(frame);
+        if (!seq) return;
+        facts.BitDepth(0, seq->bitDepth);
+        facts.ChromaSubsampling(0, ChromaName(seq->subsamplingX, seq->subsamplingY, seq->monochrome));
+        ColourDescription c;
+        if (seq->colourPresent) {
+            c.primaries = seq->colourPrimaries;
+            c.transfer = seq->transfer;
+            c.matrix = seq->matrix;
+        }
+        c.fullRange = seq->fullRange ? 1 : 0;
+        facts.Colour(0, c);
+    } else if (fourcc == FourCCLE("VP80")) {
+        facts.BitDepth(0, 8);
+        facts.ChromaSubsampling(0, u"4:2:0");
+    }
+}
+
 }  // namespace
 
 ElementaryVideoParser::ElementaryVideoParser(SourceHandle* src, const char16_t* path)
@@ -128,6 +168,13 @@ uint32_t ElementaryVideoParser::LoadIvf(ByteView& file, const std::vector<uint8_
     v.frameRate = ivf->FrameRate();
     video.SetVideo(v);
 
+    // The first frame, after its 12-byte header, as far as the head holds it.
+    const size_t firstFrame = ivf->headerSize + elementary::kIvfFrameHeaderSize;
+    if (head.size() > firstFrame) {
+        const size_t size = std::min<size_t>(LoadLE32(head.data() + ivf->headerSize), head.size() - firstFrame);
+        FactRecorder facts(attributes);
+        FirstFrameFacts(ivf->fourcc, std::span<const uint8_t>(head).subspan(firstFrame, size), facts);
+    }
     uint64_t frames = ivf->frameCount;
     bool counted = frames != 0;
     if (!counted && file.Size() <= kCountLimit) {
