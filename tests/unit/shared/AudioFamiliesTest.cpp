@@ -1,7 +1,7 @@
-// The audio families beyond the original table, across families: the real
-// files of tests/media against the values ffprobe (and mediainfo) gave,
-// their detectors, files of 4 GB described by a few small reads, and every
-// prefix of each file (a cut at every header boundary) read without harm.
+// The audio families beyond the original table, across families: their
+// extensions, their real files read in a few reads and recognised by their
+// detectors, files of 4 GB described by a few small reads, and every prefix
+// of each file (a cut at every header boundary) read without harm.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,47 +19,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The real files of the families beyond the original table. What each holds
+// (codec, rates, sample size, duration, bit rate, title) is checked against
+// ffprobe and mediainfo by the oracle of tests/media; here, the read cost,
+// the family's detector, every prefix and a 4 GiB copy.
 struct RealFile {
     const char* path;
     MediaTypeCode code;
-    const char* codec;
-    uint32_t codecId;
-    uint16_t channels;
-    uint32_t rate;
-    uint16_t bits;
-    uint32_t durationMs;
-    uint32_t bitRate;
-    const char* title;  // nullptr: no title
 };
 
 void PrintTo(const RealFile& f, std::ostream* os) { *os << f.path; }
 
-// ffprobe -show_entries stream=codec_name,sample_rate,channels,bits_per_raw_sample:format=duration
-// gave the rates, channels, sample sizes and durations (tests/media/README.md);
-// the bit rates are those of the audio data, as mediainfo gives them.
 const RealFile kRealFiles[] = {
-    {"flac/flac_8k_mono_tags.flac", MediaFlac, "FLAC", 0x10002C, 1, 8000, 16, 1000, 26208, "Flac Title"},
-    {"flac/flac_ffmpeg_44k_stereo.flac", MediaFlac, "FLAC", 0x10002C, 2, 44100, 16, 500, 222352, nullptr},
-    {"aiff/aiff_24bit_8k.aiff", MediaAiff, "24-bit Integer", 0x100024, 1, 8000, 24, 1000, 192000, nullptr},
-    {"aiff/aifc_ima4_8k.aifc", MediaAiff, "IMA 4:1", 0x100028, 1, 8000, 4, 1000, 34000, nullptr},
-    {"aiff/aifc_sowt_8k.aifc", MediaAiff, "16-bit Little Endian", 0x100021, 1, 8000, 16, 1000, 128000, "Aiff Title"},
-    {"caf/caf_pcm16_8k.caf", MediaCaf, "16-bit Big Endian", 0x100020, 1, 8000, 16, 1000, 128000, "Caf Title"},
-    {"caf/caf_alac_44k.caf", MediaCaf, "ALAC", 0, 2, 44100, 0, 557, 299684, nullptr},
-    {"wavpack/wavpack_8k_mono.wv", MediaWavPack, "WavPack Lossless", 0x10002F, 1, 8000, 16, 1000, 64256, "WavPack Title"},
-    {"wavpack/wavpack_hybrid_44k.wv", MediaWavPack, "WavPack", 0x10002F, 2, 44100, 16, 500, 193120, nullptr},
-    {"ape/ape_3990_16bit.ape", MediaMonkeysAudio, "Monkey's Audio", 0, 2, 44100, 16, 7187, 4652, "Ape Title"},
-    {"musepack/musepack_sv8_44k.mpc", MediaMusepack, "MPC", 0x10002A, 2, 44100, 0, 500, 65968, "Mpc Title"},
-    {"tta/tta_8k_mono.tta", MediaTrueAudio, "TTA", 0x10002E, 1, 8000, 16, 1000, 59376, "Tta Title"},
-    {"dsd/dsf_dsd64_stereo_tags.dsf", MediaDsf, "DSD", 0, 2, 2822400, 1, 100, 5644800, "DSF Title"},
-    {"dsd/dff_dsd64_stereo.dff", MediaDsdiff, "DSD", 0, 2, 2822400, 1, 100, 5644800, "DFF Title"},
-    {"ac3/ac3_44k_stereo.ac3", MediaAc3, "AC3", 0x100015, 2, 44100, 0, 522, 96000, nullptr},
-    {"ac3/eac3_44k_stereo.eac3", MediaAc3, "E-AC3", 0, 2, 44100, 0, 522, 95978, nullptr},
-    {"dts/dts_48k_stereo.dts", MediaDts, "DTS", 0x10002B, 2, 48000, 0, 501, 1413000, nullptr},
+    {"flac/flac_8k_mono_tags.flac", MediaFlac},
+    {"flac/flac_ffmpeg_44k_stereo.flac", MediaFlac},
+    {"aiff/aiff_24bit_8k.aiff", MediaAiff},
+    {"aiff/aifc_ima4_8k.aifc", MediaAiff},
+    {"aiff/aifc_sowt_8k.aifc", MediaAiff},
+    {"caf/caf_pcm16_8k.caf", MediaCaf},
+    {"caf/caf_alac_44k.caf", MediaCaf},
+    {"wavpack/wavpack_8k_mono.wv", MediaWavPack},
+    {"wavpack/wavpack_hybrid_44k.wv", MediaWavPack},
+    {"ape/ape_3990_16bit.ape", MediaMonkeysAudio},
+    {"musepack/musepack_sv8_44k.mpc", MediaMusepack},
+    {"tta/tta_8k_mono.tta", MediaTrueAudio},
+    {"dsd/dsf_dsd64_stereo_tags.dsf", MediaDsf},
+    {"dsd/dff_dsd64_stereo.dff", MediaDsdiff},
+    {"ac3/ac3_44k_stereo.ac3", MediaAc3},
+    {"ac3/eac3_44k_stereo.eac3", MediaAc3},
+    {"dts/dts_48k_stereo.dts", MediaDts},
 };
 
 class AudioRealFiles : public ::testing::TestWithParam<RealFile> {};
 
-TEST_P(AudioRealFiles, DescribedAsTheToolsSay) {
+TEST_P(AudioRealFiles, FewReadsAndTheDetectorAgrees) {
     const RealFile& f = GetParam();
     const fs::path path = zantest::MediaFile(f.path);
     const auto make = FindParserFactory(f.code);
@@ -67,32 +60,11 @@ TEST_P(AudioRealFiles, DescribedAsTheToolsSay) {
     zan::FileSource source;
     ASSERT_NE(source.Open(path.u16string()), 0u);
     SourceHandle handle(&source);
-    std::unique_ptr<MediaParser> parser(make(&handle, path.u16string().c_str()));
-    ASSERT_EQ(parser->Load(), ZAN_OK) << f.path;
-    parser->DetachSource();
+    zantest::Loaded<> parser;
+    parser.Adopt(std::unique_ptr<MediaParser>(make(&handle, path.u16string().c_str())));
+    ASSERT_EQ(parser.result, ZAN_OK) << f.path;
     EXPECT_LE(source.SystemReads(), 3u) << f.path;
-    IMediaInfo* media = parser.get();
-    IInfoAttributes* attrs = parser.get();
-    EXPECT_EQ(zantest::AttrU32(*attrs, KeyMediaType), f.code);
-    uint32_t ms = 0;
-    media->GetDuration(&ms);
-    EXPECT_EQ(ms, f.durationMs);
-    ZanStreamInfo info{};
-    ZanStreamFormat format{};
-    ASSERT_EQ(media->GetStreamInfo(0, &info), ZAN_OK);
-    ASSERT_EQ(attrs->GetStreamFormat(0, &format), ZAN_OK);
-    EXPECT_EQ(zantest::CodecName(info), f.codec);
-    EXPECT_EQ(format.codecId, f.codecId);
-    EXPECT_EQ(format.format.audio.channels, f.channels);
-    EXPECT_EQ(format.format.audio.samplesPerSec, f.rate);
-    EXPECT_EQ(format.format.audio.bitsPerSample, f.bits);
-    EXPECT_EQ(format.format.audio.bitRate, f.bitRate);
-    EXPECT_EQ(zantest::AttrU32(*attrs, KeyAudioBitRate), f.bitRate);
-    if (f.title != nullptr) {
-        const auto title = zantest::AttrString(*attrs, KeyTitle);
-        ASSERT_TRUE(title) << f.path;
-        EXPECT_EQ(zantest::Utf8(*title), f.title);
-    }
+    EXPECT_EQ(parser.U32(KeyMediaType), f.code);
     // The content detector of the family recognises it.
     handle.Seek(0, SeekBegin);
     EXPECT_EQ(FindDetector(f.code)(handle, nullptr), f.code);
