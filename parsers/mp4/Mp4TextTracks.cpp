@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/FactRecorder.h"
+#include "io/ByteCursor.h"
 #include "io/Readers.h"
 #include "parsers/mp4/Mp4Box.h"
 #include "platform/Text.h"
@@ -77,10 +78,19 @@ void Mp4TextTracks::SampleTable(ByteView stbl) {
     TextTrackFacts& text = ctx_.facts.text;
     if (text.tracks.size() >= kMaxTextTracks) return;
     TextTrack track;
-    ByteView stts = stbl.Child(0), stsc = stbl.Child(0), stsz = stbl.Child(0), chunks = stbl.Child(0);
-    bool wide = false;
+    // Chapter tracks are QuickTime text tracks (handler "text"), or tracks
+    // a "chap" reference read so far names; only their tables are kept,
+    // as far as the first kMaxSamples samples need them, read in file
+    // order as the walk meets them.
+    const uint32_t id = ctx_.facts.track.trackId;
+    const bool chapterCandidate = ctx_.facts.track.handler == FourCC("text") || IsChapterTrack(id);
+    SampleTables tables;
     BoxWalk walk(&ctx_.walkDepth);
     walk.Children(stbl, [&](const BoxHeader& child, ByteView& payload) {
+        const auto keep = [&](std::vector<uint8_t>* out, uint64_t header, uint64_t perEntry) {
+            if (!chapterCandidate) return;
+            *out = payload.Bytes(static_cast<size_t>(std::min<uint64_t>(payload.Left(), header + perEntry * kMaxSamples)));
+        };
         switch (child.type) {
             case FourCC("stsd"):
                 // Version and flags (4), entry count (4), then the first
@@ -89,19 +99,19 @@ void Mp4TextTracks::SampleTable(ByteView stbl) {
                 track.entryType = payload.BE32();
                 if (payload.RanOut()) track.entryType = 0;
                 break;
-            case FourCC("stts"): stts = payload; break;
-            case FourCC("stsc"): stsc = payload; break;
-            case FourCC("stsz"): stsz = payload; break;
-            case FourCC("stco"): chunks = payload; wide = false; break;
-            case FourCC("co64"): chunks = payload; wide = true; break;
+            case FourCC("stts"): keep(&tables.times, 8, 8); break;
+            case FourCC("stsc"): keep(&tables.runs, 8, 12); break;
+            case FourCC("stsz"): keep(&tables.sizes, 12, 4); break;
+            case FourCC("stco"): keep(&tables.chunks, 8, 4); tables.wideChunks = false; break;
+            case FourCC("co64"): keep(&tables.chunks, 8, 8); tables.wideChunks = true; break;
             default: break;
         }
         return true;
     });
     if (SubtitleCodecName(track.entryType) == nullptr) return;
     // Only text entries can be chapter tracks.
-    if (track.entryType == FourCC("text") || track.entryType == FourCC("tx3g")) {
-        LocateSamples(stts, stsc, stsz, chunks, wide, &track);
+    if (chapterCandidate && (track.entryType == FourCC("text") || track.entryType == FourCC("tx3g"))) {
+        LocateSamples(tables, &track);
     }
     text.tracks.push_back(std::move(track));
 }
@@ -113,8 +123,11 @@ void Mp4TextTracks::SampleTable(ByteView stbl) {
 // ("stco" 32-bit, "co64" 64-bit) and the decoding times ("stts": runs of
 // sample count and delta). Walks of damaged tables stop where they stop
 // making sense.
-void Mp4TextTracks::LocateSamples(ByteView stts, ByteView stsc, ByteView stsz, ByteView chunks, bool wide,
-                                  TextTrack* track) {
+void Mp4TextTracks::LocateSamples(const SampleTables& tables, TextTrack* track) {
+    ByteCursor stsz(tables.sizes.data(), tables.sizes.size());
+    ByteCursor stsc(tables.runs.data(), tables.runs.size());
+    ByteCursor chunks(tables.chunks.data(), tables.chunks.size());
+    ByteCursor stts(tables.times.data(), tables.times.size());
     stsz.Skip(4);
     const uint32_t commonSize = stsz.BE32();
     const uint32_t sampleCount = stsz.BE32();
@@ -124,7 +137,7 @@ void Mp4TextTracks::LocateSamples(ByteView stts, ByteView stsc, ByteView stsz, B
     const uint32_t chunkCount = chunks.BE32();
     stts.Skip(4);
     uint32_t timeRunsLeft = stts.BE32();
-    if (stsz.RanOut() || stsc.RanOut() || chunks.RanOut()) return;
+    if (stsz.Failed() || stsc.Failed() || chunks.Failed()) return;
 
     const size_t wanted = std::min<size_t>(sampleCount, kMaxSamples);
     // The current sample-to-chunk run and the first chunk of the next.
@@ -136,7 +149,7 @@ void Mp4TextTracks::LocateSamples(ByteView stts, ByteView stsc, ByteView stsz, B
         const uint32_t first = stsc.BE32();
         perChunk = stsc.BE32();
         stsc.Skip(4);
-        if (stsc.RanOut()) return false;
+        if (stsc.Failed()) return false;
         nextRunChunk = first;
         return true;
     };
@@ -152,16 +165,16 @@ void Mp4TextTracks::LocateSamples(ByteView stts, ByteView stsc, ByteView stsz, B
             runPerChunk = perChunk;
             haveNext = nextRun() && nextRunChunk > chunk;
         }
-        uint64_t offset = wide ? chunks.BE64() : chunks.BE32();
-        if (chunks.RanOut()) return;
+        uint64_t offset = tables.wideChunks ? chunks.BE64() : chunks.BE32();
+        if (chunks.Failed()) return;
         for (uint32_t s = 0; s < runPerChunk && track->samples.size() < wanted; ++s) {
             const uint32_t size = commonSize != 0 ? commonSize : stsz.BE32();
-            if (stsz.RanOut()) return;
+            if (stsz.Failed()) return;
             while (timeRunCount == 0 && timeRunsLeft > 0) {
                 --timeRunsLeft;
                 timeRunCount = stts.BE32();
                 delta = stts.BE32();
-                if (stts.RanOut()) {
+                if (stts.Failed()) {
                     timeRunCount = 0;
                     timeRunsLeft = 0;
                 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "io/ByteView.h"
 #include "parsers/mp4/Mp4Context.h"
@@ -59,7 +60,12 @@ public:
     void Finish(SourceHandle& file);
 
 private:
-    void LocateSamples(ByteView stts, ByteView stsc, ByteView stsz, ByteView chunks, bool wide, TextTrack* track);
+    // The first bytes of the sample tables of a possible chapter track.
+    struct SampleTables {
+        std::vector<uint8_t> times, runs, sizes, chunks;
+        bool wideChunks = false;
+    };
+    void LocateSamples(const SampleTables& tables, TextTrack* track);
     void ReadChapterSamples(SourceHandle& file, const TextTrack& track);
     bool IsChapterTrack(uint32_t trackId) const;
 

@@ -131,7 +131,8 @@ struct ChapterMovie {
     Bytes file;
 };
 ChapterMovie WithChapterTrack(const std::vector<Bytes>& samples, const std::vector<std::pair<uint32_t, uint32_t>>& times,
-                              uint32_t declaredCount = 0, const Bytes& moreMoov = {}) {
+                              uint32_t declaredCount = 0, const Bytes& moreMoov = {}, const std::string& handler = "text",
+                              const std::string& entry = "text") {
     auto build = [&](uint32_t mdatStart) {
         Bytes sizes;
         for (const Bytes& s : samples) Append(sizes, Be32(static_cast<uint32_t>(s.size())));
@@ -139,7 +140,7 @@ ChapterMovie WithChapterTrack(const std::vector<Bytes>& samples, const std::vect
         const Bytes stbl = Cat(Stts(times), Box("stsc", Cat(Be32(0), Be32(1), Be32(1), Be32(count), Be32(1))),
                                Box("stsz", Cat(Be32(0), Be32(0), Be32(count), sizes)),
                                Box("stco", Cat(Be32(0), Be32(1), Be32(mdatStart + 8))));
-        return Movie(Cat(Video(1, ChapRef({2})), TextTrack(2, "text", "text", Pack("eng"), stbl)), moreMoov);
+        return Movie(Cat(Video(1, ChapRef({2})), TextTrack(2, handler, entry, Pack("eng"), stbl)), moreMoov);
     };
     Bytes media;
     for (const Bytes& s : samples) Append(media, s);
@@ -163,6 +164,15 @@ TEST(Mp4Chapters, FromTheTextTrackOfTheChapReference) {
     EXPECT_EQ(ChapterTitle(mp4, 1), "Caf\xC3\xA9");
     EXPECT_EQ(ChapterTitle(mp4, 2), "Z\xC3\xBCg");
     // The chapter track is not a subtitle track.
+    EXPECT_EQ(mp4.U32(KeySubtitleCount), std::nullopt);
+}
+
+TEST(Mp4Chapters, ASubtitleTrackTheReferenceNamesGivesTheChapters) {
+    const ChapterMovie m = WithChapterTrack({TextSample(Text("One")), TextSample(Text("Two"))}, {{2, 500}}, 0, {}, "sbtl", "tx3g");
+    const auto mp4 = LoadMp4(m.file);
+    ASSERT_TRUE(mp4.ok());
+    EXPECT_EQ(mp4.U32(KeyChapterCount), 2u);
+    EXPECT_EQ(ChapterTitle(mp4, 1), "Two");
     EXPECT_EQ(mp4.U32(KeySubtitleCount), std::nullopt);
 }
 
