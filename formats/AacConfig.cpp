@@ -6,8 +6,11 @@ namespace {
 constexpr uint32_t kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                  22050, 16000, 12000, 11025, 8000,  7350};
 
-// Channel configurations 1 to 7 (table 1.19); 7 is 7.1, eight channels.
-constexpr uint16_t kChannels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
+// Channels of each channel configuration (table 1.19 and its later
+// amendments): 1 to 6 give 1 to 6 channels, 7 is 7.1 (eight); 8 to 10 are
+// reserved; 11 is 6.1 (seven), 12 and 14 are 7.1 layouts with back or
+// height speakers (eight), 13 is 22.2 (24); 15 is reserved.
+constexpr uint16_t kChannels[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 0, 0, 7, 8, 24, 8, 0};
 
 constexpr uint32_t kObjectSbr = 5;
 constexpr uint32_t kObjectPs = 29;
@@ -65,7 +68,7 @@ uint32_t ReadSbrSyncExtension(BitReader* br, size_t configEnd) {
 
 uint32_t AacSampleRate(uint32_t index) { return index < 13 ? kRates[index] : 0; }
 
-uint16_t AacChannelCount(uint32_t channelConfig) { return channelConfig < 8 ? kChannels[channelConfig] : 0; }
+uint16_t AacChannelCount(uint32_t channelConfig) { return channelConfig < 16 ? kChannels[channelConfig] : 0; }
 
 bool ReadAudioSpecificConfig(const uint8_t* bytes, size_t size, AacConfig* out) {
     if (bytes == nullptr || size < 2) return false;

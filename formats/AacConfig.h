@@ -16,8 +16,9 @@ namespace zan {
 uint32_t AacSampleRate(uint32_t index);
 
 // Channels of a channel configuration (table 1.19): 1 to 6 for 1 to 6, 8
-// for 7 (7.1); 0 for 0 (a program config element gives them) and for the
-// reserved values.
+// for 7 (7.1), 7 for 11 (6.1), 8 for 12 and 14 (7.1 layouts), 24 for 13
+// (22.2); 0 for 0 (a program config element gives them) and for the
+// reserved values 8 to 10 and 15.
 uint16_t AacChannelCount(uint32_t channelConfig);
 
 struct AacConfig {

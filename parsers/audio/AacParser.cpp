@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/AacConfig.h"
 #include "formats/AdtsHeader.h"
 #include "io/ByteView.h"
 #include "io/CodecIds.h"
@@ -41,7 +42,8 @@ uint32_t AacParser::LoadFile() {
     uint64_t frameStart = header.frameLength;
     if (!ReadHeaderAt(file, frameStart, &header) || !IsFirstHeaderValid(header)) return ZAN_E_FAIL;
     const uint32_t rate = header.SampleRate();
-    const uint32_t channels = header.channelConfig;
+    // ADTS uses the configurations of the AudioSpecificConfig: 7 is 7.1.
+    const uint32_t channels = AacChannelCount(header.channelConfig);
 
     // Walk: the blocks of the second and every later frame. Layer and
     // profile are not tested past the second header; the walk ends at the

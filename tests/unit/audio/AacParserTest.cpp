@@ -106,6 +106,16 @@ TEST(AacParser, ChannelConfigurationZero) {
     EXPECT_GT(l.U32(KeyAudioBitRate), 0u);
 }
 
+TEST(AacParser, ChannelConfigurationSevenIsEightChannels) {
+    // Configuration 7 is 7.1: eight channels, not seven.
+    AdtsLayout layout;
+    layout.channels = 7;
+    auto l = zantest::Load<AacParser>(Frames(layout, 10));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Stream(0).format.audio.channels, 8);
+    EXPECT_EQ(l.Stream(0).format.audio.blockAlign, 16);
+}
+
 TEST(AacParser, LayerAndProfileAreCheckedOnlyInTheFirstTwoHeaders) {
     AdtsLayout layout;
     AdtsLayout odd = layout;

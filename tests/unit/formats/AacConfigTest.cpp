@@ -56,5 +56,20 @@ INSTANTIATE_TEST_SUITE_P(
                       AscCase{"CutShort", {0x12}, false, 0, 0, 0}, AscCase{"Empty", {}, false, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(AacChannelCount, OfEveryConfiguration) {
+    // 7 is 7.1; 11 to 14 came with later amendments (6.1, 7.1 back, 22.2,
+    // 7.1 with height); 0 is a program config element; the rest reserved.
+    const uint16_t expected[17] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 0, 0, 7, 8, 24, 8, 0, 0};
+    for (uint32_t config = 0; config <= 16; ++config) EXPECT_EQ(AacChannelCount(config), expected[config]) << config;
+}
+
+TEST(AacChannelCount, ConfigurationThirteenFromAnAudioSpecificConfig) {
+    // LC, 48000 Hz, channel configuration 13 (22.2).
+    AacConfig config;
+    const Bytes bytes = {0x11, 0xE8};
+    ASSERT_TRUE(ReadAudioSpecificConfig(bytes.data(), bytes.size(), &config));
+    EXPECT_EQ(config.channels, 24);
+}
+
 }  // namespace
 }  // namespace zan
