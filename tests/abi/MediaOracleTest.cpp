@@ -450,6 +450,11 @@ TEST_P(MediaOracle, AgreesWithTheTools) {
                  Get(entry, "duration_tolerance_ms").is_null() ? 0 : entry["duration_tolerance_ms"].get<double>());
     if (d.attributes()->GetDurationMs() != ms) check.Fail("GetDurationMs", std::to_string(d.attributes()->GetDurationMs()), std::to_string(ms));
     if (d.attributes()->GetFormatCount() != d.StreamCount()) check.Fail("GetFormatCount", std::to_string(d.attributes()->GetFormatCount()), std::to_string(d.StreamCount()));
+    // One past the last record is refused, not read.
+    ZanStreamInfo past{};
+    if (const uint32_t r = static_cast<uint32_t>(d.media()->GetStreamInfo(d.StreamCount(), &past)); r != ZAN_E_INVALIDARG) {
+        check.Fail("GetStreamInfo(count)", "result " + std::to_string(r), "ZAN_E_INVALIDARG");
+    }
     const json library = Get(entry, "library");
     // A duration checked exactly, where a tool's tolerance would be loose.
     if (!Get(library, "duration_ms").is_null()) check.Number("library.duration_ms", ms, library["duration_ms"]);
