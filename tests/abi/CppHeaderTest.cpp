@@ -16,7 +16,7 @@ static_assert(std::is_nothrow_destructible_v<zan::MediaInfo>, "a result never th
 static_assert(std::is_nothrow_destructible_v<zan::Ref<IMediaInfo>>, "a handle never throws when it goes");
 
 TEST(CppHeader, OpenReadsAWavFile) {
-    const zan::MediaInfo info = zan::open(std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "sample.wav");
+    const zan::MediaInfo info = zan::open(zantest::MediaDir() / "sample.wav");
     ASSERT_TRUE(info);
     EXPECT_EQ(info.code(), 1);
     EXPECT_EQ(info.duration_ms(), 1000u);
@@ -33,7 +33,7 @@ TEST(CppHeader, OpenReadsAWavFile) {
 }
 
 TEST(CppHeader, TheLastHandleReleasesTheObject) {
-    zan::MediaInfo info = zan::open(std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "sample.wav");
+    zan::MediaInfo info = zan::open(zantest::MediaDir() / "sample.wav");
     ASSERT_TRUE(info);
     IMediaInfo* media = info.media();
     // The object holds the handle's reference and the attributes handle's.

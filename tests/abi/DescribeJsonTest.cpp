@@ -62,7 +62,7 @@ TEST_P(DescribeJsonFiles, SameCodeAndObjectAsGetMediaInfo) {
     EXPECT_EQ(media->Release(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, DescribeJsonFiles, ::testing::ValuesIn(MediaFiles(ZAN_TEST_MEDIA_DIR)),
+INSTANTIATE_TEST_SUITE_P(Media, DescribeJsonFiles, ::testing::ValuesIn(MediaFiles(zantest::MediaDir())),
                          [](const auto& info) {
                              std::string name = info.param.filename().string();
                              for (char& c : name) {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Media, DescribeJsonFiles, ::testing::ValuesIn(MediaFile
                          });
 
 TEST(DescribeJsonTest, ABufferTooSmallIsNotWrittenPastNorInPart) {
-    const Utf16Path path(fs::path(ZAN_TEST_MEDIA_DIR) / "id3v24_cover.mp3");
+    const Utf16Path path(zantest::MediaDir() / "id3v24_cover.mp3");
     const JsonDescription whole = JsonOf(path);
     ASSERT_GT(whole.json.size(), 1000u);
     for (size_t size : {size_t{1}, size_t{2}, whole.json.size() / 2, whole.json.size()}) {
@@ -94,7 +94,7 @@ TEST(DescribeJsonTest, FailuresSayWhy) {
     const fs::path damaged = dir.Write("damaged.wav", std::vector<uint8_t>(64, 0));
     const fs::path recording = dir.Write("show.wtv", std::vector<uint8_t>(64, 0));
     const fs::path text = dir.WriteText("notes.txt", "hello");
-    const fs::path renamed = dir.Copy(fs::path(ZAN_TEST_MEDIA_DIR) / "sample.wav", "sound.data");
+    const fs::path renamed = dir.Copy(zantest::MediaDir() / "sample.wav", "sound.data");
     struct Case {
         fs::path path;
         int code;
@@ -131,7 +131,7 @@ std::u16string PathList(const std::vector<fs::path>& files) {
 }
 
 TEST(DescribeJsonListTest, LinesAreThoseOfTheSingleExportAndOnlyWholeOnesAreWritten) {
-    const fs::path media(ZAN_TEST_MEDIA_DIR);
+    const fs::path media = zantest::MediaDir();
     const std::vector<fs::path> files = {media / "sample.wav", media / "id3v24_cover.mp3", media / "missing.wav",
                                          media / "mp4" / "h264_main_aac.mp4"};
     std::string expected;
@@ -179,7 +179,7 @@ TEST(DescribeJsonListTest, LinesAreThoseOfTheSingleExportAndOnlyWholeOnesAreWrit
 // The export keeps nothing between calls: many threads describing the
 // same files get the text one thread gets.
 TEST(DescribeJsonTest, ThreadsGetTheSameText) {
-    std::vector<fs::path> files = MediaFiles(ZAN_TEST_MEDIA_DIR);
+    std::vector<fs::path> files = MediaFiles(zantest::MediaDir());
     if (files.size() > 40) files.resize(40);
     std::vector<std::string> expected;
     for (const fs::path& f : files) expected.push_back(JsonOf(Utf16Path(f)).json);

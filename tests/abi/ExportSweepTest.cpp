@@ -76,9 +76,9 @@ TEST_P(ExportSweep, DamagedCopiesThroughTheExports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, ExportSweep, ::testing::ValuesIn(MediaFiles(ZAN_TEST_MEDIA_DIR)),
+INSTANTIATE_TEST_SUITE_P(Media, ExportSweep, ::testing::ValuesIn(MediaFiles(zantest::MediaDir())),
                          [](const auto& info) {
-                             std::string n = fs::relative(info.param, ZAN_TEST_MEDIA_DIR).string();
+                             std::string n = fs::relative(info.param, zantest::MediaDir()).string();
                              for (char& c : n) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

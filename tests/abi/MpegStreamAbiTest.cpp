@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "common/Paths.h"
 #include "zanMediaInfo.h"
 
 namespace {
 
 std::basic_string<zan_char> MediaPath(const char* name) {
-    const std::string path = std::string(ZAN_TEST_MEDIA_DIR) + "/mpegstream/" + name;
+    const std::u16string path = zantest::MediaFile("mpegstream/" + std::string(name)).u16string();
     return std::basic_string<zan_char>(path.begin(), path.end());
 }
 

@@ -11,7 +11,7 @@
 namespace zantest {
 namespace {
 
-const fs::path kOgg = fs::path(ZAN_TEST_MEDIA_DIR) / "ogg";
+const fs::path kOgg = zantest::MediaDir() / "ogg";
 
 struct OggCase {
     const char* name;  // copied under this name

@@ -7,7 +7,7 @@
 namespace zantest {
 namespace {
 
-const fs::path kSlides = fs::path(ZAN_TEST_MEDIA_DIR) / "slides";
+const fs::path kSlides = zantest::MediaDir() / "slides";
 #if defined(_WIN32)
 constexpr const char* kSlidePlugin = "SlideIngest.dll";
 #else

@@ -359,7 +359,7 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
 
 std::vector<fs::path> MediaFiles() {
     std::vector<fs::path> files;
-    const fs::path root = ZAN_TEST_MEDIA_DIR;
+    const fs::path root = zantest::MediaDir();
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         const fs::path rel = fs::relative(entry.path(), root);
@@ -443,7 +443,7 @@ TEST(ProbeByContent, EveryFileUnderEveryExtension) {
     const std::vector<fs::path> files = MediaFiles();
     ASSERT_GT(files.size(), 40u);
     TempDir dir;
-    const fs::path root = ZAN_TEST_MEDIA_DIR;
+    const fs::path root = zantest::MediaDir();
     for (const fs::path& rel : files) {
         const std::string key = Key(rel);
         const auto row = Expectations().find(key);
@@ -469,7 +469,7 @@ TEST(ProbeByContent, EveryFileUnderEveryExtension) {
 TEST(ProbeByContent, Mp3NamedDatIsNotAac) {
     TempDir dir;
     for (const char* name : {"cbr_mpeg1_mono_64k_tags.mp3", "vbr_mpeg1_mono_xing.mp3", "cbr_mpeg2_stereo_16k_32k.mp3"}) {
-        const fs::path copy = dir.Copy(fs::path(ZAN_TEST_MEDIA_DIR) / name, "x.dat");
+        const fs::path copy = dir.Copy(zantest::MediaDir() / name, "x.dat");
         EXPECT_EQ(Check(copy), kMp3) << name;
     }
 }

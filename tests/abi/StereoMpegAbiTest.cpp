@@ -22,7 +22,7 @@ using zantest::Bytes;
 using zantest::TempDir;
 using zantest::Utf16Path;
 
-const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "mpegstream";
+const fs::path kMedia = zantest::MediaDir() / "mpegstream";
 
 // The library copied with its components, and its three exports.
 class LibraryCopy {

@@ -15,6 +15,7 @@
 #include "api/FamilyTable.h"
 #include "api/TypeCheck.h"
 #include "common/MediaFiles.h"
+#include "common/Paths.h"
 #include "io/ByteSource.h"
 #include "io/SourceHandle.h"
 
@@ -173,9 +174,9 @@ TEST_P(Sweep, DamagedCopiesThroughEveryParser) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, Sweep, ::testing::ValuesIn(zantest::MediaFiles(ZAN_TEST_MEDIA_DIR)),
+INSTANTIATE_TEST_SUITE_P(Media, Sweep, ::testing::ValuesIn(zantest::MediaFiles(zantest::MediaDir())),
                          [](const auto& info) {
-                             std::string n = std::filesystem::relative(info.param, ZAN_TEST_MEDIA_DIR).string();
+                             std::string n = std::filesystem::relative(info.param, zantest::MediaDir()).string();
                              for (char& c : n) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

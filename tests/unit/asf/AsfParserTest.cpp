@@ -593,7 +593,7 @@ std::vector<uint8_t> WithHeaderObject(std::vector<uint8_t> file, const Bytes& ob
     return file;
 }
 
-const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "asf";
+const fs::path kMedia = zantest::MediaDir() / "asf";
 
 TEST(AsfStereo, RealFileWithStereoDescriptors) {
     zantest::LibraryFolder ini("ZanMediaInfo3D.ini", "Wmv3D=1");

@@ -860,7 +860,7 @@ TEST(DetectAviOrWav, ByFormTypeOrByTheParserWithTheSwitchOn) {
 }
 
 std::u16string MediaPath(const char* name) {
-    return Utf8ToUtf16(std::string(ZAN_TEST_MEDIA_DIR) + "/avi/" + name);
+    return zantest::MediaFile("avi/" + std::string(name)).u16string();
 }
 
 TEST(AviRequest, WavNamedAviLoadsThroughTheAviParser) {
@@ -882,7 +882,7 @@ TEST(AviRequest, WavNamedAviLoadsThroughTheAviParser) {
 TEST(AviRequest, AviNamedWavIsFoundByTheFallback) {
     TempDir dir;
     const fs::path path = dir / "movie.wav";
-    fs::copy_file(std::string(ZAN_TEST_MEDIA_DIR) + "/avi/xvid_pcm.avi", path);
+    fs::copy_file(zantest::MediaFile("avi/xvid_pcm.avi"), path);
     const std::u16string wide = Utf8ToUtf16(path.string());
     IMediaInfo* info = nullptr;
     EXPECT_EQ(GetMediaInfo(wide.c_str(), &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&info)), 512);

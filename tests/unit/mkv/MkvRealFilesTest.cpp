@@ -20,7 +20,7 @@ namespace {
 using namespace zantest::mkv;
 namespace fs = std::filesystem;
 
-const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "mkv";
+const fs::path kMedia = zantest::MediaDir() / "mkv";
 
 TEST(MkvRealFiles, TimestampScaleOfTheMkvmergeFile) {
     // mkvmerge --timestamp-scale 100000 stores the duration in units of

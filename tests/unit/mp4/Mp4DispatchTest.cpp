@@ -15,7 +15,7 @@ namespace {
 
 using namespace zan::test;
 
-const std::filesystem::path kMedia = std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "mp4";
+const std::filesystem::path kMedia = zantest::MediaDir() / "mp4";
 
 class Mp4Dispatch : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@ namespace {
 
 using namespace zan::test;
 
-const std::filesystem::path kMedia = std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "mp4";
+const std::filesystem::path kMedia = zantest::MediaDir() / "mp4";
 
 TEST(Mp4RealFiles, H264ParameterSetsAreKept) {
     auto p = LoadMp4File(kMedia / "h264_high_aac.mp4");

@@ -106,7 +106,7 @@ TEST(Mp4TrackFacts, EachStreamGetsItsTracksFacts) {
 // ffprobe gives the display matrix as -90 (counterclockwise) and the
 // languages ger and fra, exiftool "Rotation: 90".
 TEST(Mp4TrackFacts, PhoneClipShotUpright) {
-    const auto mp4 = LoadMp4File(std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "mp4" / "h264_aac_rotated90.mp4");
+    const auto mp4 = LoadMp4File(zantest::MediaDir() / "mp4" / "h264_aac_rotated90.mp4");
     ASSERT_TRUE(mp4.ok());
     EXPECT_EQ(mp4.Stream(0).format.video.width, 160u);
     EXPECT_EQ(mp4.U32(ZAN_ITEM_KEY(KeyRotation, 0)), 90u);

@@ -21,7 +21,7 @@
 namespace zan {
 namespace {
 
-const std::filesystem::path kMedia = std::filesystem::path(ZAN_TEST_MEDIA_DIR) / "mpegstream";
+const std::filesystem::path kMedia = zantest::MediaDir() / "mpegstream";
 
 class MpegRealFiles : public ::testing::Test {
 protected:
@@ -42,12 +42,10 @@ TEST_F(MpegRealFiles, RandomFileNamedTsGivesNoStreams) {
     std::vector<uint8_t> noise(40000);
     uint32_t x = 7;
     for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
-    const auto path = std::filesystem::temp_directory_path() / "zan-mpeg-random.ts";
-    zantest::WriteFile(path, noise);
-    const std::u16string u16 = Utf8ToUtf16(path.string());
+    zantest::TempDir dir;
+    const std::u16string u16 = zantest::U16(dir.Write("random.ts", noise));
     MpegStreamParser parser(u16.c_str());
     EXPECT_EQ(parser.Load(), ZAN_E_FAIL);
-    std::filesystem::remove(path);
 }
 
 }  // namespace

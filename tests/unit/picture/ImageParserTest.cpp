@@ -28,7 +28,7 @@ namespace {
 using zantest::Bytes;
 namespace fs = std::filesystem;
 
-const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "picture";
+const fs::path kMedia = zantest::MediaDir() / "picture";
 const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
 // The misbehaving test plug-ins, each in a folder that stands in for the
 // library's.

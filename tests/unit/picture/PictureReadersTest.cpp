@@ -25,7 +25,7 @@ namespace {
 using zantest::Bytes;
 namespace fs = std::filesystem;
 
-const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "picture";
+const fs::path kMedia = zantest::MediaDir() / "picture";
 
 struct Read {
     bool ok = false;

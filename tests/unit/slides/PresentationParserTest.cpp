@@ -126,7 +126,7 @@ TEST(DetectPresentation, ByContentUnderAnyName) {
     } cases[] = {
         {package, {"ppt", "xyz", "ogg", "dat"}, MediaPresentation},
         {binary, {"pptx", "xyz", "ogg", "dat", "mp3"}, MediaPresentation},
-        {fs::path(ZAN_TEST_MEDIA_DIR) / "slides" / "slides3_16x9.pptx", {"xyz", "rm", "wav"}, MediaPresentation},
+        {zantest::MediaDir() / "slides" / "slides3_16x9.pptx", {"xyz", "rm", "wav"}, MediaPresentation},
         {letter, {"xyz"}, 0},
         {sheet, {"xyz"}, 0},
     };

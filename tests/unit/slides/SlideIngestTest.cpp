@@ -28,7 +28,7 @@ namespace {
 using zantest::Bytes;
 namespace fs = std::filesystem;
 
-const fs::path kMedia = fs::path(ZAN_TEST_MEDIA_DIR) / "slides";
+const fs::path kMedia = zantest::MediaDir() / "slides";
 const fs::path kOutput = fs::path(ZAN_OUTPUT_DIR);
 
 struct Clip {
