@@ -14,8 +14,9 @@ std::optional<Ac3Parser::Walk> Ac3Parser::WalkFrames(std::span<const uint8_t> wi
     Walk walk;
     size_t pos = 0;
     uint32_t frames = 0;
+    uint32_t program = 0;  // substream id of the last independent substream
     while (frames < kMaxFrames && pos + Ac3Header::kHeaderBytes <= window.size()) {
-        const auto header = ParseAc3Header(window.data() + pos);
+        const auto header = ParseAc3Header(window.data() + pos, window.size() - pos);
         if (!header || header->frameBytes == 0) break;
         if (frames == 0) {
             walk.first = *header;
@@ -28,7 +29,11 @@ std::optional<Ac3Parser::Walk> Ac3Parser::WalkFrames(std::span<const uint8_t> wi
         const size_t end = pos + header->frameBytes;
         if (end > window.size()) break;
         // A dependent E-AC-3 substream adds channels to the frame before it.
-        if (header->streamType != 1) ++walk.independentFrames;
+        if (header->streamType != 1) {
+            ++walk.independentFrames;
+            program = header->substreamId;
+        }
+        if (program == 0) walk.locations |= header->locations;
         pos = end;
         walk.bytes = pos;
     }
@@ -48,7 +53,7 @@ uint32_t Ac3Parser::LoadFile() {
     AudioSummary audio;
     audio.codecName = first.enhanced ? u"E-AC3" : u"AC3";
     audio.codecId = first.enhanced ? kCodecNone : kCodecAc3;
-    audio.channels = first.channels;
+    audio.channels = first.enhanced ? Ac3LocationChannels(walk->locations) : first.channels;
     audio.sampleRate = first.sampleRate;
     // Samples of the walked frames; the file's duration is its size over
     // the byte rate of those frames, exact when the walk took the file.

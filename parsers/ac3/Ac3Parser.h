@@ -5,7 +5,10 @@
 // and measures the average frame, from which the duration of the whole
 // file follows (or, when the window holds the whole file, from the frames
 // themselves). E-AC-3 dependent substreams count with the frame they
-// extend.
+// extend, and add their channels to the program of the independent
+// substream before them (a 7.1 program is a 5.1 independent substream and
+// a dependent one that carries the back pair). Only the first program
+// (independent substream 0) is described.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,7 @@ public:
         uint32_t independentFrames = 0;  // frames that start a new block of samples
         uint64_t bytes = 0;              // bytes the walked frames take
         bool reachedEnd = false;         // the walk ended exactly at the end of the window
+        uint16_t locations = 0;          // channel locations of the first program
     };
     // The frames of window (the file's first bytes); nullopt when they do not
     // chain from offset 0.

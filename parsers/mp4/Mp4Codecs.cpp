@@ -1,5 +1,6 @@
 #include "parsers/mp4/Mp4Codecs.h"
 
+#include "formats/Ac3Header.h"
 #include "io/CodecIds.h"
 #include "io/Readers.h"
 
@@ -55,12 +56,20 @@ bool ReadDac3(const uint8_t* p, size_t size, Ac3Config* out) {
 
 // "dec3": data rate (13 bits), independent substreams - 1 (3), then per
 // substream fscod (2), bsid (5), reserved (1), asvc (1), bsmod (3), acmod
-// (3), lfeon (1), ...
+// (3), lfeon (1), reserved (3), dependent substreams (4) and, when there
+// are any, chan_loc (9): the locations they add (a 7.1 program is 5.1 with
+// the back pair in a dependent substream).
 bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out) {
     if (size < 5) return false;
     out->bitRate = (LoadBE16(p) >> 3) * 1000u;
     const uint32_t v = LoadBE24(p + 2);
-    return Fill(v >> 22, (v >> 9) & 7, (v >> 8) & 1, out);
+    if (!Fill(v >> 22, (v >> 9) & 7, (v >> 8) & 1, out)) return false;
+    if (size >= 6 && ((v >> 1) & 15) != 0) {
+        const uint32_t chanLoc = ((v & 1) << 8) | p[5];
+        const uint16_t locations = Ac3Locations((v >> 9) & 7, (v >> 8) & 1) | Eac3ChanLocLocations(chanLoc);
+        out->channels = Ac3LocationChannels(locations);
+    }
+    return true;
 }
 
 // STREAMINFO (block type 0, 34 bytes): minimum and maximum block size (2

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/AacConfig.h"
+#include "formats/Ac3Header.h"
 #include "formats/AdtsHeader.h"
 #include "formats/MpegAudioHeader.h"
 #include "io/BitReader.h"
@@ -51,57 +52,38 @@ bool ReadMpegAudio(std::span<const uint8_t> es, AudioProperties* out) {
     return false;
 }
 
+namespace {
+
+// Channel locations of the independent substream at at and of the
+// dependent substreams that follow it (at most eight).
+uint16_t ProgramLocations(std::span<const uint8_t> es, size_t at, const Ac3Header& first) {
+    uint16_t locations = first.locations;
+    size_t next = at + first.frameBytes;
+    for (int i = 0; i < 8 && next + Ac3Header::kHeaderBytes <= es.size(); ++i) {
+        const auto h = ParseAc3Header(es.data() + next, es.size() - next);
+        if (!h || !h->enhanced || h->streamType != 1 || h->frameBytes == 0) break;
+        locations |= h->locations;
+        next += h->frameBytes;
+    }
+    return locations;
+}
+
+}  // namespace
+
 bool ReadAc3(std::span<const uint8_t> es, AudioProperties* out) {
-    static constexpr uint32_t kBitRates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
-                                               192, 224, 256, 320, 384, 448, 512, 576, 640};
-    static constexpr uint32_t kRates[3] = {48000, 44100, 32000};
-    static constexpr uint32_t kChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
-    for (size_t at = 0; at + 8 <= es.size(); ++at) {
+    for (size_t at = 0; at + Ac3Header::kHeaderBytes <= es.size(); ++at) {
         if (es[at] != 0x0B || es[at + 1] != 0x77) continue;
-        BitReader br(es.data() + at + 2, static_cast<int32_t>(es.size() - at - 2));
-        const uint32_t bsid = (es[at + 5] >> 3) & 0x1F;
-        if (bsid <= 10) {
-            ReadBits(16, &br);  // crc1
-            const uint32_t fscod = ReadBits(2, &br);
-            const uint32_t frmsizecod = ReadBits(6, &br);
-            if (fscod == 3 || frmsizecod >= 38) continue;
-            ReadBits(5 + 3, &br);  // bsid, bsmod
-            const uint32_t acmod = ReadBits(3, &br);
-            if ((acmod & 1) && acmod != 1) ReadBits(2, &br);
-            if (acmod & 4) ReadBits(2, &br);
-            if (acmod == 2) ReadBits(2, &br);
-            const uint32_t lfe = ReadFlag(&br);
-            if (br.failed) return false;
-            out->channels = kChannels[acmod] + lfe;
-            out->sampleRate = kRates[fscod];
-            out->bitRate = kBitRates[frmsizecod >> 1] * 1000;
-            out->frameSamples = 1536;
-            out->subtype = subtype::kAc3;
-        } else if (bsid <= 16) {
-            ReadBits(2 + 3, &br);  // stream type, substream id
-            const uint32_t frmsiz = ReadBits(11, &br);
-            const uint32_t fscod = ReadBits(2, &br);
-            uint32_t blocks = 6;
-            uint32_t rate = 0;
-            if (fscod == 3) {
-                const uint32_t fscod2 = ReadBits(2, &br);
-                if (fscod2 == 3) continue;
-                rate = kRates[fscod2] / 2;
-            } else {
-                static constexpr uint32_t kBlocks[4] = {1, 2, 3, 6};
-                blocks = kBlocks[ReadBits(2, &br)];
-                rate = kRates[fscod];
-            }
-            const uint32_t acmod = ReadBits(3, &br);
-            const uint32_t lfe = ReadFlag(&br);
-            if (br.failed) return false;
-            out->channels = kChannels[acmod] + lfe;
-            out->sampleRate = rate;
-            out->bitRate = static_cast<uint32_t>(uint64_t{frmsiz + 1} * 2 * 8 * rate / (blocks * 256));
-            out->frameSamples = blocks * 256;
+        const auto h = ParseAc3Header(es.data() + at, es.size() - at);
+        if (!h) continue;
+        out->sampleRate = h->sampleRate;
+        out->bitRate = h->bitRate;
+        out->frameSamples = h->samples;
+        if (h->enhanced) {
+            out->channels = Ac3LocationChannels(ProgramLocations(es, at, *h));
             out->subtype = subtype::kEac3;
         } else {
-            continue;
+            out->channels = h->channels;
+            out->subtype = subtype::kAc3;
         }
         out->formatTag = kWaveTagAc3;
         out->bitsPerSample = 16;

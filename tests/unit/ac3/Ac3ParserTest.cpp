@@ -31,6 +31,60 @@ Bytes Eac3Frame(uint32_t words, uint32_t streamType = 0) {
     return frame;
 }
 
+// A dependent E-AC-3 substream of the given acmod with a chanmap (none
+// when 0): dialnorm 0, no compression word, chanmape, chanmap.
+Bytes Eac3Dependent(uint32_t words, uint32_t acmod, uint32_t chanmap) {
+    Bits bits;
+    bits.Put(16, 0x0B77).Put(2, 1).Put(3, 0).Put(11, words - 1).Put(2, 0).Put(2, 3).Put(3, acmod).Put(1, 0).Put(5, 16)
+        .Put(5, 0).Put(1, 0);
+    if (chanmap != 0) bits.Put(1, 1).Put(16, chanmap); else bits.Put(1, 0);
+    Bytes frame = bits.Done(false);
+    frame.Zeros(words * 2 - frame.size());
+    return frame;
+}
+
+// Locations in chanmap's order, first bit most significant.
+constexpr uint32_t kLs = 0x1000, kRs = 0x0800, kBackPair = 0x0200, kWidePair = 0x0020, kHeightPair = 0x0010;
+
+TEST(Ac3Header, LocationsOfEveryCodingModeCountItsChannels) {
+    const uint16_t full[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    for (uint32_t acmod = 0; acmod < 8; ++acmod) {
+        for (uint32_t lfeon = 0; lfeon < 2; ++lfeon) {
+            EXPECT_EQ(Ac3LocationChannels(Ac3Locations(acmod, lfeon)), full[acmod] + lfeon) << acmod << " " << lfeon;
+        }
+    }
+}
+
+TEST(Ac3Header, DependentSubstreamChannelMap) {
+    struct Case {
+        const char* label;
+        uint32_t acmod, chanmap;
+        uint16_t channels;  // of the substream alone
+        uint16_t program;   // with the 5.1 independent substream before it
+    } cases[] = {
+        {"back pair", 2, kBackPair, 2, 8},
+        {"surrounds replaced and back pair", 6, kLs | kRs | kBackPair, 4, 8},
+        {"wide and height pairs", 6, kWidePair | kHeightPair, 4, 10},
+        {"no chanmap: the coding mode's locations", 2, 0, 2, 6},
+    };
+    const auto independent = ParseAc3Header(Eac3Frame(384).data());
+    ASSERT_TRUE(independent);
+    for (const Case& c : cases) {
+        const Bytes frame = Eac3Dependent(128, c.acmod, c.chanmap);
+        const auto h = ParseAc3Header(frame.data(), frame.size());
+        ASSERT_TRUE(h) << c.label;
+        EXPECT_EQ(h->streamType, 1u) << c.label;
+        EXPECT_EQ(h->channels, c.channels) << c.label;
+        EXPECT_EQ(Ac3LocationChannels(independent->locations | h->locations), c.program) << c.label;
+    }
+    // Centre only by its coding mode, the back pair by its chanmap, which
+    // here ends in the ninth byte: with eight bytes the coding mode stands.
+    const Bytes frame = Eac3Dependent(128, 1, kBackPair);
+    EXPECT_EQ(ParseAc3Header(frame.data())->channels, 1u);
+    EXPECT_EQ(ParseAc3Header(frame.data(), 9)->channels, 2u);
+    EXPECT_EQ(ParseAc3Header(frame.data(), 7), std::nullopt);
+}
+
 TEST(Ac3Header, RatesSizesAndChannels) {
     const Bytes f48 = Ac3Frame(16, 0), f44 = Ac3Frame(17, 1), f32 = Ac3Frame(16, 2);
     EXPECT_EQ(ParseAc3Header(f48.data())->frameBytes, 512u);
@@ -66,6 +120,30 @@ TEST(Ac3Parser, EnhancedWithDependentSubstream) {
     EXPECT_EQ(eac3.CodecName(0), "E-AC3");
     EXPECT_EQ(eac3.Duration(), 320u) << "10 frames of 1536 samples; the dependent frames add no time";
     EXPECT_EQ(eac3.U32(KeyAudioBitRate), 256000u);
+    EXPECT_EQ(eac3.Format(0).format.audio.channels, 6u);
+}
+
+TEST(Ac3Parser, DependentSubstreamAddsTheBackPair) {
+    // 7.1: 5.1 in the independent substream, Lrs/Rrs in the dependent one.
+    Bytes stream;
+    for (int i = 0; i < 10; ++i) stream.Append(Eac3Frame(384)).Append(Eac3Dependent(128, 2, kBackPair));
+    const auto eac3 = zantest::Load<Ac3Parser>(stream);
+    ASSERT_TRUE(eac3.ok());
+    EXPECT_EQ(eac3.Format(0).format.audio.channels, 8u);
+    EXPECT_EQ(eac3.Stream(0).format.audio.channels, 8u);
+    EXPECT_EQ(eac3.Duration(), 320u);
+}
+
+TEST(Ac3Parser, SecondProgramAddsNoChannels) {
+    // Independent substream 1 and its dependent describe another program.
+    Bytes stream;
+    for (int i = 0; i < 10; ++i) {
+        Bytes second = Eac3Frame(384);
+        second[2] = static_cast<uint8_t>(second[2] | 0x08);  // substreamid 1
+        stream.Append(Eac3Frame(384)).Append(second).Append(Eac3Dependent(128, 2, kBackPair));
+    }
+    const auto eac3 = zantest::Load<Ac3Parser>(stream);
+    ASSERT_TRUE(eac3.ok());
     EXPECT_EQ(eac3.Format(0).format.audio.channels, 6u);
 }
 

@@ -260,5 +260,30 @@ TEST(Mp4AudioBitRate, AacChannelConfigurationSevenIsEightChannels) {
     EXPECT_EQ(mp4.Stream(0).format.audio.channels, 8);
 }
 
+// "dec3": the locations chan_loc names (those of the dependent
+// substreams) add to the independent substream's 5.1.
+TEST(Mp4AudioChannels, Eac3DependentSubstreamLocations) {
+    const struct {
+        const char* label;
+        Bytes config;  // after the data rate: fscod to chan_loc
+        uint16_t channels;
+    } cases[] = {
+        // bsid 16, acmod 7, lfeon 1, one dependent substream, chan_loc Lrs/Rrs.
+        {"7.1", Bytes{0x20, 0x0F, 0x02, 0x80}, 8},
+        // chan_loc Lw/Rw and LFE2.
+        {"wide pair and second LFE", Bytes{0x20, 0x0F, 0x02, 0x09}, 9},
+        // No dependent substream: the reserved bit, no chan_loc.
+        {"5.1", Bytes{0x20, 0x0F, 0x00, 0x00}, 6},
+    };
+    for (const auto& c : cases) {
+        const Bytes dec3 = Box("dec3", Cat(Be16(768 << 3), c.config));
+        const Bytes entry = SoundEntry("ec-3", 2, 16, 48000, dec3);
+        const auto mp4 = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(entry, 48000, 48000))));
+        ASSERT_TRUE(mp4.ok()) << c.label;
+        EXPECT_EQ(mp4.Format(0).format.audio.channels, c.channels) << c.label;
+        EXPECT_EQ(mp4.Stream(0).format.audio.channels, c.channels) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace zan

@@ -266,6 +266,22 @@ TEST(Ac3, EnhancedSyncFrame) {
     EXPECT_EQ(std::memcmp(&a.subtype, &subtype::kEac3, 16), 0);
 }
 
+TEST(Ac3, EnhancedProgramWithDependentSubstream) {
+    // 5.1 independent frame of 768 bytes, then a dependent one of 256 bytes
+    // (2/0) whose chanmap names Lrs/Rrs: a 7.1 program.
+    const Bytes independent =
+        Bytes().BE16(0x0B77).Append(Bits().Put(2, 0).Put(3, 0).Put(11, 383).Put(2, 0).Put(2, 3).Put(3, 7).Put(1, 1).Put(5, 16).Done(false)).Zeros(762);
+    const Bytes dependent = Bytes().BE16(0x0B77)
+                                .Append(Bits().Put(2, 1).Put(3, 0).Put(11, 127).Put(2, 0).Put(2, 3).Put(3, 2).Put(1, 0).Put(5, 16)
+                                            .Put(5, 0).Put(1, 0).Put(1, 1).Put(16, 0x0200).Done(false))
+                                .Zeros(247);
+    AudioProperties a;
+    ASSERT_TRUE(ReadAc3(Span(Bytes(independent).Append(dependent)), &a));
+    EXPECT_EQ(a.channels, 8u);
+    ASSERT_TRUE(ReadAc3(Span(independent), &a));
+    EXPECT_EQ(a.channels, 6u) << "no dependent substream in the bytes";
+}
+
 Bytes AdtsFrame(uint32_t length) {
     return Bytes()
         .Append(Bits().Put(12, 0xFFF).Put(1, 0).Put(2, 0).Put(1, 1).Put(2, 1).Put(4, 3).Put(1, 0).Put(3, 2)
