@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FactRecorder.h"
+#include "core/StreamKeys.h"
 #include "formats/DvFrame.h"
 #include "io/ByteView.h"
 #include "io/CodecIds.h"
@@ -70,12 +71,7 @@ uint32_t DvParser::LoadFile() {
 
     const StreamRecord video = VideoRecord(*frame);
     AddStream(video);
-    SetBool(KeyHasVideo, 1);
-    SetU16(KeyWidth, static_cast<uint16_t>(p.width));
-    SetU16(KeyHeight, static_cast<uint16_t>(p.height));
-    SetDouble(KeyFrameRate, video.info.format.video.frameRate);
-    SetU32(KeyVideoBitRate, p.bitRate);
-    SetString(KeyVideoCodecName, u"DV");
+    SetVideoStreamKeys(attributes, video);
     SetU32(KeyFrameCount, SaturateToU32(frames));
     FactRecorder facts(attributes);
     facts.BitDepth(0, kVideoBitDepth);
@@ -83,10 +79,7 @@ uint32_t DvParser::LoadFile() {
     if (frame->audio) {
         const StreamRecord audio = AudioRecord(*frame->audio);
         for (uint32_t i = 0; i < frame->audio->Pairs(); ++i) AddStream(audio);
-        SetBool(KeyHasAudio, 1);
-        SetU32(KeyAudioBitRate, audio.format.format.audio.bitRate);
-        SetString(KeyAudioCodecName, u"PCM");
-        SetBlob(KeyAudioFormat, audio.info.format.bytes, 20);
+        SetAudioStreamKeys(attributes, audio);
     }
     SetU32(KeyDuration, durationMs);
     SetU32(KeyMediaType, MediaDv);

@@ -6,6 +6,7 @@
 #include "formats/Av1SequenceHeader.h"
 #include "formats/Vp9FrameHeader.h"
 #include "core/FactRecorder.h"
+#include "core/StreamKeys.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
@@ -141,12 +142,7 @@ void ElementaryVideoParser::Publish(StreamRecord& video, uint64_t frames, bool c
         }
     }
     AddStream(video);
-    SetBool(KeyHasVideo, 1);
-    SetU16(KeyWidth, static_cast<uint16_t>(v.width));
-    SetU16(KeyHeight, static_cast<uint16_t>(v.height));
-    SetDouble(KeyFrameRate, v.frameRate);
-    SetU32(KeyVideoBitRate, video.info.format.video.bitRate);
-    SetString(KeyVideoCodecName, std::u16string_view(reinterpret_cast<const char16_t*>(video.info.codecName)));
+    SetVideoStreamKeys(attributes, video);
     if (counted) SetU32(KeyFrameCount, SaturateToU32(frames));
     if (counted && v.frameRate > 0) SetU32(KeyDuration, durationMs);
     SetU32(KeyMediaType, MediaVideoStream);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/FactRecorder.h"
+#include "core/StreamKeys.h"
 #include "io/ByteView.h"
 #include "io/Saturate.h"
 #include "parsers/tags/TagWriter.h"
@@ -116,22 +117,12 @@ void WtvParser::AddStreams(const wtv::WtvTimeline& timeline) {
         const StreamRecord& r = stream.record;
         if (!language.empty()) facts.Language(static_cast<uint32_t>(streams.size()), language);
         AddStream(r);
-        const std::u16string_view name(reinterpret_cast<const char16_t*>(r.info.codecName));
         if (r.info.kind == StreamVideo && !video) {
             video = true;
-            const VideoFormat& v = r.info.format.video;
-            SetBool(KeyHasVideo, 1);
-            SetU16(KeyWidth, static_cast<uint16_t>(v.width));
-            SetU16(KeyHeight, static_cast<uint16_t>(v.height));
-            SetDouble(KeyFrameRate, v.frameRate);
-            SetU32(KeyVideoBitRate, v.bitRate);
-            SetString(KeyVideoCodecName, name);
+            SetVideoStreamKeys(attributes, r);
         } else if (r.info.kind == StreamAudio && !audio) {
             audio = true;
-            SetBool(KeyHasAudio, 1);
-            SetU32(KeyAudioBitRate, r.format.format.audio.bitRate);
-            SetString(KeyAudioCodecName, name);
-            SetBlob(KeyAudioFormat, r.info.format.bytes, 20);
+            SetAudioStreamKeys(attributes, r);
         }
     }
 }
