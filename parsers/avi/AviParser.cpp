@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/FactRecorder.h"
 #include "formats/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
@@ -147,7 +148,11 @@ bool AviParser::WalkChunks(ByteView list, uint32_t listType, uint32_t depth) {
             const bool empty = padded < 4;
             const uint32_t type = empty ? 0 : chunk.BE32();
             if (type == FourCC("movi") || empty || depth + 1 >= kMaxListDepth) {
-                if (type == FourCC("movi") && videoClass == avi::kClassMpeg4) ScanMovieData(chunk);
+                if (type == FourCC("movi") && videoClass == avi::kClassMpeg4) {
+                    ScanMovieData(chunk);
+                } else if (type == FourCC("movi") && h264StreamNumber != kNoStream) {
+                    ScanMovieForH264(chunk);
+                }
             } else if (!WalkChunks(chunk.Rest(), type, depth + 1)) {
                 return false;
             }
@@ -191,6 +196,7 @@ void AviParser::ReadStreamHeader(ByteView& chunk) {
     uint8_t bytes[avi::kStreamHeaderSize] = {};
     chunk.ReadSome(bytes, sizeof bytes);
     streamHeader = avi::StreamHeader::Decode(bytes);
+    ++streamHeaders;
 }
 
 void AviParser::ReadStreamFormat(ByteView& chunk) {
@@ -266,8 +272,34 @@ void AviParser::ReadVideoFormat(ByteView& chunk) {
 
     // Subtitle streams ("DXSB") are described but not listed.
     if (bitmap.compression == FourCCLE("DXSB")) return;
+    const auto recordIndex = static_cast<uint32_t>(streams.size());
     AddStream(stream);
     ++videoStreamCount;
+    if (codec.codecId == kCodecH264 && h264StreamNumber == kNoStream && streamHeaders != 0) {
+        ReadH264ParameterSets(chunk, recordIndex);
+    }
+}
+
+// The bit depth and colour of an H.264 stream: from parameter sets after
+// the bitmap header when the writer put them there, else (noted for the
+// movie data scan) from the stream's first frame.
+void AviParser::ReadH264ParameterSets(ByteView& chunk, uint32_t recordIndex) {
+    std::vector<uint8_t> extra(static_cast<size_t>(std::min<uint64_t>(chunk.Left(), avi::kSpsScanLimit)));
+    if (!extra.empty()) extra.resize(chunk.ReadSome(extra.data(), extra.size()));
+    if (const auto facts = avi::FindH264SpsFacts(extra)) {
+        h264RecordIndex = recordIndex;
+        RecordH264Facts(*facts);
+        return;
+    }
+    h264StreamNumber = streamHeaders - 1;
+    h264RecordIndex = recordIndex;
+}
+
+void AviParser::RecordH264Facts(const VideoCodingFacts& facts) {
+    FactRecorder recorder(attributes);
+    recorder.BitDepth(h264RecordIndex, facts.bitDepth);
+    recorder.Colour(h264RecordIndex, facts.colour);
+    h264StreamNumber = kNoStream;
 }
 
 void AviParser::ReadAudioFormat(ByteView& chunk) {
@@ -368,6 +400,16 @@ void AviParser::ScanMovieData(ByteView& movie) {
     std::vector<uint8_t> data(want);
     const size_t got = movie.ReadSome(data.data(), want);
     if (const auto level = avi::FindMpeg4ProfileLevel(data.data(), got)) SetU32(KeyMpeg4ProfileLevel, *level);
+}
+
+// H.264 video whose parameter sets are in the frames: the head of the
+// movie data, where the stream's first key frame opens with them.
+void AviParser::ScanMovieForH264(ByteView& movie) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(movie.Left(), avi::kSpsScanLimit));
+    if (want == 0) return;
+    std::vector<uint8_t> data(want);
+    const size_t got = movie.ReadSome(data.data(), want);
+    if (const auto facts = avi::FindH264SpsFactsInMovie(data.data(), got, h264StreamNumber)) RecordH264Facts(*facts);
 }
 
 }  // namespace zan

@@ -13,7 +13,8 @@
 //         strf                  stream format
 //       LIST 'odml' / dmlh      total frame count of an OpenDML file
 //     LIST 'INFO'               text tags
-//     LIST 'movi'               stream data
+//     LIST 'movi'               stream data (looked into for the MPEG-4
+//                               profile and level, or the H.264 parameters)
 //     idx1                      index (not read)
 #pragma once
 
@@ -21,6 +22,7 @@
 
 #include "core/MediaParser.h"
 #include "io/ByteView.h"
+#include "formats/VideoConfigRecords.h"
 #include "parsers/avi/AviHeaders.h"
 
 namespace zan {
@@ -52,6 +54,9 @@ private:
     void ReadDvFormat(ByteView& chunk);
     void ReadTextTag(uint32_t id, ByteView& chunk);
     void ScanMovieData(ByteView& movie);
+    void ReadH264ParameterSets(ByteView& chunk, uint32_t streamIndex);
+    void ScanMovieForH264(ByteView& movie);
+    void RecordH264Facts(const VideoCodingFacts& facts);
     void SetFrameRate(StreamRecord& stream);
     void ReportStereo();
     void ReportVideoBitRate();
@@ -66,6 +71,14 @@ private:
     uint32_t videoClass;
     uint32_t lastAudioBitRate = 0;
     uint32_t videoStreamCount = 0;
+    // Stream headers seen: the number of the stream whose format is read
+    // next is one less (movie data chunks are named by it).
+    uint32_t streamHeaders = 0;
+    // The first H.264 stream whose bit depth is still to be found: its
+    // number among the stream headers and its place among the records.
+    static constexpr uint32_t kNoStream = UINT32_MAX;
+    uint32_t h264StreamNumber = kNoStream;
+    uint32_t h264RecordIndex = kNoStream;
 
     uint32_t chunksLeft = kMaxChunks;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/H264Sps.h"
+#include "formats/StartCodes.h"
 #include "io/ByteCursor.h"
 
 namespace zan::avi {
@@ -27,9 +29,12 @@ std::optional<uint8_t> SearchStartCode(const uint8_t* data, size_t size) {
     return hit[4];
 }
 
-}  // namespace
-
-std::optional<uint8_t> FindMpeg4ProfileLevel(const uint8_t* data, size_t size) {
+// Calls visit(id, payload) for each chunk of movie data held in memory that
+// carries stream data (two digits + "dc", "db", "wb" or "__"), its payload
+// cut at the end of the buffer, until visit returns true. Index chunks and
+// anything else are skipped by their size.
+template <class Visit>
+void ForEachDataChunk(const uint8_t* data, size_t size, Visit visit) {
     ByteCursor cursor(data, size);
     while (cursor.Left() >= 8) {
         const uint8_t* id = cursor.Here();
@@ -37,13 +42,48 @@ std::optional<uint8_t> FindMpeg4ProfileLevel(const uint8_t* data, size_t size) {
         const uint32_t chunkSize = cursor.LE32();
         if (!IsIndexChunk(id) && IsStreamDataChunk(id)) {
             const size_t searched = static_cast<size_t>(std::min<uint64_t>(chunkSize, cursor.Left()));
-            if (auto level = SearchStartCode(cursor.Here(), searched)) return level;
+            if (visit(id, std::span<const uint8_t>(cursor.Here(), searched))) return;
         }
         const uint64_t padded = RiffPaddedSize(chunkSize);
         if (padded > cursor.Left()) break;
         cursor.Skip(static_cast<size_t>(padded));
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint8_t> FindMpeg4ProfileLevel(const uint8_t* data, size_t size) {
+    std::optional<uint8_t> level;
+    ForEachDataChunk(data, size, [&](const uint8_t*, std::span<const uint8_t> payload) {
+        level = SearchStartCode(payload.data(), payload.size());
+        return level.has_value();
+    });
+    return level;
+}
+
+std::optional<VideoCodingFacts> FindH264SpsFacts(std::span<const uint8_t> bytes) {
+    std::optional<VideoCodingFacts> found;
+    ForEachStartCode(bytes, [&](uint8_t code, std::span<const uint8_t> nal) {
+        if ((code & 0x1F) != kH264NalSps) return false;
+        VideoCodingFacts facts;
+        if (!ReadH264SpsFacts(nal, &facts)) return false;
+        found = facts;
+        return true;
+    });
+    return found;
+}
+
+std::optional<VideoCodingFacts> FindH264SpsFactsInMovie(const uint8_t* data, size_t size, uint32_t streamNumber) {
+    if (streamNumber > 99) return std::nullopt;
+    const uint8_t tens = static_cast<uint8_t>('0' + streamNumber / 10);
+    const uint8_t units = static_cast<uint8_t>('0' + streamNumber % 10);
+    std::optional<VideoCodingFacts> found;
+    ForEachDataChunk(data, size, [&](const uint8_t* id, std::span<const uint8_t> payload) {
+        if (id[0] != tens || id[1] != units || id[2] != 'd') return false;
+        found = FindH264SpsFacts(payload);
+        return found.has_value();
+    });
+    return found;
 }
 
 }  // namespace zan::avi

@@ -24,6 +24,7 @@
 #include "parsers/avi/AviParser.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "unit/elementary/ElementaryTestSupport.h"
 
 namespace zan {
 namespace {
@@ -534,6 +535,74 @@ TEST(AviMovieScan, NoStartCodeOrNoMpeg4Video) {
         {Riff("AVI ", {List("hdrl", {VideoStrl(StrhFields{}, 160, 120, "XVID")}),
                        List("movi", {Chunk("00dc", Bytes(100, 0))}), List("INFO", {Chunk("INAM", Bytes{'T', 0})})})}));
     EXPECT_EQ(avi.Text16(KeyTitle), u"T");
+}
+
+// ---- H.264 parameter sets ------------------------------------------------------
+
+// A 10-bit High 10 set with a BT.2020 / PQ colour description, and a
+// valid 8-bit one without a VUI, as annex B units.
+Bytes TenBitPqSps() { return elementarytest::H264SpsNal({}); }
+Bytes EightBitSps() {
+    elementarytest::H264Options o;
+    o.profile = 66;
+    o.vui = false;
+    return elementarytest::H264SpsNal(o);
+}
+Bytes KeyFrame(const Bytes& sps) { return Concat({sps, elementarytest::H264Slice(true, true)}); }
+
+// Audio first (stream 00), then H.264 video (stream 01), the video's
+// stream format followed by `extra`, the movie data made of `movieChunks`.
+Bytes H264Avi(const Bytes& extra, std::initializer_list<Bytes> movieChunks) {
+    const Bytes videoStrl =
+        List("strl", {Strh(StrhFields{}), Chunk("strf", Concat({BitmapHeader(1920, 1080, 24, "H264"), extra}))});
+    const Bytes movi = Builder().Text("movi").Append(Concat(movieChunks));
+    return Riff("AVI ", {List("hdrl", {Avih(40000, 25), AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8)), videoStrl}),
+                         Chunk("LIST", movi)});
+}
+
+struct H264FactsCase {
+    const char* label;
+    Bytes file;
+    std::optional<uint32_t> bitDepth;
+    std::optional<uint32_t> transfer;
+};
+
+TEST(AviH264Facts, BitDepthAndColourOfTheFirstParameterSetOfTheStream) {
+    const H264FactsCase cases[] = {
+        {"in the stream's first frame", H264Avi({}, {Chunk("00wb", Bytes(64, 0)), Chunk("01dc", KeyFrame(TenBitPqSps()))}),
+         10, 16},
+        {"after the bitmap header", H264Avi(TenBitPqSps(), {Chunk("01dc", KeyFrame(EightBitSps()))}), 10, 16},
+        {"a set without colour", H264Avi({}, {Chunk("01dc", KeyFrame(EightBitSps()))}), 8, std::nullopt},
+        {"the first frame has none, the next has", H264Avi({}, {Chunk("01dc", elementarytest::H264Slice(false, true)),
+                                                              Chunk("01dc", KeyFrame(EightBitSps()))}),
+         8, std::nullopt},
+        {"only in another stream's chunks", H264Avi({}, {Chunk("00wb", KeyFrame(TenBitPqSps())), Chunk("01dc", Bytes(9, 0))}),
+         std::nullopt, std::nullopt},
+        {"a set cut short", H264Avi({}, {Chunk("01dc", Bytes(TenBitPqSps().begin(), TenBitPqSps().begin() + 7))}),
+         std::nullopt, std::nullopt},
+        {"beyond the first 64 KiB of the movie data",
+         H264Avi({}, {Chunk("01dc", Bytes(0x10000, 0)), Chunk("01dc", KeyFrame(TenBitPqSps()))}), std::nullopt,
+         std::nullopt},
+    };
+    for (const H264FactsCase& c : cases) {
+        const Loaded avi = zantest::Load<AviParser>(c.file);
+        ASSERT_EQ(avi.result, ZAN_OK) << c.label;
+        ASSERT_EQ(avi.StreamCount(), 2u) << c.label;
+        // The video is the second stream record.
+        EXPECT_EQ(avi.U32(ZAN_ITEM_KEY(KeyBitDepth, 1)), c.bitDepth) << c.label;
+        EXPECT_EQ(avi.U32(ZAN_ITEM_KEY(KeyColorTransfer, 1)), c.transfer) << c.label;
+        EXPECT_EQ(avi.Bool(ZAN_ITEM_KEY(KeyHdr, 1)), c.transfer ? std::optional<uint32_t>(1) : std::nullopt) << c.label;
+        EXPECT_FALSE(avi.Has(ZAN_ITEM_KEY(KeyBitDepth, 0))) << c.label;
+    }
+}
+
+TEST(AviH264Facts, OtherCodecsAreNotSearched) {
+    // An MPEG-4 stream whose frame happens to hold an H.264 set, and RGB.
+    for (const char* code : {"XVID", "\0\0\0\0"}) {
+        const Loaded avi = zantest::Load<AviParser>(MovieScanAvi(code, {Chunk("00dc", KeyFrame(TenBitPqSps()))}));
+        ASSERT_EQ(avi.result, ZAN_OK);
+        EXPECT_FALSE(avi.Has(ZAN_ITEM_KEY(KeyBitDepth, 0))) << code;
+    }
 }
 
 // ---- INFO tags -----------------------------------------------------------------
