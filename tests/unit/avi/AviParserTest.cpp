@@ -548,6 +548,11 @@ Bytes EightBitSps() {
     o.vui = false;
     return elementarytest::H264SpsNal(o);
 }
+Bytes CutSps() {
+    Bytes sps = TenBitPqSps();
+    sps.resize(7);  // the start code, the NAL header and two bytes
+    return sps;
+}
 Bytes KeyFrame(const Bytes& sps) { return Concat({sps, elementarytest::H264Slice(true, true)}); }
 
 // Audio first (stream 00), then H.264 video (stream 01), the video's
@@ -578,7 +583,7 @@ TEST(AviH264Facts, BitDepthAndColourOfTheFirstParameterSetOfTheStream) {
          8, std::nullopt},
         {"only in another stream's chunks", H264Avi({}, {Chunk("00wb", KeyFrame(TenBitPqSps())), Chunk("01dc", Bytes(9, 0))}),
          std::nullopt, std::nullopt},
-        {"a set cut short", H264Avi({}, {Chunk("01dc", Bytes(TenBitPqSps().begin(), TenBitPqSps().begin() + 7))}),
+        {"a set cut short", H264Avi({}, {Chunk("01dc", CutSps())}),
          std::nullopt, std::nullopt},
         {"beyond the first 64 KiB of the movie data",
          H264Avi({}, {Chunk("01dc", Bytes(0x10000, 0)), Chunk("01dc", KeyFrame(TenBitPqSps()))}), std::nullopt,
@@ -797,6 +802,24 @@ TEST(AviWalk, HugeMovieListOfASparseFileIsNotRead) {
     EXPECT_EQ(avi.U32(KeyAudioDuration), static_cast<uint32_t>(kTenGiB * 1000 / 8000));
     EXPECT_LE(source->SystemReads(), 4u);
     EXPECT_LT(elapsed, std::chrono::seconds(2));
+}
+
+TEST(AviWalk, H264ParameterSetsOfAHugeSparseFileCostOneRead) {
+    // The same 10 GiB file with H.264 video whose first frame opens with
+    // its sequence parameter set.
+    const Bytes hdrl = List("hdrl", {Avih(40000, 100000), VideoStrl(StrhFields{}, 1920, 1080, "H264")});
+    const uint32_t riffSize = 0xFFFFFFF0u;
+    Builder head;
+    head.Text("RIFF").LE32(riffSize).Text("AVI ").Append(hdrl).Text("LIST");
+    head.LE32(static_cast<uint32_t>(riffSize - (head.size() - 4)));
+    head.Text("movi").Append(Chunk("00dc", KeyFrame(TenBitPqSps())));
+
+    TempDir dir;
+    auto source = SparseFile(dir, head, kTenGiB);
+    const Loaded avi = zantest::LoadFrom<AviParser>(*source);
+    ASSERT_EQ(avi.result, ZAN_OK);
+    EXPECT_EQ(avi.U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), 10u);
+    EXPECT_LE(source->SystemReads(), 4u);
 }
 
 TEST(AviWalk, ZeroFilledTailOfASparseFileEndsAtTheChunkLimit) {
