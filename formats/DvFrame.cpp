@@ -50,11 +50,13 @@ uint32_t AudioSource::Pairs() const {
     }
 }
 
-AudioSource DecodeAudioSource(const uint8_t* pack) {
+AudioSource DecodeAudioSource(const uint8_t* pack) { return DecodeAudioSourceFields(pack + 1); }
+
+AudioSource DecodeAudioSourceFields(const uint8_t* pc) {
     AudioSource a;
-    a.stype = pack[3] & 0x1F;
-    a.quantization = pack[4] & 0x07;
-    switch ((pack[4] >> 3) & 0x07) {
+    a.stype = pc[2] & 0x1F;
+    a.quantization = pc[3] & 0x07;
+    switch ((pc[3] >> 3) & 0x07) {
         case 0: a.sampleRate = 48000; break;
         case 1: a.sampleRate = 44100; break;
         case 2: a.sampleRate = 32000; break;

@@ -83,5 +83,8 @@ Profile ProfileOf(bool system625, uint8_t videoStype, uint8_t applicationId = 0)
 
 // An AAUX source pack (its 5 bytes).
 AudioSource DecodeAudioSource(const uint8_t* pack);
+// The same from PC1 to PC4 alone (4 bytes), as a container's DV
+// information block stores the pack without its ID.
+AudioSource DecodeAudioSourceFields(const uint8_t* pc);
 
 }  // namespace zan::dv

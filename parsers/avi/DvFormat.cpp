@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "formats/DvFrame.h"
+
 namespace zan::avi {
 
 DvInfo DvInfo::Decode(const uint8_t* b) {
@@ -15,14 +17,7 @@ DvInfo DvInfo::Decode(const uint8_t* b) {
     return info;
 }
 
-uint32_t DvInfo::AudioSampleRate() const {
-    switch ((audioSource[3] >> 3) & 7) {
-        case 0: return 48000;
-        case 1: return 44100;
-        case 2: return 32000;
-        default: return 0;
-    }
-}
+uint32_t DvInfo::AudioSampleRate() const { return dv::DecodeAudioSourceFields(audioSource).sampleRate; }
 
 DvPictureSize DvPictureSizeFor(std::u16string_view handlerText, double frameRate) {
     const std::u16string_view code = handlerText.substr(0, 4);

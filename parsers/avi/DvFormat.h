@@ -29,8 +29,8 @@ struct DvInfo {
 
     // A first AAUX byte of 0xC0 marks a stream without audio.
     bool HasAudio() const { return audioSource[0] != 0xC0; }
-    // Sampling rate from bits 3 to 5 of the fourth AAUX byte: 48000, 44100,
-    // 32000, or 0 for the other codes.
+    // Sampling rate of the AAUX source pack (formats/DvFrame.h): 48000,
+    // 44100, 32000, or 0 for the other codes.
     uint32_t AudioSampleRate() const;
 };
 

@@ -1,6 +1,7 @@
 #include "parsers/mp4/Mp4Codecs.h"
 
 #include "formats/Ac3Header.h"
+#include "formats/FlacStreamInfo.h"
 #include "io/CodecIds.h"
 #include "io/Readers.h"
 
@@ -72,20 +73,16 @@ bool ReadDec3(const uint8_t* p, size_t size, Ac3Config* out) {
     return true;
 }
 
-// STREAMINFO (block type 0, 34 bytes): minimum and maximum block size (2
-// each), minimum and maximum frame size (3 each), then sample rate (20
-// bits), channels - 1 (3), bits per sample - 1 (5), total samples (36)
-// and the MD5 signature.
+// Version and flags (4), then the first metadata block: its header (4,
+// type 0 STREAMINFO) and the 34-byte STREAMINFO.
 bool ReadDfla(const uint8_t* p, size_t size, SoundConfig* out) {
-    constexpr size_t kBlockHeader = 4;
-    constexpr size_t kRateAt = 4 + kBlockHeader + 10;
-    if (size < kRateAt + 4 || (p[4] & 0x7F) != 0) return false;
-    const uint32_t v = LoadBE32(p + kRateAt);
-    const uint32_t rate = v >> 12;
-    if (rate == 0) return false;
-    out->samplesPerSec = rate;
-    out->channels = static_cast<uint16_t>(((v >> 9) & 7) + 1);
-    out->bitsPerSample = static_cast<uint16_t>(((v >> 4) & 31) + 1);
+    constexpr size_t kStreamInfoAt = 4 + 4;
+    if (size < kStreamInfoAt + FlacStreamInfo::kSize || (p[4] & 0x7F) != 0) return false;
+    const auto info = ParseFlacStreamInfo(p + kStreamInfoAt);
+    if (!info) return false;
+    out->samplesPerSec = info->sampleRate;
+    out->channels = info->channels;
+    out->bitsPerSample = info->bitsPerSample;
     return true;
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/FactRecorder.h"
+#include "formats/MpegSubtypes.h"
 #include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/Readers.h"
-#include "parsers/mpegstream/MpegSubtypes.h"
 #include "parsers/mpegstream/SplitterWalk.h"
 #include "platform/FileName.h"
 #include "platform/MpegEngineComponent.h"

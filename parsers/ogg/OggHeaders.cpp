@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "formats/FlacStreamInfo.h"
 #include "formats/VorbisComment.h"
 #include "io/ByteCursor.h"
 #include "io/Readers.h"
@@ -157,25 +158,22 @@ std::optional<OpusHead> ParseOpusHead(const uint8_t* packet, size_t size) {
 
 // 0x7F "FLAC" (5), major and minor mapping version (2), number of header
 // packets (BE16), "fLaC" (4), then a metadata block header (4) and the
-// 34-byte STREAMINFO: block sizes (2+2), frame sizes (3+3), then 20 bits of
-// sample rate, 3 of channels - 1, 5 of bits per sample - 1 and 36 of total
-// samples, big-endian.
+// 34-byte STREAMINFO.
 std::optional<FlacInfo> ParseFlacHead(const uint8_t* packet, size_t size) {
     constexpr size_t kStreamInfoAt = 13 + 4;
-    if (size < kStreamInfoAt + 34 || packet[0] != 0x7F || !StartsWith(packet + 1, size - 1, "FLAC")) {
+    if (size < kStreamInfoAt + FlacStreamInfo::kSize || packet[0] != 0x7F || !StartsWith(packet + 1, size - 1, "FLAC")) {
         return std::nullopt;
     }
     if (packet[5] != 1 || !StartsWith(packet + 9, size - 9, "fLaC")) return std::nullopt;
     // Metadata block type 0 is STREAMINFO (the top bit marks the last block).
     if ((packet[13] & 0x7F) != 0) return std::nullopt;
-    const uint8_t* s = packet + kStreamInfoAt + 10;
-    const uint64_t bits = LoadBE64(s);
+    const auto info = ParseFlacStreamInfo(packet + kStreamInfoAt);
+    if (!info) return std::nullopt;
     FlacInfo f;
-    f.rate = static_cast<uint32_t>(bits >> 44);
-    f.channels = static_cast<uint8_t>(((bits >> 41) & 7) + 1);
-    f.bitsPerSample = static_cast<uint8_t>(((bits >> 36) & 31) + 1);
-    f.totalSamples = bits & 0xFFFFFFFFFull;
-    if (f.rate == 0) return std::nullopt;
+    f.rate = info->sampleRate;
+    f.channels = static_cast<uint8_t>(info->channels);
+    f.bitsPerSample = static_cast<uint8_t>(info->bitsPerSample);
+    f.totalSamples = info->totalSamples;
     return f;
 }
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "formats/MpegSubtypes.h"
 #include "formats/VideoInfoHeader.h"
 #include "formats/WaveFormat.h"
 #include "io/CodecTables.h"
 #include "parsers/asf/AsfStreams.h"
-#include "parsers/mpegstream/MpegSubtypes.h"
 #include "parsers/wtv/WtvGuids.h"
 
 namespace zan::wtv {

@@ -295,6 +295,10 @@ TEST(Mp4Parser, LosslessAndOpusEntriesTakeTheirConfigurationBoxes) {
         // A configuration box cut short keeps the entry's fields.
         {"flacShort", SoundEntry("fLaC", 2, 16, 32000, Box("dfLa", Cat(Be32(0), Bytes{0x80}, Be24(34)))), 0x10002C,
          32000, 2, 16},
+        // So does a STREAMINFO with block sizes below the format's 16 samples.
+        {"flacNoBlockSize", SoundEntry("fLaC", 2, 16, 32000, Box("dfLa", Cat(Be32(0), Bytes{0x80}, Be24(34), Zeros(10),
+                                                                            Be32(96000 << 12 | 5 << 9 | 23 << 4), Zeros(20)))),
+         0x10002C, 32000, 2, 16},
     };
     for (const Case& c : cases) {
         auto p = LoadMp4(Box("moov", Cat(Mvhd(1000, 1000), AudioTrack(c.entry, 1000, 1000))));

@@ -10,10 +10,10 @@
 #include "common/Readers.h"
 #include "unit/mpegstream/MpegTestStreams.h"
 #include "api/FamilyTable.h"
+#include "formats/MpegSubtypes.h"
 #include "io/FileSource.h"
 #include "io/MemorySource.h"
 #include "parsers/mpegstream/MpegStreamParser.h"
-#include "parsers/mpegstream/MpegSubtypes.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 

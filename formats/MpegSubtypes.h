@@ -1,4 +1,5 @@
-// The media subtypes the MPEG stream engine reports, to codec names and ids.
+// The media subtypes (GUIDs) of MPEG and DirectShow media types, as the MPEG
+// stream engine and WTV stream descriptions give them, to codec names and ids.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "parsers/mpegstream/MpegSubtypes.h"
+#include "formats/MpegSubtypes.h"
 
 #include "io/CodecIds.h"
 #include "io/Guid.h"
