@@ -132,11 +132,12 @@ TEST(EngineFacts, ALanguageThatIsNoCodeIsNotHandedBack) {
 
 // The parser, over the engine compiled in, and over the same engine
 // without the second version's function.
-std::unique_ptr<MpegStreamParser> LoadParser(const zantest::TempDir& dir, const Bytes& ts, const mxpar::EngineFunctions* f) {
+zantest::Loaded<MpegStreamParser> LoadParser(const zantest::TempDir& dir, const Bytes& ts, const mxpar::EngineFunctions* f) {
     const auto path = dir.Write("two_languages.ts", ts);
     const std::u16string name = path.u16string();
-    auto parser = std::make_unique<MpegStreamParser>(name.c_str(), f);
-    EXPECT_EQ(parser->Load(), 0u);
+    zantest::Loaded<MpegStreamParser> parser;
+    parser.Adopt(std::make_unique<MpegStreamParser>(name.c_str(), f));
+    EXPECT_EQ(parser.result, 0u);
     return parser;
 }
 
@@ -144,15 +145,15 @@ TEST(MpegStreamFacts, TheParserListsLanguagesAndSubtitles) {
     zantest::TempDir dir;
     const mxpar::EngineFunctions f = mxpar::LinkedEngineFunctions();
     const auto parser = LoadParser(dir, TsWithLanguages(), &f);
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeyLanguage, 0)), u"eng");
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeyLanguage, 1)), u"fre");
-    EXPECT_EQ(zantest::AttrU32(*parser, KeySubtitleCount), 3u);
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeySubtitleCodec, 0)), u"dvb_subtitle");
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeySubtitleLanguage, 0)), u"ger");
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeySubtitleCodec, 1)), u"dvb_teletext");
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeySubtitleLanguage, 1)), u"fin");
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeySubtitleCodec, 2)), u"hdmv_pgs_subtitle");
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeySubtitleLanguage, 2)), std::nullopt);
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeyLanguage, 0)), u"eng");
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeyLanguage, 1)), u"fre");
+    EXPECT_EQ(parser.U32(KeySubtitleCount), 3u);
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleCodec, 0)), u"dvb_subtitle");
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleLanguage, 0)), u"ger");
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleCodec, 1)), u"dvb_teletext");
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleLanguage, 1)), u"fin");
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleCodec, 2)), u"hdmv_pgs_subtitle");
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleLanguage, 2)), std::nullopt);
 }
 
 TEST(MpegStreamFacts, AnEngineOfTheFirstVersionGivesTheStreamsWithoutFacts) {
@@ -161,8 +162,8 @@ TEST(MpegStreamFacts, AnEngineOfTheFirstVersionGivesTheStreamsWithoutFacts) {
     f.getStreamFacts = nullptr;
     const auto parser = LoadParser(dir, TsWithLanguages(), &f);
     EXPECT_EQ(parser->GetFormatCount(), 2u);
-    EXPECT_EQ(zantest::AttrString(*parser, ZAN_ITEM_KEY(KeyLanguage, 0)), std::nullopt);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeySubtitleCount), std::nullopt);
+    EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeyLanguage, 0)), std::nullopt);
+    EXPECT_EQ(parser.U32(KeySubtitleCount), std::nullopt);
 }
 
 }  // namespace

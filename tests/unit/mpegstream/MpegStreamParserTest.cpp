@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Harness.h"
 #include "common/Readers.h"
 #include "unit/mpegstream/MpegTestStreams.h"
 #include "api/FamilyTable.h"
@@ -130,13 +131,14 @@ protected:
 
     // Loads a parser on a small file of the given name (bytes 4-7 "abcd"
     // unless given).
-    std::unique_ptr<MpegStreamParser> Load(const std::string& name, uint32_t* result,
+    zantest::Loaded<MpegStreamParser> Load(const std::string& name, uint32_t* result,
                                            const Bytes& bytes = Bytes().Text("....abcd").Zeros(64)) {
         const auto path = dir_.Write(name, bytes);
         const std::u16string u16 = path.u16string();
         functions_ = FakeFunctions();
-        auto parser = std::make_unique<MpegStreamParser>(u16.c_str(), &functions_);
-        *result = parser->Load();
+        zantest::Loaded<MpegStreamParser> parser;
+        parser.Adopt(std::make_unique<MpegStreamParser>(u16.c_str(), &functions_));
+        *result = parser.result;
         return parser;
     }
 
@@ -171,12 +173,12 @@ TEST_F(ScriptedEngine, VideoFirstThenAudioWithAttributes) {
     EXPECT_EQ(format.codecId, 0x100009u);
     EXPECT_EQ(format.format.audio.samplesPerSec, 48000u);
     EXPECT_EQ(format.format.audio.bitRate, 192000u);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaMpegStream);
-    EXPECT_EQ(zantest::AttrU16(*parser, KeyWidth), 720u);
-    EXPECT_EQ(zantest::AttrU16(*parser, KeyHeight), 576u);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyVideoBitRate), 6000000u);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyAudioBitRate), 192000u);
-    EXPECT_FALSE(zantest::HasAttr(*parser, KeyDuration));
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyMediaType), MediaMpegStream);
+    EXPECT_EQ(zantest::AttrU16(parser.parser(), KeyWidth), 720u);
+    EXPECT_EQ(zantest::AttrU16(parser.parser(), KeyHeight), 576u);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyVideoBitRate), 6000000u);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyAudioBitRate), 192000u);
+    EXPECT_FALSE(zantest::HasAttr(parser.parser(), KeyDuration));
     EXPECT_EQ(fake.released, 1);
 }
 
@@ -193,7 +195,7 @@ TEST_P(AudioOnly, MediaTypeDecision) {
     uint32_t result = 0;
     auto parser = Load("audio.mpg", &result);
     ASSERT_EQ(result, ZAN_OK);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), GetParam().code);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyMediaType), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AudioOnly,
@@ -237,7 +239,7 @@ TEST_F(ScriptedEngine, SilentStreamGetsZeroNotThePreviousValues) {
     parser->GetStreamFormat(3, &format);
     EXPECT_EQ(format.format.audio.samplesPerSec, 0u);
     EXPECT_EQ(format.format.audio.bitRate, 0u);
-    EXPECT_EQ(zantest::AttrU16(*parser, KeyWidth), 0u);
+    EXPECT_EQ(zantest::AttrU16(parser.parser(), KeyWidth), 0u);
 }
 
 TEST_F(ScriptedEngine, ProgramsFollowOneAnother) {
@@ -269,7 +271,7 @@ TEST_P(H264Names, LoadSucceeds) {
     uint32_t result = 0;
     auto parser = Load(GetParam(), &result);
     EXPECT_EQ(result, ZAN_OK);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaMpegStream);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyMediaType), MediaMpegStream);
     uint32_t count = 0;
     parser->GetStreamCount(&count);
     EXPECT_EQ(count, 2u);
@@ -344,12 +346,12 @@ TEST_F(ScriptedEngine, SplitterAnswerAfterLoad) {
     zan::platform::OverrideModuleFolder(u"");
     ASSERT_EQ(result, ZAN_OK);
     parser->ApplySplitterAnswer(SplitterAnswer{0, true, 5, 1});
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaStereoMpegStream);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyStereoLayout), 16u);
-    EXPECT_EQ(zantest::AttrU16(*parser, KeyViewWidth), 1920u);
-    EXPECT_EQ(zantest::AttrU16(*parser, KeyViewHeight), 1080u);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterFlag), 0u);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterValue), 5u);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyMediaType), MediaStereoMpegStream);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyStereoLayout), 16u);
+    EXPECT_EQ(zantest::AttrU16(parser.parser(), KeyViewWidth), 1920u);
+    EXPECT_EQ(zantest::AttrU16(parser.parser(), KeyViewHeight), 1080u);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeySplitterFlag), 0u);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeySplitterValue), 5u);
 }
 
 TEST_F(ScriptedEngine, SplitterAnswerWithSwitchOffKeepsTheCode) {
@@ -358,10 +360,10 @@ TEST_F(ScriptedEngine, SplitterAnswerWithSwitchOffKeepsTheCode) {
     auto parser = Load("3d.m2ts", &result);
     ASSERT_EQ(result, ZAN_OK);
     parser->ApplySplitterAnswer(SplitterAnswer{1, true, 9, 2});
-    EXPECT_EQ(zantest::AttrU32(*parser, KeyMediaType), MediaMpegStream);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterFlag), 1u);
-    EXPECT_EQ(zantest::AttrU32(*parser, KeySplitterValue), 9u);
-    EXPECT_FALSE(zantest::HasAttr(*parser, KeyStereoLayout));
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeyMediaType), MediaMpegStream);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeySplitterFlag), 1u);
+    EXPECT_EQ(zantest::AttrU32(parser.parser(), KeySplitterValue), 9u);
+    EXPECT_FALSE(zantest::HasAttr(parser.parser(), KeyStereoLayout));
 }
 
 // The engine component is looked up only in the library's folder.
