@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "unit/mkv/MkvTestSupport.h"
 #include "api/MediaInfoRequest.h"
@@ -25,18 +24,14 @@ const fs::path kMedia = zantest::MediaDir() / "mkv";
 TEST(MkvRealFiles, TimestampScaleOfTheMkvmergeFile) {
     // mkvmerge --timestamp-scale 100000 stores the duration in units of
     // 100 us: 5250 of them.
-    const zantest::Bytes bytes = zantest::Bytes().Text([] {
-        std::ifstream in(kMedia / "mkvmerge_scale100000.mkv", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }());
-    EXPECT_EQ(Load(bytes)->GetDurationMs(), 525u);
+    const auto scaled = zantest::Load<MkvParser>(zantest::ReadFile(kMedia / "mkvmerge_scale100000.mkv"));
+    EXPECT_EQ(scaled->GetDurationMs(), 525u);
 }
 
 TEST(MkvRealFiles, EveryCutOfARealFileEndsCleanly) {
-    std::ifstream in(kMedia / "mkvmerge_h264_aac.mkv", std::ios::binary);
-    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    const std::vector<uint8_t> whole = zantest::ReadFile(kMedia / "mkvmerge_h264_aac.mkv");
     for (size_t n = 0; n < whole.size(); n += 3) {
-        const Loaded p = Load(zantest::Bytes().Text(std::string_view(whole).substr(0, n)));
+        const Loaded p = zantest::Load<MkvParser>(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
         EXPECT_LE(p.StreamCount(), 2u);
     }
 }
@@ -125,8 +120,8 @@ const Child* FindChild(const std::vector<Child>& children, uint32_t id) {
 // SeekHead is rewritten with the new Tags position (as muxers rewrite it
 // when they finish), the Void after it shrunk so nothing else moves.
 fs::path MakeTwoGigabyteFile(const zantest::TempDir& dir, const char* source) {
-    std::ifstream in(kMedia / source, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const std::vector<uint8_t> file = zantest::ReadFile(kMedia / source);
+    const std::string bytes(file.begin(), file.end());
     uint64_t segmentHeader = 0, s = 0;
     const std::vector<Child> children = SegmentChildren(bytes, &segmentHeader, &s);
     const Child* seekHead = FindChild(children, mkv::kSeekHead);
