@@ -107,6 +107,41 @@ public:
         zantest::WriteText(p, text);
         return p;
     }
+    // A large file of `size` bytes that costs almost no disk: the parts
+    // written at their offsets (in ascending order, not overlapping), the
+    // rest a hole, as `truncate -s` makes one. The file is extended to
+    // each part's offset before the part is appended, so no zeros are
+    // written. Empty path when the file system cannot make it that large
+    // (the test skips then).
+    struct Part {
+        uint64_t at;
+        std::vector<uint8_t> bytes;
+    };
+    fs::path WriteSparse(std::string_view name, uint64_t size, const std::vector<Part>& parts) const {
+        const fs::path p = *this / name;
+        WriteFile(p, {});
+        std::error_code ec;
+        for (const Part& part : parts) {
+            const uint64_t end = fs::file_size(p, ec);
+            if (ec) return {};
+            if (part.at < end) {
+                ADD_FAILURE() << p << ": part at " << part.at << " before the end " << end;
+                return {};
+            }
+            if (part.at > end) fs::resize_file(p, part.at, ec);
+            if (ec) return {};
+            std::ofstream out(p, std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(part.bytes.data()), static_cast<std::streamsize>(part.bytes.size()));
+            if (!out.good()) return {};
+        }
+        if (size > fs::file_size(p, ec) && !ec) fs::resize_file(p, size, ec);
+        return ec ? fs::path() : p;
+    }
+    // The same with one part at the start.
+    fs::path WriteSparse(std::string_view name, const std::vector<uint8_t>& head, uint64_t size) const {
+        return WriteSparse(name, size, {{0, head}});
+    }
+
     // A copy of an existing file under a new name in this folder.
     fs::path Copy(const fs::path& from, std::string_view name) const {
         const fs::path p = *this / name;

@@ -808,18 +808,11 @@ TEST(AsfCost, LargeSparseFileReadsOnlyTheHeader) {
     const uint64_t dataSize = 4000000000ull;
     Bytes data;
     data.Append(GuidBytes(asf::kData)).LE64(dataSize).Zeros(26);
-    const fs::path path = dir / "large.wmv";
-    zantest::WriteFile(path, Bytes().Append(header).Append(data));
-    std::error_code ec;
-    fs::resize_file(path, header.size() + dataSize + 56, ec);
-    if (ec) GTEST_SKIP() << "no sparse file: " << ec.message();
-    {
-        // A simple index after the data, as an encoder writes it.
-        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(static_cast<std::streamoff>(header.size() + dataSize));
-        const Bytes index = SimpleIndex();
-        f.write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
-    }
+    // A simple index after the data, as an encoder writes it.
+    const fs::path path = dir.WriteSparse("large.wmv", header.size() + dataSize + 56,
+                                          {{0, Bytes().Append(header).Append(data).vec()},
+                                           {header.size() + dataSize, SimpleIndex().vec()}});
+    if (path.empty()) GTEST_SKIP() << "no sparse file";
     FileCost cost;
     const auto start = std::chrono::steady_clock::now();
     const Loaded l = LoadAsfFile(path, &cost);

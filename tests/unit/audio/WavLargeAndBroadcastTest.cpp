@@ -56,10 +56,8 @@ TEST(WavLarge, FourGigabyteFileCostsOneRead) {
     const uint64_t size = (4ull << 30) + 4096;
     const Bytes head = LargeWav("RF64", size - 8, size - 80, 0);
     zantest::TempDir dir;
-    const auto path = dir.Write("large.rf64", head.vec());
-    std::error_code ec;
-    std::filesystem::resize_file(path, size, ec);
-    if (ec) GTEST_SKIP() << "no sparse files here";
+    const auto path = dir.WriteSparse("large.rf64", head.vec(), size);
+    if (path.empty()) GTEST_SKIP() << "no sparse files here";
     const auto wav = zantest::LoadFile<WavParser>(path);
     ASSERT_TRUE(wav.ok());
     EXPECT_EQ(wav.Duration(), static_cast<uint32_t>((size - 80) * 1000 / 16000));

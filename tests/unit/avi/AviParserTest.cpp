@@ -770,9 +770,8 @@ TEST(AviWalk, ManyEmptyChunksAreBounded) {
 
 // A file of `size` bytes, mostly a hole, with `head` at its start.
 std::unique_ptr<FileSource> SparseFile(const TempDir& dir, const Bytes& head, uint64_t size) {
-    const fs::path path = dir / "sparse.avi";
-    WriteFile(path, head);
-    fs::resize_file(path, size);
+    const fs::path path = dir.WriteSparse("sparse.avi", head, size);
+    EXPECT_FALSE(path.empty()) << "no sparse file";
     auto source = std::make_unique<FileSource>();
     EXPECT_NE(source->Open(Utf8ToUtf16(path.string())), 0u);
     return source;

@@ -147,14 +147,8 @@ TEST(DvParser, FourGigabyteRecordingIsOneRead) {
     constexpr uint64_t kSize = uint64_t{4} << 30;
     const std::vector<uint8_t> frame = dvtest::File(Pal(), 1);
     zantest::TempDir dir;
-    const auto path = dir / "big.dv";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
-    }
-    std::error_code ec;
-    std::filesystem::resize_file(path, kSize, ec);
-    if (ec) GTEST_SKIP() << "no sparse file";
+    const auto path = dir.WriteSparse("big.dv", frame, kSize);
+    if (path.empty()) GTEST_SKIP() << "no sparse file";
     const auto start = std::chrono::steady_clock::now();
     const auto dv = zantest::LoadFile<DvParser>(path);
     const auto elapsed = std::chrono::steady_clock::now() - start;

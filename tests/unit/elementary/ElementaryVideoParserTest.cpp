@@ -280,14 +280,8 @@ TEST(ElementaryVideoParser, FourGigabyteStreamIsItsHead) {
     Bytes head = H264SpsNal({});
     for (int i = 0; i < 10; ++i) head.Append(H264Slice(true, true));
     zantest::TempDir dir;
-    const auto path = dir / "big.h264";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    }
-    std::error_code ec;
-    std::filesystem::resize_file(path, kSize, ec);
-    if (ec) GTEST_SKIP() << "no sparse file";
+    const auto path = dir.WriteSparse("big.h264", head.vec(), kSize);
+    if (path.empty()) GTEST_SKIP() << "no sparse file";
     const auto start = std::chrono::steady_clock::now();
     const auto h264 = zantest::LoadFile<ElementaryVideoParser>(path);
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -329,18 +323,10 @@ TEST(ElementaryVideoParser, FourGigabyteIvfAndY4mAreAFewReads) {
     };
     for (const Case& c : cases) {
         zantest::TempDir dir;
-        const auto path = dir / c.name;
-        {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(c.head.data()), static_cast<std::streamsize>(c.head.size()));
-            if (c.tailAt != 0) {
-                out.seekp(static_cast<std::streamoff>(c.tailAt));
-                out.write("FRAME\n", 6);
-            }
-        }
-        std::error_code ec;
-        std::filesystem::resize_file(path, c.size, ec);
-        if (ec) GTEST_SKIP() << "no sparse file";
+        std::vector<zantest::TempDir::Part> parts = {{0, c.head.vec()}};
+        if (c.tailAt != 0) parts.push_back({c.tailAt, Bytes().Text("FRAME\n").vec()});
+        const auto path = dir.WriteSparse(c.name, c.size, parts);
+        if (path.empty()) GTEST_SKIP() << "no sparse file";
         const auto p = zantest::LoadFile<ElementaryVideoParser>(path);
         ASSERT_TRUE(p.ok()) << c.name;
         EXPECT_EQ(p.Duration(), c.durationMs) << c.name;

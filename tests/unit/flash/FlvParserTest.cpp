@@ -686,8 +686,8 @@ TEST(FlvParser, LargeFileWithMetadataIsDescribedFromItsFirstTags) {
     // Then 1 GB of one media tag after another would follow: here one tag
     // that claims it, the rest of the file sparse.
     head.Append(FlvTag(9, 40, Bytes{0x27, 1}, 0xFFFFFF));
-    const auto path = dir.Write("large.flv", head.vec());
-    std::filesystem::resize_file(path, uint64_t{1} << 30);
+    const auto path = dir.WriteSparse("large.flv", head.vec(), uint64_t{1} << 30);
+    ASSERT_FALSE(path.empty()) << "no sparse file";
     auto l = zantest::LoadFile<FlvParser>(path.string());
     ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.Duration(), 3600000u);
@@ -713,8 +713,8 @@ TEST(FlvParser, WalkWithoutMetadataReadsTagHeadersOnly) {
 TEST(FlvParser, WalkOfEmptyTagsEndsAtTheTagLimit) {
     // An audio tag, then a sparse gigabyte of zeros: empty 15-byte tags.
     zantest::TempDir dir;
-    const auto path = dir.Write("zeros.flv", FlvHeader(0x04).Append(AudioTag(5, Mp3Audio())).vec());
-    std::filesystem::resize_file(path, uint64_t{1} << 30);
+    const auto path = dir.WriteSparse("zeros.flv", FlvHeader(0x04).Append(AudioTag(5, Mp3Audio())).vec(), uint64_t{1} << 30);
+    ASSERT_FALSE(path.empty()) << "no sparse file";
     const auto start = std::chrono::steady_clock::now();
     auto l = zantest::LoadFile<FlvParser>(path.string());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

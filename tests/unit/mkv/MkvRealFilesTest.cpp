@@ -157,20 +157,9 @@ fs::path MakeTwoGigabyteFile(const zantest::TempDir& dir, const char* source) {
     const zantest::Bytes clusterHead = Id(mkv::kCluster).Append(Size(clusterEnd - headEnd - 12, 8));
     head.append(reinterpret_cast<const char*>(clusterHead.data()), clusterHead.size());
 
-    const fs::path path = dir / "big.mkv";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(head.data(), static_cast<std::streamsize>(head.size()));
-    }
-    std::error_code ec;
-    fs::resize_file(path, kSize, ec);
-    if (ec) return {};
-    if (tagsAt >= headEnd) {
-        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(static_cast<std::streamoff>(tagsAt));
-        out.write(tagBytes.data(), static_cast<std::streamsize>(tagBytes.size()));
-    }
-    return path;
+    std::vector<zantest::TempDir::Part> parts = {{0, std::vector<uint8_t>(head.begin(), head.end())}};
+    if (tagsAt >= headEnd) parts.push_back({tagsAt, std::vector<uint8_t>(tagBytes.begin(), tagBytes.end())});
+    return dir.WriteSparse("big.mkv", kSize, parts);
 }
 
 class MkvHeaderCost : public ::testing::TestWithParam<const char*> {};

@@ -418,24 +418,13 @@ TEST(Mp4Parser, MovieAfterFiveGibibyteMediaData) {
     GTEST_SKIP() << "needs a sparse file";
 #endif
     zantest::TempDir folder;
-    const auto file = folder.path() / "big.mp4";
     const uint64_t mdatSize = 5ull << 30;
     const Bytes ftyp = Ftyp("isom");
-    {
-        const Bytes head = Cat(ftyp, Be32(1), Text("mdat"), Be64(mdatSize));
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    }
+    const Bytes head = Cat(ftyp, Be32(1), Text("mdat"), Be64(mdatSize));
+    const Bytes moov = AvcAacMovie();
     const uint64_t moovAt = ftyp.size() + mdatSize;
-    std::error_code ec;
-    std::filesystem::resize_file(file, moovAt, ec);
-    if (ec) GTEST_SKIP() << "no sparse file: " << ec.message();
-    {
-        const Bytes moov = AvcAacMovie();
-        std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(static_cast<std::streamoff>(moovAt));
-        out.write(reinterpret_cast<const char*>(moov.data()), static_cast<std::streamsize>(moov.size()));
-    }
+    const auto file = folder.WriteSparse("big.mp4", moovAt + moov.size(), {{0, head}, {moovAt, moov}});
+    if (file.empty()) GTEST_SKIP() << "no sparse file";
     auto p = LoadMp4File(file);
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.U32(KeyMediaType), MediaMp4);

@@ -304,8 +304,8 @@ TEST(Engine, RandomBytesGiveNoHandle) {
 // its head and tail once each, a few MiB in all.
 TEST(Engine, LargeFileReadsOnlyHeadAndTail) {
     zantest::TempDir dir;
-    const auto path = dir.Write("big.ts", SimpleTs());
-    std::filesystem::resize_file(path, uint64_t{2} << 30);
+    const auto path = dir.WriteSparse("big.ts", SimpleTs().vec(), uint64_t{2} << 30);
+    ASSERT_FALSE(path.empty()) << "no sparse file";
     const std::u16string u16 = path.u16string();
     const std::basic_string<zan_char> name(u16.begin(), u16.end());
     auto input = OpenFileInput(name.c_str());
@@ -327,13 +327,9 @@ TEST(Engine, TailPacketsAfterZerosGiveTheDuration) {
     tail.Append(TsPes(0x100, Pes(0xE0, Bytes().BE32(0x00000100).Zeros(100), true, 11 * kSecond - 3600, false), true,
                       11 * kSecond));
     tail.Append(TsPes(0x101, Pes(0xC0, Mp2Frames(1), true, 11 * kSecond - 2160)));
-    const auto path = dir.Write("gap.ts", SimpleTs());
     const uint64_t size = uint64_t{64} << 20;
-    std::filesystem::resize_file(path, size - tail.size());
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::app);
-        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-    }
+    const auto path = dir.WriteSparse("gap.ts", size, {{0, SimpleTs().vec()}, {size - tail.size(), tail.vec()}});
+    ASSERT_FALSE(path.empty()) << "no sparse file";
     const std::u16string u16 = path.u16string();
     const std::basic_string<zan_char> name(u16.begin(), u16.end());
     auto input = OpenFileInput(name.c_str());

@@ -407,16 +407,8 @@ TEST_P(MxfHeaderCost, FourGigabyteFileIsDescribedFromItsPartitions) {
     for (int i = 0; i < 8; ++i) tail[tail.size() - 12 + i] = static_cast<uint8_t>(newFooter >> (56 - 8 * i));
 
     zantest::TempDir dir;
-    const auto path = dir / "big.mxf";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        out.seekp(static_cast<std::streamoff>(newFooter));
-        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-    }
-    std::error_code ec;
-    std::filesystem::resize_file(path, kSize, ec);
-    if (ec) GTEST_SKIP() << "no sparse file";
+    const auto path = dir.WriteSparse("big.mxf", kSize, {{0, head}, {newFooter, tail}});
+    if (path.empty()) GTEST_SKIP() << "no sparse file";
 
     const auto start = std::chrono::steady_clock::now();
     const auto mxf = zantest::LoadFile<MxfParser>(path);

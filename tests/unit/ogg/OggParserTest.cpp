@@ -481,11 +481,8 @@ TEST(OggDamaged, PagesOfAnotherStreamInBetweenAreSkipped) {
 
 // A sparse file of `size` bytes: the head pages, a hole, the tail pages.
 std::filesystem::path SparseOgg(const zantest::TempDir& dir, const Bytes& head, const Bytes& tail, uint64_t size) {
-    const auto path = dir / "sparse.ogg";
-    zantest::WriteFile(path, head);
-    std::filesystem::resize_file(path, size - tail.size());
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    const auto path = dir.WriteSparse("sparse.ogg", size, {{0, head.vec()}, {size - tail.size(), tail.vec()}});
+    EXPECT_FALSE(path.empty()) << "no sparse file";
     return path;
 }
 

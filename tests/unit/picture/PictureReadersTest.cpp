@@ -196,10 +196,8 @@ TEST(PictureLimits, HugeClaimedSizeIsReported) {
 // A 4 GiB sparse file with a PNG header costs one read of the first window.
 TEST(PictureLimits, LargeFileReadsOnlyItsHeader) {
     zantest::TempDir dir;
-    const fs::path p = dir.Write("large.png", Png(4000, 3000));
-    std::error_code ec;
-    fs::resize_file(p, 4ull << 30, ec);
-    if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+    const fs::path p = dir.WriteSparse("large.png", Png(4000, 3000), 4ull << 30);
+    if (p.empty()) GTEST_SKIP() << "no sparse file here";
     FileSource file;
     ASSERT_TRUE(file.Open(p.u16string()));
     SourceHandle handle(&file);

@@ -328,8 +328,8 @@ TEST(RealMediaParser, LargeFileCostsOnlyItsHeaderReads) {
     ByteVec bytes = zantest::ReadBytes(zantest::MediaFile("realmedia/rv20_ac3_tags.rmvb"), 0x17A);
     const ByteVec data = zantest::Bytes().Text("DATA").BE32(0xFFFFFFF0).BE16(0).Zeros(8).vec();
     bytes.insert(bytes.end(), data.begin(), data.end());
-    const auto path = dir.Write("big.rmvb", bytes);
-    std::filesystem::resize_file(path, 0xFFFFFFF0ull + 0x17A + 4096);
+    const auto path = dir.WriteSparse("big.rmvb", bytes, 0xFFFFFFF0ull + 0x17A + 4096);
+    ASSERT_FALSE(path.empty()) << "no sparse file";
     auto l = zantest::LoadFile<RealMediaParser>(path.string());
     ASSERT_TRUE(l.ok());
     EXPECT_EQ(l.StreamCount(), 2u);

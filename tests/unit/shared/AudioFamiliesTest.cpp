@@ -133,10 +133,8 @@ TEST(AudioLargeFiles, FourGigabytesCostAFewReads) {
     for (const RealFile& f : kRealFiles) {
         std::vector<uint8_t> head = zantest::ReadFile(zantest::MediaFile(f.path));
         head.resize(std::min<size_t>(head.size(), 8192));
-        const fs::path path = dir.Write("large.bin", head);
-        std::error_code ec;
-        fs::resize_file(path, kSize, ec);
-        if (ec) GTEST_SKIP() << "no sparse files here";
+        const fs::path path = dir.WriteSparse("large.bin", head, kSize);
+        if (path.empty()) GTEST_SKIP() << "no sparse files here";
         zan::FileSource source;
         ASSERT_NE(source.Open(path.u16string()), 0u);
         SourceHandle handle(&source);

@@ -326,11 +326,9 @@ TEST(SlideIngest, TenThousandSlides) {
 // costs what a small one does.
 TEST(SlideIngest, FourGigabyteDeckReadsItsStart) {
     zantest::TempDir dir;
-    const fs::path file =
-        dir.Write("large.ppt", zantest::BinaryPresentation(zantest::PowerPointDocument(5760, 4320, 200)));
-    std::error_code error;
-    fs::resize_file(file, uint64_t{4} << 30, error);
-    if (error) GTEST_SKIP() << "no sparse files here";
+    const fs::path file = dir.WriteSparse(
+        "large.ppt", zantest::BinaryPresentation(zantest::PowerPointDocument(5760, 4320, 200)), uint64_t{4} << 30);
+    if (file.empty()) GTEST_SKIP() << "no sparse files here";
     const Described d = Describe(file);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.deck.slides, 200u);

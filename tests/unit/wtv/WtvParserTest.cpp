@@ -406,18 +406,8 @@ TEST(WtvParser, FourGigabyteRecordingIsDescribedFromAFewSectors) {
     c.File(u"table.0.entries.time", index, {1, true});
 
     zantest::TempDir dir;
-    const auto path = dir / "big.wtv";
-    {
-        std::ofstream out(path, std::ios::binary);
-        const Bytes head = c.Header();
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        const Bytes tail = c.Sectors();
-        out.seekp(static_cast<std::streamoff>(uint64_t{kFirst} * kSector));
-        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-    }
-    std::error_code ec;
-    std::filesystem::resize_file(path, kSize, ec);
-    if (ec) GTEST_SKIP() << "no sparse file";
+    const auto path = dir.WriteSparse("big.wtv", kSize, {{0, c.Header().vec()}, {uint64_t{kFirst} * kSector, c.Sectors().vec()}});
+    if (path.empty()) GTEST_SKIP() << "no sparse file";
 
     const auto start = std::chrono::steady_clock::now();
     const auto wtv = zantest::LoadFile<WtvParser>(path);
