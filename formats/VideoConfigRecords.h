@@ -28,13 +28,8 @@ bool ReadColourBox(std::span<const uint8_t> payload, ColourDescription* out);
 // bits) and seq_level_idx_0 (5), then seq_tier_0, high_bitdepth,
 // twelve_bit, monochrome, the chroma subsampling and sample position: 8,
 // 10 or 12 bits; then the configuration OBUs, whose sequence header gives
-// the colour (ReadAv1SequenceHeaderColour).
+// the colour.
 bool ReadAv1ConfigRecord(std::span<const uint8_t> record, VideoCodingFacts* out);
-
-// The color_config of the first sequence header OBU among `obus` (AV1
-// clause 5.5): the code points when color_description_present_flag is
-// set, and the range. False when there is no whole sequence header.
-bool ReadAv1SequenceHeaderColour(std::span<const uint8_t> obus, ColourDescription* out);
 
 // VPCodecConfigurationRecord of a "vpcC" box (version 1, after its version
 // and flags): profile (1), level (1), bit depth (4 bits), chroma
