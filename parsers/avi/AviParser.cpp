@@ -270,8 +270,12 @@ void AviParser::ReadVideoFormat(ByteView& chunk) {
     }
     SetBool(KeyHasVideo, 1);
 
-    // Subtitle streams ("DXSB") are described but not listed.
-    if (bitmap.compression == FourCCLE("DXSB")) return;
+    // Subtitle streams ("DXSB": bitmaps of the XSUB format) are described
+    // but are no stream records; they are listed as subtitle tracks.
+    if (bitmap.compression == FourCCLE("DXSB")) {
+        FactRecorder(attributes).AddSubtitle(u"xsub", u"", false);
+        return;
+    }
     const auto recordIndex = static_cast<uint32_t>(streams.size());
     AddStream(stream);
     ++videoStreamCount;

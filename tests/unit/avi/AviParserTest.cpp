@@ -263,6 +263,9 @@ TEST(AviParser, SubtitleStreamIsDescribedButNotListed) {
     EXPECT_EQ(avi.StreamCount(), 1u);
     // One listed video stream: not stereoscopic.
     EXPECT_EQ(avi.U32(KeyMediaType), MediaAvi);
+    // It is a subtitle track, under ffprobe's name.
+    EXPECT_EQ(avi.U32(KeySubtitleCount), 1u);
+    EXPECT_EQ(avi.Text16(ZAN_ITEM_KEY(KeySubtitleCodec, 0)), u"xsub");
 }
 
 TEST(AviParser, AudioFormatCorrections) {
