@@ -61,7 +61,13 @@ Description DescribeFile(const std::u16string& path) {
     // The file may have grown between the two calls; what fitted is used.
     if (length >= buffer.size()) length = 0;
     buffer.resize(length);
-    d.json = std::move(buffer);
+    return DescriptionOfLine(d.code, std::move(buffer));
+}
+
+Description DescriptionOfLine(int code, std::string json) {
+    Description d;
+    d.code = code;
+    d.json = std::move(json);
     ReadError(d.json, &d.reason, &d.message);
     d.looksLike = !d.reason.empty() && d.json.find("\"looks_like\":{") != std::string::npos;
     return d;

@@ -19,6 +19,9 @@ struct Description {
 // Safe to call for different files on different threads at once.
 Description DescribeFile(const std::u16string& path);
 
+// A description from a line the library wrote earlier, with its code.
+Description DescriptionOfLine(int code, std::string json);
+
 // The "reason" and "message" of the object's "error" member, when it has one.
 bool ReadError(std::string_view json, std::string* reason, std::string* message);
 

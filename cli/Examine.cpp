@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "Describe.h"
+#include "KnownSet.h"
 #include "Os.h"
+#include "OsFolders.h"
+#include "Utf.h"
 
 namespace zmi {
 namespace {
@@ -131,9 +134,24 @@ void ReadAttributes(IMediaInfo* media, FileReport& report) {
 #undef ZMI_READ_ITEM_FACT
 }
 
+// The earlier line of a file that has not changed since: same path as
+// printed, same size, same modification time. A name that the library
+// would print otherwise than the command (not valid UTF-8 or UTF-16)
+// cannot be matched by its printed path, and is always described again.
+bool Reuse(const InputFile& input, const std::u16string& path, const KnownSet& known, Description* d) {
+    if (Utf8ToUtf16(Utf16ToUtf8(path)) != path) return false;
+    FileStamp stamp;
+    if (!ReadFileStamp(input.path, &stamp)) return false;
+    std::string line;
+    int code = 0;
+    if (!known.Find(input.display, stamp, &line, &code)) return false;
+    *d = DescriptionOfLine(code, std::move(line));
+    return true;
+}
+
 }  // namespace
 
-FileReport Inspect(const InputFile& input, Mode mode) {
+FileReport Inspect(const InputFile& input, Mode mode, const KnownSet* known) {
     FileReport report;
     report.display = input.display;
     report.checkOnly = mode == Mode::Check;
@@ -149,7 +167,9 @@ FileReport Inspect(const InputFile& input, Mode mode) {
     }
 
     if (mode == Mode::Json) {
-        Description d = DescribeFile(path);
+        Description d;
+        report.reused = known != nullptr && Reuse(input, path, *known, &d);
+        if (!report.reused) d = DescribeFile(path);
         report.code = d.code;
         report.hasObject = d.reason.empty();
         if (!report.hasObject) TakeFailure(d, report);

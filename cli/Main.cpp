@@ -1,9 +1,11 @@
 // zanmediainfo: prints what the zanMediaInfo library tells about files.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "FileList.h"
 #include "Examine.h"
+#include "InputSource.h"
+#include "KnownSet.h"
 #include "Options.h"
 #include "Os.h"
 #include "Progress.h"
@@ -35,6 +37,18 @@ Verdict Judge(const FileReport& report, bool strict) {
     return Verdict::Failed;
 }
 
+// What the walk passed over means for the run: a folder that could not be
+// read leaves the catalogue short and fails it; links to nothing, special
+// files and loops are part of many trees and only warn, unless --strict.
+// Links to folders that were not followed are only counted.
+Verdict Judge(WalkNote note, bool strict) {
+    switch (note) {
+        case WalkNote::UnreadableFolder: return Verdict::Failed;
+        case WalkNote::FolderLinkSkipped: return Verdict::Skipped;
+        default: return strict ? Verdict::Failed : Verdict::Warned;
+    }
+}
+
 std::string SkippedLine(size_t skipped, size_t lookLikeMedia) {
     std::string line = "zanmediainfo: skipped " + std::to_string(skipped) +
                        (skipped == 1 ? " file whose extension is" : " files whose extensions are") +
@@ -43,6 +57,48 @@ std::string SkippedLine(size_t skipped, size_t lookLikeMedia) {
         line += " (" + std::to_string(lookLikeMedia) + (lookLikeMedia == 1 ? " looks" : " look") + " like media)";
     }
     return line + "; --strict reports each\n";
+}
+
+// How often the walk passed over each kind of thing.
+struct WalkCounts {
+    size_t unreadableFolders = 0;
+    size_t danglingLinks = 0;
+    size_t specialFiles = 0;
+    size_t linkLoops = 0;
+    size_t folderLinks = 0;
+
+    void Count(WalkNote note) {
+        switch (note) {
+            case WalkNote::UnreadableFolder: ++unreadableFolders; break;
+            case WalkNote::DanglingLink: ++danglingLinks; break;
+            case WalkNote::SpecialFile: ++specialFiles; break;
+            case WalkNote::LinkLoop: ++linkLoops; break;
+            case WalkNote::FolderLinkSkipped: ++folderLinks; break;
+            case WalkNote::None: break;
+        }
+    }
+};
+
+std::string Counted(size_t n, const char* one, const char* many) { return std::to_string(n) + ' ' + (n == 1 ? one : many); }
+
+// "zanmediainfo: the walk passed over 1 unreadable folder, 2 special files
+// and 1 link loop; 3 links to folders not followed (--follow-links)".
+std::string WalkLine(const WalkCounts& c) {
+    std::vector<std::string> parts;
+    if (c.unreadableFolders != 0) parts.push_back(Counted(c.unreadableFolders, "unreadable folder", "unreadable folders"));
+    if (c.danglingLinks != 0) parts.push_back(Counted(c.danglingLinks, "dangling link", "dangling links"));
+    if (c.specialFiles != 0) parts.push_back(Counted(c.specialFiles, "special file", "special files"));
+    if (c.linkLoops != 0) parts.push_back(Counted(c.linkLoops, "link loop", "link loops"));
+    std::string line;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        line += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    if (!line.empty()) line = "the walk passed over " + line;
+    if (c.folderLinks != 0) {
+        line += (line.empty() ? "" : "; ") +
+                Counted(c.folderLinks, "link to a folder", "links to folders") + " not followed (--follow-links)";
+    }
+    return line.empty() ? line : "zanmediainfo: " + line + "\n";
 }
 
 }  // namespace
@@ -63,12 +119,21 @@ int RunCli(const std::vector<std::string>& args) {
         return kExitOk;
     }
 
-    const std::vector<InputFile> inputs = CollectInputs(options->paths, options->recursive);
-    Progress progress(StderrIsTerminal() && inputs.size() > kProgressThreshold, inputs.size());
+    KnownSet known;
+    if (!options->skipKnown.empty() && !known.Load(PathFromArgument(options->skipKnown), &error)) {
+        Write(stderr, "zanmediainfo: --skip-known " + error + "\n");
+        return kExitUsage;
+    }
+    const KnownSet* earlier = options->skipKnown.empty() ? nullptr : &known;
+
+    InputSource source(options->paths, options->recursive, options->followLinks);
+    Progress progress(!options->quiet && (options->progress || StderrIsTerminal()), options->progress);
     const Mode mode = options->checkOnly ? Mode::Check : options->json ? Mode::Json : Mode::Text;
     bool failed = false;
+    size_t done = 0;
     size_t skipped = 0;
     size_t skippedLookLikeMedia = 0;
+    WalkCounts walk;
 
     // Workers inspect and format; the calling thread only writes, in order.
     struct Outcome {
@@ -76,14 +141,21 @@ int RunCli(const std::vector<std::string>& args) {
         std::string out;
         std::string err;
         Verdict verdict = Verdict::Described;
+        WalkNote note = WalkNote::None;
         bool looksLike = false;
     };
-    RunOrdered<Outcome>(
-        inputs.size(), options->jobs,
-        [&](size_t i) {
-            const FileReport report = Inspect(inputs[i], mode);
+    RunOrdered<InputFile, Outcome>(
+        [&](InputFile& input) { return source.Next(&input); }, options->jobs,
+        [&](InputFile& input) {
             Outcome outcome;
-            outcome.display = report.display;
+            outcome.display = input.display;
+            if (input.note != WalkNote::None) {
+                outcome.note = input.note;
+                outcome.verdict = Judge(input.note, options->strict);
+                if (!input.error.empty()) outcome.err = "zanmediainfo: " + input.display + ": " + input.error + "\n";
+                return outcome;
+            }
+            const FileReport report = Inspect(input, mode, earlier);
             outcome.verdict = Judge(report, options->strict);
             outcome.looksLike = report.looksLike;
             if (outcome.verdict == Verdict::Skipped) return outcome;
@@ -97,24 +169,28 @@ int RunCli(const std::vector<std::string>& args) {
             if (!report.error.empty()) outcome.err = FormatError(report);
             return outcome;
         },
-        [&](size_t i, Outcome& outcome) {
+        [&](Outcome& outcome) {
             progress.Clear();
-            if (outcome.verdict == Verdict::Skipped) {
+            walk.Count(outcome.note);
+            if (outcome.verdict == Verdict::Skipped && outcome.note == WalkNote::None) {
                 ++skipped;
                 if (outcome.looksLike) ++skippedLookLikeMedia;
             }
             Write(stdout, outcome.out);
             if (outcome.verdict == Verdict::Failed) failed = true;
-            if (!outcome.err.empty()) {
+            if (!outcome.err.empty() && (outcome.verdict == Verdict::Failed || !options->quiet)) {
                 // After the report, so that a terminal shows the message
                 // next to the line it belongs with.
                 std::fflush(stdout);
                 Write(stderr, outcome.err);
             }
-            progress.Update(i + 1, outcome.display);
+            if (outcome.note == WalkNote::None) progress.Update(++done, outcome.display);
         });
     progress.Clear();
-    if (skipped != 0) Write(stderr, SkippedLine(skipped, skippedLookLikeMedia));
+    if (!options->quiet) {
+        if (skipped != 0) Write(stderr, SkippedLine(skipped, skippedLookLikeMedia));
+        Write(stderr, WalkLine(walk));
+    }
     std::fflush(stdout);
     if (std::ferror(stdout)) {
         Write(stderr, "zanmediainfo: error writing the output\n");

@@ -40,6 +40,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.checkOnly = true;
         } else if (arg == "-r" || arg == "--recursive") {
             options.recursive = true;
+        } else if (arg == "--follow-links") {
+            options.followLinks = true;
+        } else if (arg == "--progress") {
+            options.progress = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--skip-known" || arg.rfind("--skip-known=", 0) == 0) {
+            if (arg.size() > 12) {
+                options.skipKnown = arg.substr(13);
+            } else if (i + 1 < args.size()) {
+                options.skipKnown = args[++i];
+            }
+            if (options.skipKnown.empty()) {
+                *error = "option --skip-known needs the earlier output (a file or a folder)";
+                return std::nullopt;
+            }
         } else if (arg == "-j" || arg == "--jobs") {
             if (i + 1 >= args.size()) {
                 *error = "option " + arg + " needs a number";
@@ -65,6 +81,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         *error = "no files given";
         return std::nullopt;
     }
+    if (!options.skipKnown.empty() && (!options.json || options.checkOnly)) {
+        *error = "--skip-known gives earlier JSON lines again: it needs --json (and no --check)";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -81,14 +101,31 @@ Options:
   --check         only classify each file by extension and content
                   (zan_CheckMediaType) and print its code and type name
   -r, --recursive take the files inside folder arguments, at any depth,
-                  in name order; without -r a folder argument is an error.
-                  Files whose extension is not a media type are skipped
-                  (counted in a closing line on stderr) unless --strict
+                  in name order, describing each as it is found (one
+                  folder read at a time: memory does not grow with the
+                  tree); without -r a folder argument is an error. Files
+                  whose extension is not a media type are skipped
+                  (counted in a closing line on stderr) unless --strict.
+                  Folders that cannot be read, dangling links, FIFOs,
+                  devices, sockets and link loops get one line each on
+                  stderr and a count in a closing line; FIFOs and devices
+                  are never opened
+  --follow-links  with -r, enter links to folders too (a link back into
+                  the folders above it is reported as a loop, not entered)
+  --skip-known PREVIOUS
+                  with --json: a file whose path, size and modification
+                  time match a line of PREVIOUS (earlier --json output, or
+                  a folder of such .jsonl files) gets that line again
+                  instead of being described; the output is still the
+                  whole catalogue, in the same order
   --strict        a file recognised by its name but unreadable, or not
                   recognised at all, fails the run (exit status 1); found
                   with -r, files of other extensions are then reported too
   -j, --jobs N    inspect files on N threads (1 to 256, default 1); the
                   output keeps the order of the input
+  --progress      show the progress line even when stderr is not a terminal
+  -q, --quiet     on stderr only what fails the run: no warnings, closing
+                  counts or progress line
   --version       print the command's version and exit
   -h, --help      show this text and exit
   --              end of options; later arguments are file names
@@ -109,14 +146,18 @@ A file that cannot be opened, is not recognised (code 0) or is recognised
 by its name but unreadable gets a one-line message on stderr naming it
 and why ("looks like Matroska (520): rename to .mkv" when the content
 says what it is); with --json it also gets its JSON line, carrying an
-"error" object. With more than 20 files and stderr on a terminal, a
-progress line is shown on stderr.
+"error" object. When stderr is a terminal, a run that lasts more than half
+a second shows a progress line there (files done, files per second, the
+folder at hand), removed at the end.
 
 Exit status:
   0  every file named was described or recognised by its name
-  1  at least one file could not be opened or was not recognised (with
-     --strict also: was unreadable; and -r then skips nothing)
-  2  usage error (unknown option, bad thread count, no files)
+  1  at least one file could not be opened or was not recognised, or a
+     folder could not be read (with --strict also: a file was unreadable,
+     -r then skips nothing, and the walk passed over a dangling link, a
+     special file or a link loop)
+  2  usage error (unknown option, bad thread count, no files), or the
+     earlier output of --skip-known cannot be read
 )";
 }
 

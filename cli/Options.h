@@ -12,6 +12,10 @@ struct Options {
     bool checkOnly = false;  // zan_CheckMediaType only
     bool recursive = false;  // descend into folder arguments
     bool strict = false;     // unreadable and unrecognised files fail the run
+    bool followLinks = false;  // -r enters links to folders
+    bool progress = false;   // the progress line even when stderr is not a terminal
+    bool quiet = false;      // on stderr only what fails the run
+    std::string skipKnown;   // earlier --json output (a file, or a folder of .jsonl files)
     bool help = false;
     bool version = false;
     unsigned jobs = 1;       // worker threads

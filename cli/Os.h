@@ -1,7 +1,8 @@
 // The operating-system side of the command: the entry point with its
 // arguments as UTF-8, the path forms the library and the user see, and the
-// terminal test for the progress line. Implemented in Os.cpp, the only file
-// with Windows and POSIX branches.
+// terminal test for the progress line. Implemented in Os.cpp; it and
+// OsFolders.cpp (the folders of the walk) are the files with Windows and
+// POSIX branches.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
-// The progress line on stderr: "[done/total] path", redrawn in place at
-// most ten times a second and cleared before any other output.
+// The progress line on stderr: files done, files per second and the folder
+// being described, redrawn in place at most ten times a second, cleared
+// before any other output and at the end, so nothing of it stays behind.
 #pragma once
 
 #include <chrono>
@@ -10,21 +11,26 @@ namespace zmi {
 
 class Progress {
 public:
-    Progress(bool enabled, size_t total) : enabled_(enabled), total_(total) {}
+    // shown: draw the line at all. Drawn at once when forced (--progress),
+    // otherwise only once a run has lasted half a second, so that short
+    // runs leave no flicker.
+    Progress(bool shown, bool forced);
     ~Progress() { Clear(); }
 
     // Call before writing anything else to stdout or stderr.
     void Clear();
+    // done files so far; path is the last one's, as printed.
     void Update(size_t done, const std::string& path);
 
 private:
-    bool enabled_;
-    size_t total_;
+    bool shown_;
+    bool forced_;
     size_t shownWidth_ = 0;
+    std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_{};
 };
 
-// Files above which the line is shown (when stderr is a terminal).
-constexpr size_t kProgressThreshold = 20;
+// The line itself, cut to width columns: "1234 files, 567/s, FOLDER".
+std::string ProgressLine(size_t done, double seconds, const std::string& path, size_t width);
 
 }  // namespace zmi

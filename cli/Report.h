@@ -43,6 +43,7 @@ struct FileReport {
     std::vector<AttributeReport> attributes;
     std::string json;           // --json: the library's object
     bool looksLike = false;     // not recognised by name; the content looks like a known type
+    bool reused = false;        // --json: the line of an earlier run, for a file unchanged since
 
     // Not recognised by its name (and only then by nothing at all).
     bool NotRecognised() const { return reason == "not_recognised"; }

@@ -1,8 +1,10 @@
-// Runs work(i) for i = 0..count-1 on a number of threads and hands the
-// results to emit(i, result) on the calling thread in index order, each as
-// soon as it and all before it are done. Workers stay at most a window of
-// items ahead of the next item to emit, so memory does not grow with the
-// number of items when one of them is slow.
+// Runs work(item) for each item that next(item) hands out, on a number of
+// threads, and hands the results to emit(result) on the calling thread in
+// the order of the items, each as soon as it and all before it are done.
+// Items are taken one at a time as workers need them (the source, a folder
+// walk, is only ever called by one thread at a time), and the workers stay
+// at most a window of items ahead of the next one to emit: memory does not
+// grow with the number of items, nor when one of them is slow.
 #pragma once
 
 #include <algorithm>
@@ -16,67 +18,99 @@
 
 namespace zmi {
 
-template <class Result>
-void RunOrdered(size_t count, unsigned threads, const std::function<Result(size_t)>& work,
-                const std::function<void(size_t, Result&)>& emit) {
-    if (threads <= 1 || count <= 1) {
-        for (size_t i = 0; i < count; ++i) {
-            Result result = work(i);
-            emit(i, result);
+template <class Item, class Result>
+void RunOrdered(const std::function<bool(Item&)>& next, unsigned threads, const std::function<Result(Item&)>& work,
+                const std::function<void(Result&)>& emit) {
+    if (threads <= 1) {
+        Item item;
+        while (next(item)) {
+            Result result = work(item);
+            emit(result);
         }
         return;
     }
     const size_t window = std::max<size_t>(size_t{threads} * 8, 64);
-    std::mutex mutex;
+
+    std::mutex takeMutex;  // the source and the numbering of its items
+    bool sourceDone = false;
+    size_t taken = 0;
+
+    std::mutex mutex;  // everything below
     // Two conditions, so that a finished item wakes only the caller and an
     // emitted one only a worker waiting for room.
     std::condition_variable produced;
     std::condition_variable room;
-    std::vector<std::optional<Result>> slots(window);  // ring indexed by i % window
-    size_t nextTake = 0;  // next index a worker takes
-    size_t nextEmit = 0;  // next index the caller emits
+    std::vector<std::optional<Result>> slots(window);  // ring indexed by item number % window
+    size_t inFlight = 0;      // items taken (or being taken) and not yet emitted
+    bool finished = false;    // the source has nothing more
+    size_t total = 0;         // the number of items, once finished
+    size_t emitted = 0;       // items handed to emit
 
     auto worker = [&] {
         for (;;) {
-            size_t index;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                room.wait(lock, [&] { return nextTake >= count || nextTake < nextEmit + window; });
-                if (nextTake >= count) return;
-                index = nextTake++;
+                room.wait(lock, [&] { return finished || inFlight < window; });
+                if (finished) return;
+                ++inFlight;
             }
-            Result result = work(index);
+            Item item;
+            size_t index = 0;
+            bool got = false;
+            size_t count = 0;
+            {
+                std::lock_guard<std::mutex> lock(takeMutex);
+                if (!sourceDone) {
+                    got = next(item);
+                    if (got) index = taken++;
+                    sourceDone = !got;
+                }
+                count = taken;
+            }
+            if (!got) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --inFlight;
+                    finished = true;
+                    total = count;
+                }
+                produced.notify_one();
+                room.notify_all();
+                return;
+            }
+            Result result = work(item);
             bool awaited;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 slots[index % window].emplace(std::move(result));
-                awaited = index == nextEmit;
+                // Only the item the caller waits for needs to wake it.
+                awaited = index == emitted;
             }
             if (awaited) produced.notify_one();
         }
     };
 
-    const unsigned n = static_cast<unsigned>(std::min<size_t>(threads, count));
     std::vector<std::thread> pool;
-    pool.reserve(n);
-    for (unsigned t = 0; t < n; ++t) pool.emplace_back(worker);
+    pool.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
 
-    while (nextEmit < count) {
+    for (;;) {
         std::optional<Result> ready;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            produced.wait(lock, [&] { return slots[nextEmit % window].has_value(); });
-            ready.swap(slots[nextEmit % window]);
+            std::optional<Result>& slot = slots[emitted % window];
+            produced.wait(lock, [&] { return slot.has_value() || (finished && emitted == total); });
+            if (!slot.has_value()) break;
+            ready.swap(slot);
         }
-        emit(nextEmit, *ready);
+        emit(*ready);
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ++nextEmit;
+            ++emitted;
+            --inFlight;
         }
         room.notify_one();
     }
-    // Workers still waiting for room find nothing left to take.
-    room.notify_all();
     for (std::thread& t : pool) t.join();
 }
 

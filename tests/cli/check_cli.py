@@ -6,6 +6,7 @@ Usage: check_cli.py PATH_TO_ZANMEDIAINFO
 """
 import json
 import os
+import socket
 import struct
 import subprocess
 import sys
@@ -31,9 +32,21 @@ def write(path, content):
     return path
 
 
-def run(*args):
-    proc = subprocess.run([COMMAND, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def run(*args, user=None):
+    """The command's exit status, stdout and stderr; a hang (a FIFO opened
+    for reading would wait for a writer) fails the test. user: a user id
+    to run as (for permissions that root would not feel)."""
+    preexec = None
+    if user is not None:
+        def preexec():
+            os.setgid(user)
+            os.setuid(user)
+    proc = subprocess.run([COMMAND, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                          preexec_fn=preexec)
     return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8")
+
+
+NOBODY = 65534
 
 
 def json_lines(stdout):
@@ -180,6 +193,128 @@ class CliTest(unittest.TestCase):
         self.assertEqual(rc, 0, err)
         self.assertEqual([o["path"] for o in json_lines(out)], [a, b, c])
 
+    def special_tree(self):
+        """A folder with one file of each kind the walk passes over."""
+        tree = os.path.join(self.dir, "tree")
+        write(os.path.join(tree, "a.wav"), wav_bytes(8000, 1, 8, 10))
+        write(os.path.join(tree, "sub", "b.wav"), wav_bytes(8000, 1, 8, 10))
+        os.mkfifo(os.path.join(tree, "fifo.wav"))
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind(os.path.join(tree, "sock"))
+        sock.close()
+        os.symlink("nowhere.wav", os.path.join(tree, "dangling.wav"))
+        os.symlink("loop-b", os.path.join(tree, "loop-a"))
+        os.symlink("loop-a", os.path.join(tree, "loop-b"))
+        os.symlink("sub", os.path.join(tree, "latest"))
+        os.symlink("..", os.path.join(tree, "sub", "up"))
+        return tree
+
+    def test_walk_passes_over_special_files_links_and_loops_once_each(self):
+        tree = self.special_tree()
+        at = lambda *parts: os.path.join(tree, *parts)
+        rc, out, err = run("--json", "-r", tree)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual([o["path"] for o in json_lines(out)], [at("a.wav"), at("sub", "b.wav")])
+        self.assertEqual(err.splitlines(), [
+            "zanmediainfo: %s: dangling link (its target does not exist), passed over" % at("dangling.wav"),
+            "zanmediainfo: %s: special file (FIFO), passed over" % at("fifo.wav"),
+            "zanmediainfo: %s: link loop (too many levels of links), not followed" % at("loop-a"),
+            "zanmediainfo: %s: link loop (too many levels of links), not followed" % at("loop-b"),
+            "zanmediainfo: %s: special file (socket), passed over" % at("sock"),
+            "zanmediainfo: the walk passed over 1 dangling link, 2 special files and 2 link loops; "
+            "2 links to folders not followed (--follow-links)"])
+        # Followed, a link into a folder above it is a loop, reported where it is.
+        rc, out, err = run("--json", "-r", "--follow-links", tree)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual([o["path"] for o in json_lines(out)], [at("a.wav"), at("latest", "b.wav"), at("sub", "b.wav")])
+        for path in (at("latest", "up"), at("sub", "up")):
+            self.assertIn("zanmediainfo: %s: link loop (leads back to %s), not followed" % (path, tree), err.splitlines())
+        self.assertTrue(err.endswith("2 special files and 4 link loops\n"), err)
+        # Warnings only: --strict makes them fail, --quiet silences them.
+        self.assertEqual(run("--json", "-r", "--strict", tree)[0], 1)
+        self.assertEqual(run("--json", "-r", "--quiet", tree)[0::2], (0, ""))
+
+    def test_unreadable_folder_fails_the_run_but_not_the_walk(self):
+        tree = os.path.join(self.dir, "tree")
+        a = write(os.path.join(tree, "a.wav"), wav_bytes(8000, 1, 8, 10))
+        write(os.path.join(tree, "locked", "b.wav"), wav_bytes(8000, 1, 8, 10))
+        c = write(os.path.join(tree, "z", "c.wav"), wav_bytes(8000, 1, 8, 10))
+        for folder, dirs, files in os.walk(self.dir):
+            os.chmod(folder, 0o755)
+        os.chmod(os.path.join(tree, "locked"), 0)
+        user = NOBODY if os.geteuid() == 0 else None
+        try:
+            line = "zanmediainfo: %s: cannot read folder: access denied" % os.path.join(tree, "locked")
+            rc, out, err = run("--json", "-r", tree, user=user)
+            self.assertEqual(rc, 1)
+            self.assertEqual([o["path"] for o in json_lines(out)], [a, c])
+            self.assertEqual(err, line + "\nzanmediainfo: the walk passed over 1 unreadable folder\n")
+            self.assertEqual(run("--json", "-r", "--quiet", tree, user=user)[0::2], (1, line + "\n"))
+        finally:
+            os.chmod(os.path.join(tree, "locked"), 0o755)
+
+    def test_walk_streams_in_path_order_on_any_number_of_threads(self):
+        tree = os.path.join(self.dir, "many")
+        names = ["a b.wav", "a/z.wav", "a.wav", "Z.wav", "a-/x.wav", "b.wav", "c/d.wav", "c/d/y.wav"]
+        names += ["deep/%d/%02d.wav" % (i % 7, i) for i in range(120)]
+        for i, name in enumerate(names):
+            write(os.path.join(tree, name), wav_bytes(8000 + i, 1, 8, 10) if i % 9 else b"damaged")
+        expected = sorted((os.path.join(tree, n) for n in names), key=lambda p: os.fsencode(p).split(b"/"))
+        serial = run("--json", "-r", tree)
+        self.assertEqual([o["path"] for o in json_lines(serial[1])], expected)
+        for jobs in ("-j2", "-j8", "-j64"):
+            self.assertEqual(run("--json", "-r", jobs, tree), serial, jobs)
+
+    def test_skip_known_gives_unchanged_files_their_earlier_line(self):
+        tree = os.path.join(self.dir, "tree")
+        a = write(os.path.join(tree, "a.wav"), wav_bytes(8000, 1, 16, 100))
+        b = write(os.path.join(tree, "b.wav"), wav_bytes(8000, 1, 16, 100))
+        c = write(os.path.join(tree, "sub", "c.wav"), wav_bytes(8000, 1, 16, 100))
+        rc, earlier, err = run("--json", "-r", tree)
+        self.assertEqual(rc, 0, err)
+        known = write(os.path.join(self.dir, "earlier.jsonl"), earlier.encode("utf-8"))
+        # b: new content of the same size under its old time, so only the
+        # earlier line can say 8000 Hz. c: changed. d: new. a: removed.
+        stat = os.stat(b)
+        write(b, wav_bytes(22050, 1, 16, 100))
+        os.utime(b, ns=(stat.st_atime_ns, stat.st_mtime_ns))
+        write(c, wav_bytes(11025, 1, 16, 101))
+        d = write(os.path.join(tree, "d.wav"), wav_bytes(16000, 1, 16, 100))
+        os.remove(a)
+        rc, out, err = run("--json", "-r", "--skip-known", known, tree)
+        self.assertEqual(rc, 0, err)
+        lines = out.splitlines()
+        self.assertEqual([json.loads(l)["path"] for l in lines], [b, d, c])
+        self.assertEqual(lines[0], earlier.splitlines()[1])
+        self.assertEqual(json.loads(lines[1])["streams"][0]["samples_per_sec"], 16000)
+        self.assertEqual(json.loads(lines[2])["streams"][0]["samples_per_sec"], 11025)
+        # The same from a folder of earlier outputs, and on threads.
+        folder = os.path.join(self.dir, "catalogue")
+        halves = earlier.splitlines(keepends=True)
+        write(os.path.join(folder, "1.jsonl"), "".join(halves[:2]).encode("utf-8"))
+        write(os.path.join(folder, "2.jsonl"), "".join(halves[2:]).encode("utf-8"))
+        write(os.path.join(folder, "notes.txt"), b"not read")
+        self.assertEqual(run("--json", "-r", "-j4", "--skip-known=" + folder, tree), (0, out, ""))
+
+    def test_skip_known_needs_json_and_a_readable_earlier_output(self):
+        for args in (["--skip-known", self.mono, self.mono], ["--json", "--check", "--skip-known", self.mono, self.mono],
+                     ["--json", "--skip-known", os.path.join(self.dir, "missing.jsonl"), self.mono],
+                     ["--json", self.mono, "--skip-known"]):
+            rc, out, err = run(*args)
+            self.assertEqual((rc, out), (2, ""), args)
+            self.assertTrue(err.startswith("zanmediainfo: "), err)
+
+    def test_progress_line_is_drawn_when_asked_and_wiped_at_the_end(self):
+        paths = [write(os.path.join(self.dir, "p", "f%d.wav" % i), wav_bytes(8000, 1, 8, 10)) for i in range(3)]
+        rc, out, err = run("--json", "--progress", *paths)
+        self.assertEqual(rc, 0, err)
+        self.assertIn("1 file, ", err)
+        self.assertIn("/s, " + os.path.join(self.dir, "p"), err)
+        # Nothing of it stays: the last thing written is the wipe.
+        self.assertRegex(err, r"\r +\r$")
+        self.assertEqual(run("--json", "--progress", "--quiet", *paths)[2], "")
+        self.assertEqual(run("--json", *paths)[2], "")
+
     def test_threads_keep_input_order(self):
         paths = []
         for i in range(60):
@@ -210,7 +345,8 @@ class CliTest(unittest.TestCase):
     def test_help_documents_the_options(self):
         rc, out, err = run("--help")
         self.assertEqual(rc, 0)
-        for option in ("--json", "--check", "-r", "-j", "--strict", "Exit status"):
+        for option in ("--json", "--check", "-r", "-j", "--strict", "--follow-links", "--skip-known", "--progress",
+                       "--quiet", "Exit status"):
             self.assertIn(option, out)
 
     def test_version(self):

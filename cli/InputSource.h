@@ -1,0 +1,44 @@
+// Turns the path arguments into the files to inspect, one at a time: a
+// file argument as it is, a folder argument (with -r) by walking it while
+// its files are inspected, so that nothing grows with the size of the tree.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FolderWalk.h"
+
+namespace zmi {
+
+struct InputFile {
+    std::filesystem::path path;
+    std::string display;      // as printed
+    std::string error;        // nonempty: not inspected, reported as this error
+    bool fromWalk = false;    // found inside a folder argument (-r), not named
+    WalkNote note = WalkNote::None;  // something the walk passed over instead of a file
+};
+
+class InputSource {
+public:
+    InputSource(const std::vector<std::string>& arguments, bool recursive, bool followLinks);
+    ~InputSource();
+
+    // The next entry, in order: one per file argument; for a folder
+    // argument the files below it in name order and what the walk passed
+    // over, or (without -r) one error entry. False at the end.
+    bool Next(InputFile* out);
+
+private:
+    const std::vector<std::string>& arguments_;
+    bool recursive_;
+    bool followLinks_;
+    size_t next_ = 0;
+    std::unique_ptr<FolderWalk> walk_;  // of the folder argument being walked
+};
+
+// The stderr text of what the walk passed over, after "PATH: ".
+std::string WalkNoteText(WalkNote note, const std::string& detail);
+
+}  // namespace zmi
