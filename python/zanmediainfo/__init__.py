@@ -24,16 +24,18 @@ import os
 import threading
 from typing import Iterable, Iterator, List, Optional, Union
 
-from . import _native
+from . import _native, _walk
 from ._catalogue import FACT_KEYS, ITEM_KEYS, KEYS, MAX_ITEMS, MEDIA_TYPES
 from ._errors import (LibraryNotFoundError, UnreadableFileError, UnrecognizedFileError, ZanMediaInfoError,
                       error_for)
+from ._known import KnownLines
 from ._live import MediaObject
 from ._loader import candidates as library_candidates
 from ._loader import library_path, load_library
 from ._result import SCHEMA_VERSION, Chapter, MediaInfo, Stream, Subtitle
+from ._walk import PassedOver
 
-__all__ = ["parse", "describe", "open", "check", "scan", "iter_files", "load_library", "library_path",
+__all__ = ["parse", "describe", "open", "check", "scan", "iter_files", "KnownLines", "load_library", "library_path",
            "library_candidates", "MediaInfo", "MediaObject", "Stream", "Subtitle", "Chapter", "ZanMediaInfoError",
            "UnrecognizedFileError", "UnreadableFileError", "LibraryNotFoundError", "media_type_name", "KEYS",
            "FACT_KEYS", "ITEM_KEYS", "MAX_ITEMS", "MEDIA_TYPES", "SCHEMA_VERSION"]
@@ -136,18 +138,24 @@ def _ensure_exists(path):
         raise IsADirectoryError(21, "Is a directory", os.fspath(path))
 
 
-def iter_files(paths_or_folder: Union[PathLike, Iterable[PathLike]]) -> Iterator[str]:
-    """The files of a folder (at any depth, in name order), or the given
-    paths as they are."""
+def iter_files(paths_or_folder: Union[PathLike, Iterable[PathLike]], *, follow_links: bool = False,
+               passed_over: Optional[PassedOver] = None) -> Iterator[str]:
+    """The files of a folder (at any depth, in the order of their sorted
+    paths, found one folder at a time as the command's -r finds them), or
+    the given paths as they are.
+
+    Links to files are followed; links to folders only with follow_links
+    (then a link back into a folder above is a loop, not entered). What
+    the walk passes over (unreadable folders, dangling links, FIFOs,
+    devices and sockets, which are never opened, link loops, links to
+    folders not followed) goes to passed_over(path, what, detail), once
+    each; by default a warning of the "zanmediainfo" logger."""
     if isinstance(paths_or_folder, (str, bytes, os.PathLike)):
         root = os.fspath(paths_or_folder)
         if not os.path.isdir(root):
             yield root
             return
-        for folder, dirs, files in os.walk(root):
-            dirs.sort()
-            for name in sorted(files):
-                yield os.path.join(folder, name)
+        yield from _walk.walk_files(root, follow_links, passed_over)
         return
     for p in paths_or_folder:
         yield os.fspath(p)
@@ -186,8 +194,14 @@ def _describe_list(paths: List[str], lib) -> List[MediaInfo]:
     return out
 
 
-def _describe_chunk(paths: List[str], lib) -> list:
-    return [_outcome(info) for info in _describe_list(paths, lib)]
+def _describe_chunk(paths: List[str], lib, known: Optional[KnownLines] = None) -> list:
+    if known is None:
+        return [_outcome(info) for info in _describe_list(paths, lib)]
+    # Unchanged files take their earlier lines; the rest are described in
+    # one call as before and put back in their places.
+    earlier = [known.find_file(p) for p in paths]
+    described = iter(_describe_list([p for p, line in zip(paths, earlier) if line is None], lib))
+    return [_outcome(MediaInfo(line) if line is not None else next(described)) for line in earlier]
 
 
 _pools = {}
@@ -207,35 +221,51 @@ def _pool(workers: int) -> concurrent.futures.ThreadPoolExecutor:
 
 
 def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4, *, library=None,
-         chunk: int = 64) -> Iterator[Union[MediaInfo, BaseException]]:
-    """Describes every file (a folder's, at any depth in name order, or the
-    paths given) on `workers` threads, and yields in input order a
+         chunk: int = 64, known: Union[None, PathLike, KnownLines] = None, follow_links: bool = False,
+         passed_over: Optional[PassedOver] = None) -> Iterator[Union[MediaInfo, BaseException]]:
+    """Describes every file (a folder's, found by the walk of iter_files,
+    or the paths given) on `workers` threads, and yields in input order a
     MediaInfo or, for a file that could not be described, the exception
     parse() would raise (it names the file and carries the description).
+    `follow_links` and `passed_over` are as for iter_files.
+
+    `known` (an earlier scan's output: a .jsonl file of to_json() lines or
+    of `zanmediainfo --json`, a folder of such files, or a KnownLines)
+    makes a rescan: a file whose path, size and modification time are
+    those of an earlier line is not described again, that line is given
+    instead (to_json() returns it unchanged), so the results are the whole
+    catalogue as a full scan would give it. The rules are the command's
+    --skip-known rules (docs/cli.md, Rescans).
 
     Files go to the workers `chunk` at a time, each chunk described by one
     call of the library's list export, which runs without the interpreter
     lock; a MediaInfo is decoded only when its fields are read, so passing
     results on (to_json()) costs little. At most a few chunks per worker
-    are ahead of the consumer. The worker threads are made by the first
-    scan with that many workers and kept for the next."""
+    are ahead of the consumer, and the walk holds only the folders on its
+    current path, so memory does not grow with the number of files. The
+    worker threads are made by the first scan with that many workers and
+    kept for the next."""
     lib = library or load_library()
     if workers < 1:
         raise ValueError("workers must be at least 1")
-    files = (_native.path_text(p) for p in iter_files(paths_or_folder))
-    if workers == 1:
-        while True:
-            part = [p for _, p in zip(range(chunk), files)]
-            if not part:
-                return
-            yield from _describe_chunk(part, lib)
+    opened = None
+    if known is not None and not isinstance(known, KnownLines):
+        known = opened = KnownLines(known)
+    files = (_native.path_text(p) for p in iter_files(paths_or_folder, follow_links=follow_links,
+                                                      passed_over=passed_over))
     window = collections.deque()
-    pool = _pool(workers)
     try:
+        if workers == 1:
+            while True:
+                part = [p for _, p in zip(range(chunk), files)]
+                if not part:
+                    return
+                yield from _describe_chunk(part, lib, known)
+        pool = _pool(workers)
         while True:
             part = [p for _, p in zip(range(chunk), files)]
             if part:
-                window.append(pool.submit(_describe_chunk, part, lib))
+                window.append(pool.submit(_describe_chunk, part, lib, known))
             if window and (not part or len(window) >= workers * 3):
                 yield from window.popleft().result()
             elif not part:
@@ -244,3 +274,9 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
         # A consumer that stops early leaves no work queued behind it.
         for future in window:
             future.cancel()
+        if opened is not None:
+            # Work already running finishes before the files close.
+            for future in window:
+                if not future.cancelled():
+                    concurrent.futures.wait([future])
+            opened.close()
