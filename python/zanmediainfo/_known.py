@@ -35,9 +35,9 @@ def _facts(line: bytes):
     if not isinstance(value, dict) or value.get("schema") != _SCHEMA:
         return None
     path, size, mtime = value.get("path"), value.get("size"), value.get("mtime")
-    if not isinstance(path, str) or not isinstance(size, int) or not isinstance(mtime, str) or not mtime:
+    if not isinstance(path, str) or type(size) is not int or not isinstance(mtime, str) or not mtime:
         return None
-    if not isinstance(value.get("code"), int):
+    if type(value.get("code")) is not int:
         return None
     error = value.get("error")
     if isinstance(error, dict) and error.get("reason") == "component_missing":
