@@ -14,6 +14,8 @@ uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const Z
         // The extension's own parser has already failed on the file.
         if (step.family->Serves(extensionCode)) continue;
         opened->handle.Seek(0, SeekBegin);
+        if (step.only != nullptr && step.only(opened->handle, path) == 0) continue;
+        opened->handle.Seek(0, SeekBegin);
         MediaParser* parser = step.family->make(&opened->handle, path);
         if (parser == nullptr) continue;
         if (static_cast<int32_t>(parser->Load()) < 0) {

@@ -71,7 +71,12 @@ constexpr FamilyRow kFamilies[] = {
      {{MediaImage,
        {u"BMP", u"JPG", u"JPEG", u"WMF", u"EMF", u"FPX", u"GIF", u"PCD", u"PCX", u"PNG", u"PSD",
         u"TGA", u"ARW", u"CR2", u"CRW", u"DCR", u"DNG", u"ERF", u"KDC", u"MEF", u"NEF", u"ORF",
-        u"PEF", u"PSF", u"SR2", u"X3F", u"RAW", u"MRW", u"RAF", u"TIF", u"SRF", u"RW2", u"TIFF"}},
+        u"PEF", u"PSF", u"SR2", u"X3F", u"RAW", u"MRW", u"RAF", u"TIF", u"SRF", u"RW2", u"TIFF",
+        // Beyond the original table: other names of JPEG files, HEIF and
+        // AVIF, WebP, JPEG XL, JPEG 2000, icons and cursors, newer camera
+        // raw formats.
+        u"JPE", u"JFIF", u"HEIC", u"HEIF", u"HIF", u"AVIF", u"WEBP", u"JXL", u"JP2", u"J2K", u"J2C",
+        u"JPF", u"JPX", u"ICO", u"CUR", u"CR3", u"NRW", u"SRW", u"RWL", u"IIQ", u"3FR", u"FFF", u"MOS"}},
       {MediaStereoImage, {u"JPS", u"MPO"}}},
      {MediaImage, MediaStereoImage},
      // Confirmed by the import plug-in: 256, or 1792 for a stereo picture.
@@ -124,7 +129,9 @@ consteval const FamilyRow* Family(std::string_view name) {
 
 // zan_CheckMediaType, when the extension's own detector says no, probes
 // these in turn; the first code that is not 0 wins. The image detector is
-// never probed (a picture import accepts too much).
+// probed only for the signatures of the picture formats beyond the
+// original table (a picture import accepts too much to be tried on any
+// file).
 constexpr OrderStep kProbeOrder[] = {
     {Family("ADTS AAC"), "\"ADIF\" or two ADTS headers a frame apart, whose layer bits 00 no MPEG audio frame has"},
     {Family("AVI"), "the RIFF form type; it answers WAVE files too (1), so it comes before WAV"},
@@ -146,6 +153,11 @@ constexpr OrderStep kProbeOrder[] = {
     {Family("DSDIFF"), "a FRM8 form of type DSD"},
     {Family("AC-3"), "three AC-3 or E-AC-3 sync frames chained from offset 0"},
     {Family("DTS"), "three DTS core frames chained from offset 0"},
+    {Family("image"),
+     "the signatures of HEIF, AVIF, CR3, WebP, JPEG XL, JPEG 2000 and icons, confirmed by the picture "
+     "component; before MPEG audio, whose frame search finds chance frames in their data, and MP4, "
+     "whose parser walks their ISO boxes",
+     &DetectPictureSignature},
     // Containers that start with a 16-byte label, also before MPEG audio.
     {Family("WTV"), "a 16-byte signature GUID"},
     {Family("MXF"), "a 16-byte partition pack key at offset 0 or within a run-in of 64 KiB; before MPEG audio, "
@@ -170,12 +182,17 @@ constexpr OrderStep kProbeOrder[] = {
 
 // zan_GetMediaInfo, when the extension's parser fails, tries these parsers
 // in turn; the first one that loads answers. MPEG audio, AMR, SWF, DVR-MS,
-// pictures and presentations are never tried: their tests pass on too
-// much, or their codes come only from the extension.
+// presentations and the pictures of the original table are never tried:
+// their tests pass on too much, or their codes come only from the
+// extension.
 constexpr OrderStep kFallbackOrder[] = {
     {Family("ASF"), "first: its header GUID fails at once on anything else"},
     {Family("AVI"), "before WAV: the AVI parser reads RIFF WAVE files too (and reports 1)"},
     {Family("WAV"), "RIFF WAVE files"},
+    {Family("image"),
+     "only files with the signature of a picture format beyond the original table; before MP4, whose "
+     "parser walks the ISO boxes of HEIF, AVIF and CR3 files",
+     &DetectPictureSignature},
     {Family("MP4"), "a box structure from offset 0"},
     {Family("RealMedia"), "a signature at offset 0"},
     {Family("Ogg"), "a page at offset 0"},

@@ -70,6 +70,11 @@ struct FamilyRow {
 struct OrderStep {
     const FamilyRow* family;
     const char* reason;
+    // When set, the place is only for the files this cheap test
+    // recognises (nonzero): for a family whose own test or parser accepts
+    // too much to be tried on any file, but whose newer formats have
+    // signatures of their own.
+    Detector only = nullptr;
 };
 
 std::span<const FamilyRow> Families();

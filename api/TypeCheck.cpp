@@ -11,6 +11,8 @@ MediaTypeCode ProbeAll(SourceHandle& src, MediaTypeCode extensionCode, const cha
         // The extension's own detector has already said no.
         if (step.family->Serves(extensionCode)) continue;
         src.Seek(0, SeekBegin);
+        if (step.only != nullptr && step.only(src, path) == 0) continue;
+        src.Seek(0, SeekBegin);
         const MediaTypeCode code = step.family->detect(src, path);
         if (code != 0) return code;
     }

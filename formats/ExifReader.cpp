@@ -79,18 +79,7 @@ void ReadGps(TiffStructure& tiff, const std::vector<TiffEntry>& gps, ExifFacts* 
     }
 }
 
-}  // namespace
-
-bool ExifFacts::Empty() const {
-    return make.empty() && model.empty() && dateTimeOriginal.empty() && orientation == 0 && !hasPosition;
-}
-
-bool ReadExifFacts(ByteView view, ExifFacts* facts) {
-    TiffStructure tiff(view);
-    if (!tiff.ReadCameraHeader()) return false;
-    std::vector<TiffEntry> ifd0;
-    uint64_t next = 0;
-    if (!tiff.ReadIfd(tiff.FirstIfd(), &ifd0, &next)) return true;
+void ReadIfd0(TiffStructure& tiff, const std::vector<TiffEntry>& ifd0, ExifFacts* facts) {
     facts->make = Text(tiff, ifd0, kMake);
     facts->model = Text(tiff, ifd0, kModel);
     uint64_t orientation = 0;
@@ -100,10 +89,52 @@ bool ReadExifFacts(ByteView view, ExifFacts* facts) {
     }
     // Some camera raw files keep the original date in IFD0 itself.
     facts->dateTimeOriginal = Text(tiff, ifd0, kDateTimeOriginal);
-    const std::vector<TiffEntry> exif = PointedIfd(tiff, ifd0, kExifIfd);
+}
+
+// The Exif IFD's date wins over one in IFD0.
+void ReadExifIfd(TiffStructure& tiff, const std::vector<TiffEntry>& exif, ExifFacts* facts) {
     const std::string date = Text(tiff, exif, kDateTimeOriginal);
     if (!date.empty()) facts->dateTimeOriginal = date;
-    facts->offsetTimeOriginal = Text(tiff, exif, kOffsetTimeOriginal);
+    const std::string offset = Text(tiff, exif, kOffsetTimeOriginal);
+    if (!offset.empty()) facts->offsetTimeOriginal = offset;
+}
+
+}  // namespace
+
+bool ExifFacts::Empty() const {
+    return make.empty() && model.empty() && dateTimeOriginal.empty() && orientation == 0 && !hasPosition;
+}
+
+bool ReadExifDirectory(ByteView view, ExifDirectory directory, ExifFacts* facts) {
+    TiffStructure tiff(view);
+    if (!tiff.ReadCameraHeader()) return false;
+    std::vector<TiffEntry> ifd;
+    uint64_t next = 0;
+    if (!tiff.ReadIfd(tiff.FirstIfd(), &ifd, &next)) return true;
+    switch (directory) {
+        case ExifDirectory::Ifd0: {
+            ExifFacts own;
+            ReadIfd0(tiff, ifd, &own);
+            if (!own.make.empty()) facts->make = own.make;
+            if (!own.model.empty()) facts->model = own.model;
+            if (own.orientation != 0) facts->orientation = own.orientation;
+            if (!own.dateTimeOriginal.empty()) facts->dateTimeOriginal = own.dateTimeOriginal;
+            break;
+        }
+        case ExifDirectory::Exif: ReadExifIfd(tiff, ifd, facts); break;
+        case ExifDirectory::Gps: ReadGps(tiff, ifd, facts); break;
+    }
+    return true;
+}
+
+bool ReadExifFacts(ByteView view, ExifFacts* facts) {
+    TiffStructure tiff(view);
+    if (!tiff.ReadCameraHeader()) return false;
+    std::vector<TiffEntry> ifd0;
+    uint64_t next = 0;
+    if (!tiff.ReadIfd(tiff.FirstIfd(), &ifd0, &next)) return true;
+    ReadIfd0(tiff, ifd0, facts);
+    ReadExifIfd(tiff, PointedIfd(tiff, ifd0, kExifIfd), facts);
     ReadGps(tiff, PointedIfd(tiff, ifd0, kGpsIfd), facts);
     return true;
 }

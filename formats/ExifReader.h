@@ -52,6 +52,13 @@ struct ExifFacts {
 // bytes of each text.
 bool ReadExifFacts(ByteView tiff, ExifFacts* facts);
 
+// Some files keep the three directories apart, each as the first IFD of a
+// TIFF structure of its own (CR3 camera files: CMT1 IFD0, CMT2 the Exif
+// IFD, CMT4 the GPS IFD). Reads the first IFD of the structure as the
+// directory named, adding its facts; false without a TIFF header.
+enum class ExifDirectory { Ifd0, Exif, Gps };
+bool ReadExifDirectory(ByteView tiff, ExifDirectory directory, ExifFacts* facts);
+
 // Longest text kept from a tag.
 inline constexpr size_t kMaxExifText = 256;
 

@@ -42,4 +42,9 @@ private:
     platform::ImportPlugin plugin;
 };
 
+// The signature of a picture format beyond the original table (HEIF, AVIF,
+// CR3, WebP, JPEG XL, JPEG 2000, icons): 256, or 0 for every other file.
+// A few bytes are read; the picture component is not asked.
+MediaTypeCode DetectPictureSignature(SourceHandle& src, const char16_t* path);
+
 }  // namespace zan

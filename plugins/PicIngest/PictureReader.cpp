@@ -3,11 +3,20 @@
 #include <array>
 
 #include "formats/ExifReader.h"
+#include "formats/PictureSignatures.h"
+#include "formats/TiffStructure.h"
 #include "platform/FileName.h"
 #include "platform/Text.h"
 #include "plugins/PicIngest/CameraRaw.h"
+#include "plugins/PicIngest/Cr3Image.h"
 #include "plugins/PicIngest/FlashPix.h"
+#include "plugins/PicIngest/HeifImage.h"
+#include "plugins/PicIngest/IconImage.h"
+#include "plugins/PicIngest/Jpeg2000Image.h"
+#include "plugins/PicIngest/JxlImage.h"
 #include "plugins/PicIngest/PictureHeaders.h"
+#include "plugins/PicIngest/RawHeaders.h"
+#include "plugins/PicIngest/WebpImage.h"
 
 namespace zan::ingest {
 namespace {
@@ -73,22 +82,67 @@ constexpr std::array kSignedFormats = {
     Format{"PCX", &SizeOnly<&ReadPcxSize>},
 };
 
-// Camera raw extensions of the still-image row, with the name reported.
-constexpr std::array<std::pair<std::u16string_view, std::string_view>, 19> kRawExtensions = {{
+// Camera raw extensions, with the name reported: those of the original
+// still-image row, then the newer ones beyond it.
+constexpr std::array<std::pair<std::u16string_view, std::string_view>, 27> kRawExtensions = {{
     {u"ARW", "ARW"}, {u"CR2", "CR2"}, {u"CRW", "CRW"}, {u"DCR", "DCR"}, {u"DNG", "DNG"},
     {u"ERF", "ERF"}, {u"KDC", "KDC"}, {u"MEF", "MEF"}, {u"MRW", "MRW"}, {u"NEF", "NEF"},
     {u"ORF", "ORF"}, {u"PEF", "PEF"}, {u"RAF", "RAF"}, {u"RAW", "RAW"}, {u"RW2", "RW2"},
     {u"SR2", "SR2"}, {u"SRF", "SRF"}, {u"X3F", "X3F"}, {u"PSF", "PSF"},
+    {u"CR3", "CR3"}, {u"NRW", "NRW"}, {u"SRW", "SRW"}, {u"RWL", "RWL"}, {u"IIQ", "IIQ"},
+    {u"3FR", "3FR"}, {u"FFF", "FFF"}, {u"MOS", "MOS"},
 }};
 
-// A camera raw file: its size through LibRaw; the Exif facts of its TIFF
-// structure where it has one.
+bool IsTiffStructured(ByteView file) {
+    TiffStructure tiff(file);
+    return tiff.ReadCameraHeader();
+}
+
+// The size from the file's own structures when LibRaw cannot open it.
+bool RawSizeWithoutLibRaw(ByteView file, PictureSize* size) {
+    if (ReadX3fSize(file, size)) return true;
+    if (IdentifyPicture(file) == PictureSignature::Cr3) return ReadCr3Size(file, size);
+    return ReadLargestTiffImage(file, size);
+}
+
+// The Exif facts of a raw file: its TIFF structure, a CR3 file's CMT
+// boxes, the JPEG picture inside a RAF file.
+void ReadRawExif(ByteView file, ExifFacts* exif) {
+    if (IsTiffStructured(file)) {
+        ReadExifFacts(file, exif);
+    } else if (IdentifyPicture(file) == PictureSignature::Cr3) {
+        ReadCr3Exif(file, exif);
+    } else if (const auto jpeg = RafJpeg(file)) {
+        if (const auto block = FindJpegExif(*jpeg)) ReadExifFacts(*block, exif);
+    }
+}
+
+// A camera raw file: its size through LibRaw, else from its own
+// structures; its Exif facts.
 bool ReadCameraRaw(ByteView file, std::string_view codec, PictureFacts* facts) {
     PictureSize size;
-    if (!ReadCameraRawSize(file, &size)) return false;
+    if (!ReadCameraRawSize(file, &size) && !RawSizeWithoutLibRaw(file, &size)) return false;
     Fill(facts, size, codec);
-    ReadExifFacts(file, &facts->exif);
+    ReadRawExif(file, &facts->exif);
     return true;
+}
+
+// The formats beyond the original table, told by their signatures.
+bool ReadBySignature(ByteView file, PictureFacts* facts) {
+    switch (IdentifyPicture(file)) {
+        case PictureSignature::Heif:
+        case PictureSignature::Avif: return ReadHeif(file, facts);
+        case PictureSignature::Cr3: return ReadCameraRaw(file, "CR3", facts);
+        case PictureSignature::Webp: return ReadWebp(file, facts);
+        case PictureSignature::JxlCodestream:
+        case PictureSignature::JxlContainer: return ReadJxl(file, facts);
+        case PictureSignature::Jp2:
+        case PictureSignature::J2kCodestream: return ReadJpeg2000(file, facts);
+        case PictureSignature::Icon:
+        case PictureSignature::Cursor: return ReadIcon(file, facts);
+        case PictureSignature::None: break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -101,6 +155,13 @@ bool ReadPicture(ByteView file, std::u16string_view path, PictureFacts* facts) {
             if (ReadCameraRaw(file, codec, facts)) return true;
             rawName = true;
             break;
+        }
+    }
+    {
+        PictureFacts read;
+        if (ReadBySignature(file, &read)) {
+            *facts = read;
+            return true;
         }
     }
     for (const Format& format : kSignedFormats) {

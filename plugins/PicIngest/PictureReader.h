@@ -11,8 +11,10 @@
 namespace zan::ingest {
 
 // The format is told by the file's signature; camera raw files (by their
-// extension) go to LibRaw first and are never read as plain TIFF, and TGA, which has no signature, is tried
-// only for the extension TGA. False when nothing reads the file.
+// extension, or CR3 by its brand) go to LibRaw first, then to their own
+// structures, and are never read as plain TIFF; TGA, which has no
+// signature, is tried only for the extension TGA. False when nothing reads
+// the file.
 bool ReadPicture(ByteView file, std::u16string_view path, PictureFacts* facts);
 
 }  // namespace zan::ingest

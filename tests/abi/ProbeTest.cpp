@@ -31,9 +31,12 @@ constexpr int kFlac = 12, kAiff = 13, kCaf = 14, kWavPack = 15, kMonkeysAudio = 
 
 // The family whose parser describes a file (or whose extension a name
 // has); it decides the exceptions. None: nothing reads the file.
+// SignedImage: a picture of a format beyond the original table (HEIF,
+// AVIF, WebP, JPEG XL, JPEG 2000, icons), which the type check probes and
+// the fallback tries by its signature, unlike the pictures of the table.
 enum class Family {
     Other, None, Wav, MpegAudio, Aac, Amr, Avi, Mp4, Asf, DvrMs, RealMedia, Ogg, Matroska, Flv, Swf, MpegStream,
-    Image, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts, Wtv, Mxf, Dv,
+    Image, SignedImage, Presentation, Flac, Aiff, Caf, WavPack, MonkeysAudio, Musepack, TrueAudio, Dsf, Dsdiff, Ac3, Dts, Wtv, Mxf, Dv,
     VideoStream
 };
 
@@ -53,6 +56,10 @@ enum Quirk : unsigned {
     // in a WAV data chunk, or in MP4 media data before the movie header):
     // the MPEG audio detector, run first for its own names, takes them.
     kHoldsMpegAudio = 8,
+    // An image sequence (AVIF "avis") keeps its frames as a track of a
+    // movie box: the MP4 detector and parser, picked by MP4 names, read it
+    // as a QuickTime movie (515).
+    kMovieTrack = 16,
 };
 
 #if defined(_WIN32)
@@ -213,6 +220,28 @@ const std::map<std::string, Earned>& Expectations() {
         {"ogg/vorbis_ffmpeg_32k_mono.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/vorbis_noise_12s_22k.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
         {"ogg/vorbis_oggenc_22k_mono.ogg", {kOggAudio, kOggAudio, true, F::Ogg}},
+        {"picture/avif_64x48_exif.avif", {kImage, kImage, true, F::SignedImage}},
+        {"picture/avif_ffmpeg_3frames.avif", {kImage, kImage, true, F::SignedImage, 0, kMovieTrack}},
+        {"picture/cursor_64x48.cur", {kImage, kImage, true, F::SignedImage}},
+        {"picture/heic_64x48_exif.heic", {kImage, kImage, true, F::SignedImage}},
+        {"picture/heic_alpha.heic", {kImage, kImage, true, F::SignedImage}},
+        {"picture/heic_two_images_thumbs.heic", {kImage, kImage, true, F::SignedImage}},
+        {"picture/icon_256_png.ico", {kImage, kImage, true, F::SignedImage}},
+        {"picture/icon_ffmpeg_bmp.ico", {kImage, kImage, true, F::SignedImage}},
+        {"picture/icon_four_sizes.ico", {kImage, kImage, true, F::SignedImage}},
+        {"picture/j2k_64x48.j2k", {kImage, kImage, true, F::SignedImage}},
+        {"picture/j2k_ffmpeg.j2k", {kImage, kImage, true, F::SignedImage}},
+        {"picture/jp2_64x48.jp2", {kImage, kImage, true, F::SignedImage}},
+        {"picture/jp2_exif.jp2", {kImage, kImage, true, F::SignedImage}},
+        {"picture/jxl_codestream.jxl", {kImage, kImage, true, F::SignedImage}},
+        {"picture/jxl_exif_container.jxl", {kImage, kImage, true, F::SignedImage}},
+        {"picture/jxl_from_jpeg_container.jxl", {kImage, kImage, true, F::SignedImage}},
+        {"picture/webp_alpha.webp", {kImage, kImage, true, F::SignedImage}},
+        {"picture/webp_anim_3frames.webp", {kImage, kImage, true, F::SignedImage}},
+        {"picture/webp_exif.webp", {kImage, kImage, true, F::SignedImage}},
+        {"picture/webp_ffmpeg_5frames.webp", {kImage, kImage, true, F::SignedImage}},
+        {"picture/webp_lossless.webp", {kImage, kImage, true, F::SignedImage}},
+        {"picture/webp_lossy.webp", {kImage, kImage, true, F::SignedImage}},
         {"picture/photocd_portrait_header.pcd", {kImage, kImage, true, F::Image}},
         {"picture/picture_320x200_exif.jpg", {kImage, kImage, true, F::Image}},
         {"picture/picture_64x48.bmp", {kImage, kImage, true, F::Image}},
@@ -272,7 +301,8 @@ struct Extension {
     Family family;  // the family whose detector and parser the name picks
 };
 
-// One extension per family, and ".dat" (a name of MPEG program streams).
+// One extension per family, ".dat" (a name of MPEG program streams) and a
+// name no row lists.
 constexpr Extension kExtensions[] = {
     {"wav", 1, Family::Wav},           {"mp3", 9, Family::MpegAudio},   {"mp2", 2, Family::MpegAudio},
     {"aac", 10, Family::Aac},          {"amr", 11, Family::Amr},        {"avi", 512, Family::Avi},
@@ -285,7 +315,9 @@ constexpr Extension kExtensions[] = {
     {"wv", kWavPack, Family::WavPack}, {"ape", kMonkeysAudio, Family::MonkeysAudio},
     {"mpc", kMusepack, Family::Musepack}, {"tta", kTrueAudio, Family::TrueAudio}, {"dsf", kDsf, Family::Dsf},
     {"dff", kDsdiff, Family::Dsdiff},  {"ac3", kAc3, Family::Ac3},      {"dts", kDts, Family::Dts},
-    {"wtv", 525, Family::Wtv},         {"mxf", 527, Family::Mxf},       {"dv", kDv, Family::Dv},
+    {"wtv", 525, Family::Wtv},         {"mxf", 527, Family::Mxf},
+    // A name no row lists: the type check goes by content alone.
+    {"xyz", 0, Family::None},       {"dv", kDv, Family::Dv},
     {"h264", kVideoStream, Family::VideoStream},
 };
 
@@ -332,8 +364,14 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
         if (earned.alsoCheck != 0 && !ownName) a.checks.push_back(earned.alsoCheck);
         if (mpegAudioName && (earned.quirks & kHoldsMpegAudio) != 0) a.checks.insert(a.checks.end(), {kMpegAudio, kMp3});
         if ((earned.quirks & kStreamScanHit) != 0 && e.family == Family::MpegStream) a.checks.push_back(kMpegStream);
+        if ((earned.quirks & kMovieTrack) != 0 && e.family == Family::Mp4) a.checks = {kQuickTime};
     }
     // zan_GetMediaInfo.
+    if (e.code == 0) {
+        // A name without a code is refused before the file is opened.
+        a.infos = {{0, false}};
+        return a;
+    }
     if (!earned.object && (earned.family == Family::None || earned.family == Family::Other || !ownName)) {
         // Nothing parses the file under this name.
         a.infos = {{e.code, false}};
@@ -349,6 +387,7 @@ Allowed AllowedFor(const Earned& earned, const Extension& e) {
     } else {
         a.infos = {{earned.info, earned.object}};
     }
+    if ((earned.quirks & kMovieTrack) != 0 && e.family == Family::Mp4) a.infos = {{kQuickTime, true}};
     // The MPEG audio parser, picked by the name, searches for frames the
     // same way as its detector and may describe such a file.
     const bool describable = earned.family != Family::MpegAudio && earned.family != Family::Image &&

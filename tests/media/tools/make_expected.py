@@ -80,6 +80,8 @@ EXTENSION_CODES = {
     ".jpg": "Image", ".jpeg": "Image", ".png": "Image", ".gif": "Image", ".bmp": "Image",
     ".tif": "Image", ".tiff": "Image", ".psd": "Image", ".tga": "Image", ".pcx": "Image",
     ".pcd": "Image", ".jps": "Image", ".mpo": "Image",
+    ".heic": "Image", ".heif": "Image", ".avif": "Image", ".webp": "Image", ".jxl": "Image", ".jp2": "Image",
+    ".j2k": "Image", ".ico": "Image", ".cur": "Image",
     ".pptx": "Presentation", ".ppt": "Presentation",
     ".flac": "Flac", ".aif": "Aiff", ".aiff": "Aiff", ".aifc": "Aiff", ".caf": "Caf", ".wv": "WavPack",
     ".ape": "MonkeysAudio", ".mpc": "Musepack", ".tta": "TrueAudio", ".dsf": "Dsf", ".dff": "Dsdiff",

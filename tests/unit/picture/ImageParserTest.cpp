@@ -13,6 +13,7 @@
 
 #include "common/Harness.h"
 #include "core/Detector.h"
+#include "unit/picture/PictureFormatsBuilders.h"
 #include "unit/picture/PictureTestSupport.h"
 #include "io/FileSource.h"
 #include "io/SourceHandle.h"
@@ -322,6 +323,27 @@ TEST(ImageParser, NoExifNoFacts) {
     const Loaded odd = LoadPicture(folder.Put("b.jpg", zantest::JpegFile(zantest::ExifSegment(b.Build()), 8, 8)));
     EXPECT_EQ(odd.Text(KeyMake), "TestMaker");
     EXPECT_FALSE(odd.Has(KeyDateOriginal));
+}
+
+// HEIF turns by its irot property, not by the Exif orientation it may
+// carry too; a mirror (imir) leaves the rotation unsaid.
+TEST(ImageParser, HeifTurnsByItsTransform) {
+    LibraryFolder folder;
+    for (const bool mirrored : {false, true}) {
+        zantest::HeifBuilder b;
+        b.Item(1, "hvc1").Primary(1);
+        std::vector<uint16_t> props = {b.Property(zantest::HeifBuilder::Ispe(4032, 3024)),
+                                       b.Property(zantest::HeifBuilder::Irot(3))};
+        if (mirrored) props.push_back(b.Property(zantest::HeifBuilder::Imir(1)));
+        b.Associate(1, props).Data(1, Bytes().Zeros(8));
+        const Loaded l = LoadPicture(folder.Put(mirrored ? "m.heic" : "a.heic", b.Build()));
+        ASSERT_EQ(l.result, ZAN_OK);
+        EXPECT_EQ(RecordWidth(l), 4032u);
+        EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyRotation, 0)), mirrored ? std::nullopt : std::optional<uint32_t>(90u));
+        EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyDisplayWidth, 0)), 3024u);
+        EXPECT_EQ(l.U32(ZAN_ITEM_KEY(KeyDisplayHeight, 0)), 4032u);
+        EXPECT_EQ(l.U32(KeyImageCount), 1u);
+    }
 }
 
 MediaTypeCode Detect(const fs::path& p) {
