@@ -279,7 +279,8 @@ std::string Language(const EntryFields& f) {
 
 // The configuration record in the codec private data of AVC, HEVC, AV1
 // and VP9 (for VP9 a list of features: ID (1), length (1), value; ID 3 is
-// the bit depth).
+// the bit depth). Theora, whose private data are its three headers, codes
+// 8-bit samples only.
 VideoCodingFacts CodecPrivateFacts(const EntryFields& f) {
     VideoCodingFacts facts;
     if (!f.codecPrivateData) return facts;
@@ -297,6 +298,8 @@ VideoCodingFacts CodecPrivateFacts(const EntryFields& f) {
         if (sps.empty() || !ReadHevcSpsFacts(sps, &facts)) ReadHevcConfigBitDepth(record, &facts.bitDepth);
     } else if (id == "V_AV1") {
         ReadAv1ConfigRecord(record, &facts);
+    } else if (id == "V_THEORA") {
+        facts.bitDepth = 8;
     } else if (id == "V_VP9") {
         for (size_t at = 0; at + 2 <= bytes.size(); at += 2 + bytes[at + 1]) {
             if (bytes[at] == 3 && bytes[at + 1] == 1 && at + 2 < bytes.size()) facts.bitDepth = bytes[at + 2];

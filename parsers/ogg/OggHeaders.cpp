@@ -208,6 +208,7 @@ std::optional<TheoraInfo> ParseTheoraHead(const uint8_t* packet, size_t size) {
     t.frameRateDenominator = LoadBE32(packet + 26);
     t.nominalBitRate = LoadBE24(packet + 37);
     t.granuleShift = static_cast<uint8_t>(((packet[40] & 0x03) << 3) | (packet[41] >> 5));
+    t.pixelFormat = static_cast<uint8_t>((packet[41] >> 3) & 0x03);
     const uint32_t version = (uint32_t{packet[7]} << 16) | (uint32_t{packet[8]} << 8) | packet[9];
     t.countsFromZero = version < 0x030201;
     return t;

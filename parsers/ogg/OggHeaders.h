@@ -109,6 +109,9 @@ struct TheoraInfo {
     // 0 when the encoder gave none.
     uint32_t nominalBitRate = 0;
     uint8_t granuleShift = 0;
+    // Pixel format: 0 4:2:0, 2 4:2:2, 3 4:4:4 (1 is reserved). Theora
+    // codes 8 bits per sample only.
+    uint8_t pixelFormat = 0;
     // Version 3.2.0 counted frames from 0 in granule positions, later ones
     // from 1.
     bool countsFromZero = false;

@@ -358,6 +358,12 @@ void OggParser::AddTheoraStream(OggLogicalStream& stream) {
     SetDouble(KeyFrameRate, video.frameRate);
     AddStream(record);
     stream.recordIndex = static_cast<int32_t>(streams.size()) - 1;
+    // Theora pictures are 8 bits per sample in one of three samplings.
+    static constexpr const char16_t* kSampling[] = {u"4:2:0", nullptr, u"4:2:2", u"4:4:4"};
+    FactRecorder facts(attributes);
+    const auto index = static_cast<uint32_t>(stream.recordIndex);
+    facts.BitDepth(index, 8);
+    if (const char16_t* sampling = kSampling[t.pixelFormat & 0x03]) facts.ChromaSubsampling(index, sampling);
 }
 
 void OggParser::AddVorbisStream(OggLogicalStream& stream) {

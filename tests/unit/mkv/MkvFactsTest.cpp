@@ -92,6 +92,11 @@ TEST(MkvFacts, BitDepthFromTheCodecPrivateData) {
     av1.codec = "V_AV1";
     av1.extraEntry = Element(0x63A2, Bytes{0x81, 0x08, 0x60, 0x00});
     EXPECT_EQ(Load(SimpleFile(Tracks(VideoEntry(av1)))).U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), 12u);
+    // Theora is always 8 bits, whatever its headers hold.
+    VideoTrack theora;
+    theora.codec = "V_THEORA";
+    theora.extraEntry = Element(0x63A2, Bytes{2, 42, 20, 0x80, 't', 'h'});
+    EXPECT_EQ(Load(SimpleFile(Tracks(VideoEntry(theora)))).U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), 8u);
 }
 
 struct RollCase {

@@ -1,7 +1,9 @@
 // Facts of Ogg streams: the LANGUAGE comment of each stream, chapters
-// written as CHAPTERxx comments, Kate and OGM text streams as subtitles.
+// written as CHAPTERxx comments, Kate and OGM text streams as subtitles,
+// the bit depth and chroma sampling of Theora.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "common/Harness.h"
@@ -32,6 +34,22 @@ Bytes KateIdentification(const std::string& language) {
     category.resize(16, '\0');
     return Bytes().U8(0x80).Text("kate").Zeros(3).U8(0).U8(0).U8(5).U8(1).U8(0).U8(0).U8(0).U8(32).Zeros(4)
         .LE32(1000).LE32(1).Text(lang).Text(category);
+}
+
+TEST(OggFacts, TheoraIsEightBitsInThePixelFormatOfItsHeader) {
+    // The pixel format is bits 4 and 3 of the header's last byte.
+    const std::pair<uint8_t, std::optional<std::string>> cases[] = {
+        {0, "4:2:0"}, {1, std::nullopt}, {2, "4:2:2"}, {3, "4:4:4"}};
+    for (const auto& [format, sampling] : cases) {
+        Bytes header = TheoraIdentification();
+        header[41] = static_cast<uint8_t>(header[41] | (format << 3));
+        const auto ogg = zantest::Load<OggParser>(
+            Join({Page(1, 0, 0, kFirst, {header}), Page(1, 1, (int64_t{40} << 6) | 9, kLast, {DataPacket()})}));
+        ASSERT_TRUE(ogg.ok()) << int{format};
+        EXPECT_EQ(ogg.U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), 8u) << int{format};
+        EXPECT_EQ(ogg.Text(ZAN_ITEM_KEY(KeyChromaSubsampling, 0)), sampling) << int{format};
+        EXPECT_EQ(ogg.Duration(), 1960u) << int{format};  // the granule shift beside it is read as before
+    }
 }
 
 TEST(OggFacts, LanguageOfEachStreamFromItsComments) {
