@@ -94,22 +94,33 @@ void RunOrdered(const std::function<bool(Item&)>& next, unsigned threads, const 
     pool.reserve(threads);
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
 
+    // The caller takes every result that is ready in order at once: one
+    // lock and one wake-up per run of finished items, not per item.
+    std::vector<Result> ready;
+    ready.reserve(window);
     for (;;) {
-        std::optional<Result> ready;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            std::optional<Result>& slot = slots[emitted % window];
-            produced.wait(lock, [&] { return slot.has_value() || (finished && emitted == total); });
-            if (!slot.has_value()) break;
-            ready.swap(slot);
+            produced.wait(lock, [&] { return slots[emitted % window].has_value() || (finished && emitted == total); });
+            for (size_t at = emitted; ready.size() < window && slots[at % window].has_value(); ++at) {
+                ready.push_back(std::move(*slots[at % window]));
+                slots[at % window].reset();
+            }
         }
-        emit(*ready);
+        if (ready.empty()) break;
+        for (Result& result : ready) emit(result);
+        const size_t count = ready.size();
+        ready.clear();
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ++emitted;
-            --inFlight;
+            emitted += count;
+            inFlight -= count;
         }
-        room.notify_one();
+        if (count == 1) {
+            room.notify_one();
+        } else {
+            room.notify_all();
+        }
     }
     for (std::thread& t : pool) t.join();
 }
