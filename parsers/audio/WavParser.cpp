@@ -1,7 +1,7 @@
 #include "parsers/audio/WavParser.h"
 
 #include "formats/WaveFormat.h"
-#include "formats/RiffChunk.h"
+#include "formats/RiffChunkWalker.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
@@ -65,35 +65,36 @@ WavParser::WavParser(SourceHandle* src) : MediaParser(src) {
 // that follow it.
 bool WavParser::WalkChunks(ByteView& file, Chunks* found, TagWriter& tags) {
     file.Seek(12);
-    for (uint32_t steps = 0; steps < kMaxChunks && file.Left() >= 8; ++steps) {
+    RiffChunkWalker walker(file);
+    RiffChunkHeader chunk;
+    for (uint32_t steps = 0; steps < kMaxChunks && walker.HasNext(); ++steps) {
         const uint64_t start = file.Position();
         if (!found->format && start + 8 > kFormatSearchLimit) return false;
         if (found->format && start >= kHeaderReadLimit) return true;
-        const uint32_t id = file.BE32();
-        const uint32_t size = file.LE32();
-        uint64_t length = size;
+        walker.Next(&chunk);
+        const uint32_t id = chunk.id;
         if (!found->format && (id == FourCC("fmt ") || id == FourCC("fmt_"))) {
-            found->formatSize = size;
-            found->format = file.Child(size);
+            found->formatSize = chunk.size;
+            found->format = walker.Data();
         } else if (id == FourCC("data") && found->format) {
-            length = size == kSizeInDs64 && found->dataSize64 ? *found->dataSize64 : size;
+            const uint64_t length = chunk.size == kSizeInDs64 && found->dataSize64 ? *found->dataSize64 : chunk.size;
             found->dataSize = length;
             if (length > file.Left() || !file.Skip(length + (length & 1))) return true;
             ReadTrailingChunks(file, tags);
             return true;
         } else if (id == FourCC("ds64") && start == 12) {
-            ByteView chunk = file.Child(size);
-            const uint64_t riff = chunk.LE64();
-            const uint64_t data = chunk.LE64();
-            if (!chunk.RanOut()) {
+            ByteView ds64 = walker.Data();
+            const uint64_t riff = ds64.LE64();
+            const uint64_t data = ds64.LE64();
+            if (!ds64.RanOut()) {
                 found->riffSize64 = riff;
                 found->dataSize64 = data;
             }
         } else if (start < kHeaderReadLimit) {
-            ByteView chunk = file.Child(size);
-            ReadHeaderChunk(id, chunk, found, tags);
+            ByteView data = walker.Data();
+            ReadHeaderChunk(id, data, found, tags);
         }
-        if (!file.Skip(RiffPaddedSize(size)) || file.AtEnd()) return found->format.has_value();
+        if (!walker.Advance() || file.AtEnd()) return found->format.has_value();
     }
     return found->format.has_value();
 }
@@ -102,13 +103,13 @@ bool WavParser::WalkChunks(ByteView& file, Chunks* found, TagWriter& tags) {
 // written (LIST/INFO, "id3 ", a late "bext"). They lie at the end of the
 // file, so their headers come from one read-ahead window there.
 void WavParser::ReadTrailingChunks(ByteView& file, TagWriter& tags) {
-    for (uint32_t i = 0; i < kMaxTrailingChunks && file.Left() >= 8; ++i) {
-        const uint32_t id = file.BE32();
-        const uint32_t size = file.LE32();
-        if (id == 0) return;  // zero bytes where a chunk should start
-        ByteView chunk = file.Child(size);
-        ReadTagChunk(id, chunk, tags);
-        if (!file.Skip(RiffPaddedSize(size)) || file.AtEnd()) return;
+    RiffChunkWalker walker(file);
+    RiffChunkHeader chunk;
+    for (uint32_t i = 0; i < kMaxTrailingChunks && walker.Next(&chunk); ++i) {
+        if (chunk.id == 0) return;  // zero bytes where a chunk should start
+        ByteView data = walker.Data();
+        ReadTagChunk(chunk.id, data, tags);
+        if (!walker.Advance() || file.AtEnd()) return;
     }
 }
 

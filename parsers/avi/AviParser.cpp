@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/FactRecorder.h"
+#include "formats/RiffChunkWalker.h"
 #include "formats/WaveFormat.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
@@ -138,11 +139,13 @@ uint32_t AviParser::LoadWave(uint32_t riffSize) {
 // level above goes on. The walk fails only on an oversized INFO tag, and
 // then every level stops at once.
 bool AviParser::WalkChunks(ByteView list, uint32_t listType, uint32_t depth) {
-    while (list.Left() >= 8 && chunksLeft > 0) {
+    RiffChunkWalker walker(list);
+    RiffChunkHeader header;
+    while (chunksLeft > 0 && walker.Next(&header)) {
         --chunksLeft;
-        const uint32_t id = list.BE32();
-        const uint64_t padded = RiffPaddedSize(list.LE32());
-        ByteView chunk = list.Child(padded);
+        const uint32_t id = header.id;
+        const uint64_t padded = RiffPaddedSize(header.size);
+        ByteView chunk = walker.PaddedData();
         if (id == FourCC("LIST")) {
             // A list too small to hold its own type counts as empty.
             const bool empty = padded < 4;
@@ -168,7 +171,7 @@ bool AviParser::WalkChunks(ByteView list, uint32_t listType, uint32_t depth) {
                 default: break;  // index, padding and unknown chunks
             }
         }
-        list.Seek(chunk.End());
+        walker.Advance();
     }
     FinishWalk();
     return true;
