@@ -102,16 +102,26 @@ size_t DescriptionJson::Measure() const {
 }
 
 size_t DescriptionJson::Write(char* buffer, size_t capacity) const {
-    const size_t length = Measure();
-    if (buffer == nullptr || capacity == 0) return length;
+    if (buffer == nullptr || capacity == 0) return Measure();
+    // Most objects fit this: they are written once, here, and copied.
+    char scratch[kScratchBytes];
+    JsonWriter first(scratch, sizeof scratch);
+    Object(first);
+    const size_t length = first.Length();
     if (length >= capacity) {
         buffer[0] = '\0';
         return length;
     }
-    JsonWriter w(buffer, capacity);
-    Object(w);
-    buffer[std::min(w.Length(), capacity - 1)] = '\0';
-    return w.Length();
+    if (first.Fits()) {
+        std::memcpy(buffer, scratch, length);
+    } else {
+        // A large object (a cover picture in base64): now that it is known
+        // to fit, it is written again straight into the buffer.
+        JsonWriter w(buffer, capacity);
+        Object(w);
+    }
+    buffer[length] = '\0';
+    return length;
 }
 
 void DescriptionJson::Object(JsonWriter& w) const {

@@ -2,10 +2,11 @@
 // schema is docs/zanmediainfo.schema.json): written from a Description,
 // so it does not matter where the file's bytes came from.
 //
-// The text is written straight into the caller's buffer. Writing runs
-// twice when it must: first measuring (nothing written), then, when it
-// fits, writing; so a buffer that is too small never receives a part of
-// the object, and nothing is allocated for the text itself.
+// The text is written once into a small buffer on the stack, and copied
+// into the caller's when it fits there; an object larger than that small
+// buffer (a cover picture) is measured that way and then written straight
+// into the caller's buffer. A buffer that is too small never receives a
+// part of the object, and nothing is allocated for the text itself.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,10 @@ public:
     // the length; otherwise writes nothing (a NUL at buffer[0] when
     // capacity is not 0) and returns the length needed.
     size_t Write(char* buffer, size_t capacity) const;
+
+    // The stack buffer of Write: larger than nearly every object without a
+    // picture (those of the test files take 0.5 to 2 KB).
+    static constexpr size_t kScratchBytes = 4096;
 
 private:
     void Object(JsonWriter& w) const;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zan {
 
@@ -27,10 +28,19 @@ void JsonWriter::Close(char c) {
 
 void JsonWriter::Key(std::string_view name) {
     Separate();
-    Put('"');
-    Put(name);
-    Put('"');
-    Put(':');
+    // "name": in one piece; names are short.
+    char text[80];
+    if (name.size() + 3 <= sizeof text) {
+        text[0] = '"';
+        std::memcpy(text + 1, name.data(), name.size());
+        text[name.size() + 1] = '"';
+        text[name.size() + 2] = ':';
+        Put(std::string_view(text, name.size() + 3));
+    } else {
+        Put('"');
+        Put(name);
+        Put("\":");
+    }
     afterKey_ = true;
 }
 
@@ -76,6 +86,10 @@ void JsonWriter::String(std::u16string_view text) {
     Put('"');
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t c = text[i];
+        if (IsPlain(c)) {
+            Put(static_cast<char>(c));
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
             ++i;
@@ -94,6 +108,14 @@ void JsonWriter::Utf8String(std::string_view text) {
     Put('"');
     size_t i = 0;
     while (i < text.size()) {
+        // A run of plain ASCII in one piece.
+        size_t run = i;
+        while (run < text.size() && IsPlain(static_cast<unsigned char>(text[run]))) ++run;
+        if (run > i) {
+            Put(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(text[i]);
         uint32_t c = 0xFFFD;
         size_t used = 1;

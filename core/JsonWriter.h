@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zan {
@@ -55,9 +56,15 @@ private:
         ++length_;
     }
     void Put(std::string_view text) {
-        for (char c : text) Put(c);
+        if (length_ < capacity_) {
+            const size_t room = capacity_ - length_;
+            std::memcpy(buffer_ + length_, text.data(), text.size() < room ? text.size() : room);
+        }
+        length_ += text.size();
     }
     void PutCodePoint(uint32_t c);
+    // Plain ASCII needs no escape: it goes out as it is.
+    static bool IsPlain(uint32_t c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
     void Separate();
     void Open(char c);
     void Close(char c);

@@ -112,16 +112,11 @@ uint32_t MediaParser::GetCodecName(uint32_t codecId, zan_char* text, uint32_t si
 }
 
 void MediaParser::ReadStereoSwitch(std::u16string_view key) {
-    if (platform::IniReadInt(ini3DPath, kSection, key, 0) == 1 ||
-        platform::IniReadInt(iniPath, kSection, key, 0) == 1) {
-        stereoEnabled = 1;
-    }
+    if (ini3D_.ReadInt(kSection, key, 0) == 1 || ini_.ReadInt(kSection, key, 0) == 1) stereoEnabled = 1;
 }
 
 uint32_t MediaParser::ReadImageSwitch(std::u16string_view key, uint32_t defaultValue) const {
-    bool isFolder = false;
-    const bool mainExists = platform::PathExists(iniPath, &isFolder) && !isFolder;
-    return platform::IniReadInt(mainExists ? iniPath : ini3DPath, kSection, key, defaultValue);
+    return (ini_.IsFile() ? ini_ : ini3D_).ReadInt(kSection, key, defaultValue);
 }
 
 uint32_t PictureParserBase::GetStreamCount(uint32_t* count) {

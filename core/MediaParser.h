@@ -19,6 +19,7 @@
 #include "core/MediaTypes.h"
 #include "core/StreamRecords.h"
 #include "io/SourceHandle.h"
+#include "platform/Ini.h"
 #include "zanMediaInfo.h"
 
 namespace zan {
@@ -64,6 +65,9 @@ public:
 
     const std::u16string& Ini3DPath() const { return ini3DPath; }
     const std::u16string& IniPath() const { return iniPath; }
+    // The two files as this parse reads them (each looked at once).
+    platform::IniFile& Ini3D() const { return ini3D_; }
+    platform::IniFile& Ini() const { return ini_; }
 
 protected:
     // source may be null for parsers that open the path themselves.
@@ -101,6 +105,8 @@ protected:
 
 private:
     bool loadable_ = true;
+    mutable platform::IniFile ini3D_{&ini3DPath};
+    mutable platform::IniFile ini_{&iniPath};
 };
 
 // Picture slots: one video stream of width x height, duration 0. The

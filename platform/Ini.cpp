@@ -1,6 +1,14 @@
 #include "platform/Ini.h"
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <mutex>
+#endif
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
@@ -91,35 +99,154 @@ namespace {
 
 // Larger files are no configuration files.
 constexpr uint64_t kMaxIniBytes = 1u << 20;
+// Files whose text is kept; the library reads two.
+constexpr size_t kMaxKeptFiles = 16;
+// A file changed this recently may change again within the same tick of
+// its time stamp: it is read again rather than trusted.
+constexpr int64_t kSettledNs = 2'000'000'000;
 
-std::optional<std::u16string> IniValue(std::u16string_view iniPath, std::u16string_view section,
-                                       std::u16string_view key) {
-    if (iniPath.empty()) return std::nullopt;
-    auto file = File::Open(iniPath);
-    if (!file) return std::nullopt;
+// The text of a regular file of at most kMaxIniBytes; null otherwise.
+std::shared_ptr<const std::u16string> ReadIniText(std::u16string_view path) {
+    auto file = File::Open(path);
+    if (!file) return nullptr;
     const uint64_t size = file->Size();
-    if (size > kMaxIniBytes) return std::nullopt;
+    if (size > kMaxIniBytes) return nullptr;
     std::string bytes(static_cast<size_t>(size), '\0');
     uint32_t got = 0;
-    if (size != 0 && !file->ReadAt(0, bytes.data(), static_cast<uint32_t>(size), &got)) return std::nullopt;
+    if (size != 0 && !file->ReadAt(0, bytes.data(), static_cast<uint32_t>(size), &got)) return nullptr;
     bytes.resize(got);
-    return IniLookup(IniText(bytes), section, key);
+    return std::make_shared<const std::u16string>(IniText(bytes));
 }
+
+// A lock that needs no set-up and no clean-up (see platform/ComponentCache.cpp).
+class KeptLock {
+public:
+#if defined(_WIN32)
+    void Lock() { ::AcquireSRWLockExclusive(&lock_); }
+    void Unlock() { ::ReleaseSRWLockExclusive(&lock_); }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+#else
+    void Lock() { mutex_.lock(); }
+    void Unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+#endif
+};
+
+// The texts of the INI files read so far, each with the stamp the file had
+// just before it was read.
+class KeptTexts {
+public:
+    std::shared_ptr<const std::u16string> Find(std::u16string_view path, const FileStamp& stamp) {
+        lock_.Lock();
+        std::shared_ptr<const std::u16string> text;
+        for (const Entry& entry : entries_) {
+            if (entry.path == path) {
+                if (entry.stamp == stamp) text = entry.text;
+                break;
+            }
+        }
+        lock_.Unlock();
+        return text;
+    }
+
+    void Keep(std::u16string_view path, const FileStamp& stamp, std::shared_ptr<const std::u16string> text) {
+        lock_.Lock();
+        bool kept = false;
+        for (Entry& entry : entries_) {
+            if (entry.path == path) {
+                entry.stamp = stamp;
+                entry.text = text;
+                kept = true;
+                break;
+            }
+        }
+        if (!kept) {
+            if (entries_.size() >= kMaxKeptFiles) entries_.erase(entries_.begin());
+            entries_.push_back(Entry{std::u16string(path), stamp, std::move(text)});
+        }
+        lock_.Unlock();
+    }
+
+    std::atomic<uint32_t> reads{0};
+
+private:
+    struct Entry {
+        std::u16string path;
+        FileStamp stamp;
+        std::shared_ptr<const std::u16string> text;
+    };
+    KeptLock lock_;
+    std::vector<Entry> entries_;
+};
+
+constinit KeptTexts kept;
 
 }  // namespace
 
-uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
-                    uint32_t defaultValue) {
-    const auto value = IniValue(iniPath, section, key);
+void IniFile::Look() {
+    if (looked_) return;
+    looked_ = true;
+    if (path_ == nullptr || path_->empty()) return;
+    const FileStamp stamp = StampOf(*path_);
+    exists_ = stamp.exists;
+    folder_ = stamp.folder;
+    if (!stamp.exists || stamp.folder) return;
+    const bool settled = StampNow() - stamp.modified >= kSettledNs;
+    if (settled) {
+        text_ = kept.Find(*path_, stamp);
+        if (text_) return;
+    }
+    text_ = ReadIniText(*path_);
+    kept.reads.fetch_add(1);
+    // A file that has not settled is not kept: the next parse reads it again.
+    if (text_ && settled) kept.Keep(*path_, stamp, text_);
+}
+
+bool IniFile::Exists() {
+    Look();
+    return exists_;
+}
+
+bool IniFile::IsFile() {
+    Look();
+    return exists_ && !folder_;
+}
+
+std::optional<std::u16string> IniFile::Value(std::u16string_view section, std::u16string_view key) {
+    Look();
+    if (!text_) return std::nullopt;
+    return IniLookup(*text_, section, key);
+}
+
+uint32_t IniFile::ReadInt(std::u16string_view section, std::u16string_view key, uint32_t defaultValue) {
+    const auto value = Value(section, key);
     // As the private-profile integer call: a key without a value reads as
     // missing and gives the default.
     return value && !value->empty() ? IniParseInt(*value) : defaultValue;
 }
 
+std::u16string IniFile::ReadString(std::u16string_view section, std::u16string_view key,
+                                   std::u16string_view defaultValue) {
+    const auto value = Value(section, key);
+    return value ? *value : std::u16string(defaultValue);
+}
+
+uint32_t IniFile::ReadCount() { return kept.reads.load(); }
+
+uint32_t IniReadInt(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
+                    uint32_t defaultValue) {
+    const std::u16string path(iniPath);
+    return IniFile(&path).ReadInt(section, key, defaultValue);
+}
+
 std::u16string IniReadString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                              std::u16string_view defaultValue) {
-    const auto value = IniValue(iniPath, section, key);
-    return value ? *value : std::u16string(defaultValue);
+    const std::u16string path(iniPath);
+    return IniFile(&path).ReadString(section, key, defaultValue);
 }
 
 }  // namespace zan::platform

@@ -52,9 +52,10 @@ public:
     virtual bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) = 0;
     // Writes all bytes at offset; false on any error or short write.
     virtual bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) = 0;
-    // Size in bytes; 0 when it cannot be determined.
+    // Size in bytes, as it was at the open.
     virtual uint64_t Size() = 0;
-    // Time of the last modification; false when the system does not say.
+    // Time of the last modification as it was at the open; false when the
+    // system does not say.
     virtual bool ModificationTime(FileTime* out) = 0;
 
     // Opens an existing regular file; null when it cannot be opened
@@ -103,6 +104,25 @@ std::u16string AnsiToUtf16(std::string_view bytes);
 // Minutes west of UTC of the local time zone (as the bias of the Windows
 // time-zone information), for converting file time stamps to local time.
 int32_t MinutesWestOfUtc();
+
+// What a path's status says of the file behind it, to tell whether it
+// changed since it was last read: two stamps that compare equal name the
+// same file with the same size and times.
+struct FileStamp {
+    bool exists = false;
+    bool folder = false;
+    uint64_t size = 0;
+    int64_t modified = 0;  // last write, nanoseconds since 1970 (100 ns steps on Windows)
+    int64_t changed = 0;   // last change of the status (POSIX) or creation (Windows), as modified
+    uint64_t device = 0;   // POSIX device and inode; 0 on Windows
+    uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file or folder at path; exists is false when there is
+// none (or the system will not say).
+FileStamp StampOf(std::u16string_view path);
+// The current time as FileStamp counts it.
+int64_t StampNow();
 
 // True when the path names an existing file or folder; isFolder receives
 // whether it is a folder. Paths without a drive (relative paths) do not

@@ -13,6 +13,9 @@ namespace zan::swf {
 namespace {
 
 constexpr uint64_t kSwfHeaderSize = 8;
+// Decoded bytes are made in steps that start small and double up to the
+// largest: a walk that stops after the first few tags decodes only those.
+constexpr size_t kFirstWindowBytes = 4 * 1024;
 constexpr size_t kWindowBytes = 64 * 1024;
 constexpr size_t kInputBytes = 16 * 1024;
 constexpr uint64_t kZlibStart = 8;
@@ -183,7 +186,8 @@ bool CompressedBody::Restart() {
 bool CompressedBody::DecodeMore() {
     const uint64_t next = windowStart_ + window_.size();
     if (next >= size_) return false;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, size_ - next));
+    const size_t step = window_.empty() ? kFirstWindowBytes : std::min(window_.size() * 2, kWindowBytes);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(step, kFirstWindowBytes), size_ - next));
     window_.resize(want);
     const size_t got = decoder_->Decode(window_.data(), want);
     window_.resize(got);

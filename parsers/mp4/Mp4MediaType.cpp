@@ -1,6 +1,6 @@
 #include "parsers/mp4/Mp4MediaType.h"
 
-#include "platform/Platform.h"
+#include "platform/Ini.h"
 #include "platform/Text.h"
 
 namespace zan {
@@ -22,8 +22,8 @@ bool ListHas(std::u16string_view list, std::u16string_view item) {
     return false;
 }
 
-std::u16string ReadList(const std::u16string& iniPath, std::u16string_view key) {
-    std::u16string list = platform::IniReadString(iniPath, kSection, key, u"");
+std::u16string ReadList(platform::IniFile& ini, std::u16string_view key) {
+    std::u16string list = ini.ReadString(kSection, key, u"");
     if (list.size() > kMaxList) list.resize(kMaxList);
     return list;
 }
@@ -47,15 +47,14 @@ int Mp4MediaType::AudioListCheck(const Mp4Facts& facts, std::u16string_view list
     return 0;
 }
 
-MediaTypeCode Mp4MediaType::Decide(const Mp4Facts& facts, const std::u16string& iniPath) {
+MediaTypeCode Mp4MediaType::Decide(const Mp4Facts& facts, platform::IniFile& ini) {
     MediaTypeCode code = facts.mediaType;
-    bool isFolder = false;
     if ((facts.videoPresent && !facts.videoSupported) || (facts.audioPresent && !facts.audioSupported) ||
         facts.compressedHeader) {
         code = MediaQuickTime;
-    } else if (platform::PathExists(iniPath, &isFolder)) {
-        const int video = VideoListCheck(facts, ReadList(iniPath, u"DSPROVDEC"));
-        const int audio = AudioListCheck(facts, ReadList(iniPath, u"DSPROADEC"));
+    } else if (ini.Exists()) {
+        const int video = VideoListCheck(facts, ReadList(ini, u"DSPROVDEC"));
+        const int audio = AudioListCheck(facts, ReadList(ini, u"DSPROADEC"));
         if (video == 1 && audio == 1) {
             code = MediaMp4;
         } else if (video == 0 || audio == 0) {

@@ -11,6 +11,7 @@
 
 #include "core/MediaTypes.h"
 #include "parsers/mp4/Mp4Context.h"
+#include "platform/Ini.h"
 
 namespace zan {
 
@@ -23,9 +24,9 @@ public:
     // are, and so is a file without audio); 0: it is not; -1: no list.
     static int AudioListCheck(const Mp4Facts& facts, std::u16string_view list);
 
-    // The code for what the walk found; iniPath is the main INI file. The
+    // The code for what the walk found; ini is the main INI file. The
     // current code (facts.mediaType) stays when nothing decides otherwise.
-    static MediaTypeCode Decide(const Mp4Facts& facts, const std::u16string& iniPath);
+    static MediaTypeCode Decide(const Mp4Facts& facts, platform::IniFile& ini);
 };
 
 }  // namespace zan

@@ -52,7 +52,7 @@ uint32_t Mp4Parser::LoadFile() {
     SetBool(KeySeekable, 1);
     SetU32(KeyVideoClass, facts_.brandClass);
 
-    facts_.mediaType = Mp4MediaType::Decide(facts_, iniPath);
+    facts_.mediaType = Mp4MediaType::Decide(facts_, Ini());
     SetU32(KeyMediaType, facts_.mediaType);
     if (stereoEnabled != 0) Mp4CameraMarkers(ctx).ApplyStereoOutcome();
     return ZAN_OK;

@@ -65,18 +65,21 @@ uint32_t OggParser::LoadFile() {
     const uint64_t fileSize = src.GetSize();
     const uint32_t headSize = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kPassBytes));
     const std::vector<uint8_t> head = ReadRange(src, 0, headSize);
+    // A file no longer than one pass is in memory whole: the pages of the
+    // head pass are those of the tail, and their stamps are kept on the way.
+    const uint64_t tailStart = fileSize > kPassBytes ? fileSize - kPassBytes : 0;
+    std::vector<PageStamp> stamps;
     {
         Pass pass(head);
-        ReadHeaders(pass);
+        ReadHeaders(pass, tailStart == 0 ? &stamps : nullptr);
     }
 
     if (!logicalStreams_.empty()) {
-        // A file no longer than one pass is already in memory whole.
-        const uint64_t tailStart = fileSize > kPassBytes ? fileSize - kPassBytes : 0;
-        const std::vector<uint8_t> tail =
-            tailStart == 0 ? head : ReadRange(src, tailStart, static_cast<uint32_t>(fileSize - tailStart));
-        Pass pass(tail);
-        durationMs = SaturateToU32(LatestTime(pass) / 10000);
+        if (tailStart != 0) {
+            Pass pass(ReadRange(src, tailStart, static_cast<uint32_t>(fileSize - tailStart)));
+            CollectStamps(pass, stamps);
+        }
+        durationMs = SaturateToU32(LatestTime(stamps) / 10000);
         SetAverageBitRate(fileSize);
     }
 
@@ -87,10 +90,14 @@ uint32_t OggParser::LoadFile() {
 }
 
 // The head pass: every complete page of the first 64 KiB, until libogg
-// finds no further page or loses synchronisation.
-void OggParser::ReadHeaders(Pass& pass) {
+// finds no further page or loses synchronisation. With stamps, the stamp of
+// every page libogg finds in the pass is kept too, as the tail pass would
+// (which goes on after a loss of synchronisation).
+void OggParser::ReadHeaders(Pass& pass, std::vector<PageStamp>* stamps) {
     ogg_page page;
-    while (ogg_sync_pageout(&pass.sync, &page) == 1) {
+    int got;
+    while ((got = ogg_sync_pageout(&pass.sync, &page)) == 1) {
+        if (stamps != nullptr) stamps->push_back({ogg_page_serialno(&page), ogg_page_granulepos(&page)});
         const int32_t serial = ogg_page_serialno(&page);
         auto it = logicalStreams_.find(serial);
         if (it == logicalStreams_.end()) {
@@ -105,6 +112,19 @@ void OggParser::ReadHeaders(Pass& pass) {
         // text stream, a rejected header) is forgotten; a later page of the
         // same serial number starts it afresh.
         if (stream.major == MajorType::None) logicalStreams_.erase(it);
+    }
+    if (stamps != nullptr && got < 0) CollectStamps(pass, *stamps);
+}
+
+// The stamps of the pages of a pass; lost synchronisation only skips ahead
+// to the next page.
+void OggParser::CollectStamps(Pass& pass, std::vector<PageStamp>& stamps) {
+    ogg_page page;
+    for (;;) {
+        const int got = ogg_sync_pageout(&pass.sync, &page);
+        if (got == 0) break;
+        if (got < 0) continue;
+        stamps.push_back({ogg_page_serialno(&page), ogg_page_granulepos(&page)});
     }
 }
 
@@ -163,17 +183,15 @@ void OggParser::ReadPage(OggLogicalStream& stream, ogg_page& page) {
                 if (stream.kind == LogicalKind::Unknown) ReadIdentification(stream, packet);
                 break;
             case 3:  // comment: 0x03 "vorbis", then the comment block (OGM streams use it too)
-                if (stream.kind == LogicalKind::Vorbis) vorbis_synthesis_headerin(stream.Info(), stream.Comment(), &packet);
                 if ((stream.kind == LogicalKind::Vorbis || stream.kind == LogicalKind::Ogm) && size > 7 &&
                     std::memcmp(data + 1, "vorbis", 6) == 0) {
                     SetTags(stream, data + 7, size - 7);
                 }
                 break;
-            case 5:  // setup, the last Vorbis header
-                if (stream.kind == LogicalKind::Vorbis) {
-                    vorbis_synthesis_headerin(stream.Info(), stream.Comment(), &packet);
-                    stream.done = true;
-                }
+            case 5:  // setup, the last Vorbis header: its codebooks describe
+                     // nothing a host sees, and decoding them costs more than
+                     // the rest of the file, so it only ends the stream's headers
+                if (stream.kind == LogicalKind::Vorbis) stream.done = true;
                 break;
             default:
                 break;
@@ -378,17 +396,12 @@ void OggParser::AddVorbisStream(OggLogicalStream& stream) {
 }
 
 // The tail pass: the largest time that a page of a known stream ends at.
-// Lost synchronisation only skips ahead to the next page.
-uint64_t OggParser::LatestTime(Pass& pass) {
+uint64_t OggParser::LatestTime(const std::vector<PageStamp>& stamps) const {
     uint64_t latest = 0;
-    ogg_page page;
-    for (;;) {
-        const int got = ogg_sync_pageout(&pass.sync, &page);
-        if (got == 0) break;
-        if (got < 0) continue;
-        const auto it = logicalStreams_.find(ogg_page_serialno(&page));
+    for (const PageStamp& stamp : stamps) {
+        const auto it = logicalStreams_.find(stamp.serial);
         if (it == logicalStreams_.end()) continue;
-        if (auto time = it->second->TimeOf(ogg_page_granulepos(&page))) latest = std::max(latest, *time);
+        if (auto time = it->second->TimeOf(stamp.granule)) latest = std::max(latest, *time);
     }
     // A FLAC stream whose pages say nothing still has its sample count.
     if (latest == 0) {

@@ -37,8 +37,14 @@ protected:
 
 private:
     struct Pass;
+    // The serial number and granule position of one page.
+    struct PageStamp {
+        int32_t serial;
+        int64_t granule;
+    };
 
-    void ReadHeaders(Pass& pass);
+    void ReadHeaders(Pass& pass, std::vector<PageStamp>* stamps);
+    static void CollectStamps(Pass& pass, std::vector<PageStamp>& stamps);
     void ReadPage(ogg::OggLogicalStream& stream, ogg_page& page);
     void ReadIdentification(ogg::OggLogicalStream& stream, ogg_packet& packet);
     bool TakeOtherHeader(ogg::OggLogicalStream& stream, const uint8_t* data, size_t size);
@@ -50,7 +56,7 @@ private:
     void AddVorbisStream(ogg::OggLogicalStream& stream);
     void AddAudioRecord(ogg::OggLogicalStream& stream, const char16_t* name, uint32_t codecId,
                         const AudioFormat& audio);
-    uint64_t LatestTime(Pass& pass);
+    uint64_t LatestTime(const std::vector<PageStamp>& stamps) const;
     void SetAverageBitRate(uint64_t fileSize);
     MediaTypeCode DecideMediaType() const;
 

@@ -16,7 +16,8 @@ namespace {
 
 class PosixFile final : public File {
 public:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    // st: the file's status as fstat gave it at the open.
+    PosixFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
     ~PosixFile() override { ::close(fd_); }
 
     bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
@@ -48,22 +49,20 @@ public:
         return true;
     }
 
-    uint64_t Size() override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return 0;
-        return static_cast<uint64_t>(st.st_size);
-    }
+    // Size and time as at the open (the status the open took): a parse
+    // reads the file as it was then, whatever another program writes
+    // meanwhile; the write-back only rewrites bytes already there.
+    uint64_t Size() override { return static_cast<uint64_t>(st_.st_size); }
 
     bool ModificationTime(FileTime* out) override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return false;
-        out->seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
-        out->microseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec / 1000);
+        out->seconds = static_cast<int64_t>(st_.st_mtim.tv_sec);
+        out->microseconds = static_cast<uint32_t>(st_.st_mtim.tv_nsec / 1000);
         return true;
     }
 
 private:
     int fd_;
+    struct stat st_;
 };
 
 OpenError Classify(int error) {
@@ -105,7 +104,9 @@ std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode, OpenError*
         return nullptr;
     }
     // O_NONBLOCK keeps the open from waiting should the name have been
-    // replaced by a FIFO in between; it is cleared again below.
+    // replaced by a FIFO in between. It stays set: reads and writes of a
+    // regular file never wait for data and ignore it, and clearing it would
+    // cost two more calls per file.
     const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = ::open(native.c_str(), flags);
     if (fd < 0) {
@@ -117,9 +118,7 @@ std::unique_ptr<File> File::Open(std::u16string_view path, Mode mode, OpenError*
         error = OpenError::NotAFile;
         return nullptr;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, st);
 }
 
 }  // namespace zan::platform

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <mutex>
@@ -19,6 +20,8 @@ namespace {
 
 std::mutex overrideMutex;
 std::u16string folderOverride;
+// Set while an override is in place, so that the usual case takes no lock.
+std::atomic<bool> folderOverridden{false};
 
 }  // namespace
 
@@ -42,10 +45,11 @@ std::u16string ModuleFileName() {
 void OverrideModuleFolder(std::u16string folder) {
     std::lock_guard<std::mutex> guard(overrideMutex);
     folderOverride = std::move(folder);
+    folderOverridden.store(!folderOverride.empty());
 }
 
 std::u16string ModuleFolder() {
-    {
+    if (folderOverridden.load()) {
         std::lock_guard<std::mutex> guard(overrideMutex);
         if (!folderOverride.empty()) {
             std::u16string folder = folderOverride;
@@ -53,11 +57,16 @@ std::u16string ModuleFolder() {
             return folder;
         }
     }
-    std::u16string name = ModuleFileName();
-    const size_t slash = name.find_last_of(u'/');
-    if (slash == std::u16string::npos) return {};
-    name.resize(slash + 1);
-    return name;
+    // The library's file does not move while it is loaded: its folder is
+    // found once.
+    static const std::u16string folder = [] {
+        std::u16string name = ModuleFileName();
+        const size_t slash = name.find_last_of(u'/');
+        if (slash == std::u16string::npos) return std::u16string();
+        name.resize(slash + 1);
+        return name;
+    }();
+    return folder;
 }
 
 std::u16string ComponentPath(std::u16string_view windowsRelativeName) {
@@ -116,6 +125,26 @@ bool PathExists(std::u16string_view path, bool* isFolder) {
     if (::stat(ToNativePath(path).c_str(), &st) != 0) return false;
     if (isFolder != nullptr) *isFolder = S_ISDIR(st.st_mode);
     return true;
+}
+
+FileStamp StampOf(std::u16string_view path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path.empty() || ::stat(ToNativePath(path).c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.folder = S_ISDIR(st.st_mode);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    return stamp;
+}
+
+int64_t StampNow() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 uint32_t ThreadLastError() { return 0; }

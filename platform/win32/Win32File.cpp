@@ -15,7 +15,11 @@ namespace {
 
 class Win32File final : public File {
 public:
-    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    explicit Win32File(HANDLE handle) : handle_(handle) {
+        // Size and times in one call, kept for the life of the handle; a
+        // file system that cannot say is asked again at each question.
+        known_ = ::GetFileInformationByHandle(handle_, &info_) != 0;
+    }
     ~Win32File() override { ::CloseHandle(handle_); }
 
     bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
@@ -47,7 +51,11 @@ public:
         return ::WriteFile(handle_, buffer, count, &written, nullptr) && written == count;
     }
 
+    // Size and time as at the open: a parse reads the file as it was then,
+    // whatever another program writes meanwhile; the write-back only
+    // rewrites bytes already there.
     uint64_t Size() override {
+        if (known_) return (static_cast<uint64_t>(info_.nFileSizeHigh) << 32) | info_.nFileSizeLow;
         LARGE_INTEGER size;
         if (!::GetFileSizeEx(handle_, &size)) return 0;
         return static_cast<uint64_t>(size.QuadPart);
@@ -55,8 +63,8 @@ public:
 
     // FILETIME counts 100-nanosecond units since 1601-01-01 UTC.
     bool ModificationTime(FileTime* out) override {
-        FILETIME written;
-        if (!::GetFileTime(handle_, nullptr, nullptr, &written)) return false;
+        FILETIME written = info_.ftLastWriteTime;
+        if (!known_ && !::GetFileTime(handle_, nullptr, nullptr, &written)) return false;
         const int64_t units = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) |
                                                    written.dwLowDateTime);
         constexpr int64_t kUnitsPerSecond = 10000000;
@@ -75,6 +83,8 @@ public:
 
 private:
     HANDLE handle_;
+    BY_HANDLE_FILE_INFORMATION info_{};
+    bool known_ = false;
 };
 
 bool IsFolder(const wchar_t* path) {

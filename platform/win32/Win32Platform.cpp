@@ -135,6 +135,38 @@ bool PathExists(std::u16string_view path, bool* isFolder) {
     return true;
 }
 
+namespace {
+
+// FILETIME (100 ns units since 1601) as nanoseconds since 1970.
+int64_t StampTime(const FILETIME& time) {
+    constexpr int64_t kUnits1601To1970 = 116444736000000000;
+    const int64_t units =
+        static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return (units - kUnits1601To1970) * 100;
+}
+
+}  // namespace
+
+FileStamp StampOf(std::u16string_view path) {
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.modified = StampTime(data.ftLastWriteTime);
+    stamp.changed = StampTime(data.ftCreationTime);
+    return stamp;
+}
+
+int64_t StampNow() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return StampTime(now);
+}
+
 uint32_t ThreadLastError() { return ::GetLastError(); }
 
 void SetThreadLastError(uint32_t value) { ::SetLastError(value); }

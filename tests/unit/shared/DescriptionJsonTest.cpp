@@ -94,20 +94,37 @@ TEST_F(DescribedObject, FactsGoToTheirPlacesAndEveryAttributeByName) {
               R"("KeyChapterTitle[0]":"Intro"}})");
 }
 
+// Objects below and above the writer's stack buffer (a cover picture of
+// 6000 bytes takes 8000 in base64): the same contract for both.
 TEST_F(DescribedObject, ABufferTooSmallGetsTheSizeNeededAndNothingElse) {
-    const Description d = Loaded();
-    const DescriptionJson json(d);
-    const size_t length = json.Measure();
-    for (size_t capacity : {size_t{1}, size_t{64}, length}) {
-        std::vector<char> buffer(capacity + 16, '#');
-        EXPECT_EQ(json.Write(buffer.data(), capacity), length);
-        EXPECT_EQ(buffer[0], '\0');
-        for (size_t i = 1; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << capacity;
+    for (const size_t picture : {size_t{0}, size_t{6000}}) {
+        if (picture != 0) {
+            const std::vector<uint8_t> bytes(picture, 0xFF);
+            parser->attributes.SetBlob(zan::KeyPicture, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+        const Description d = Loaded();
+        const DescriptionJson json(d);
+        const size_t length = json.Measure();
+        EXPECT_EQ(length > DescriptionJson::kScratchBytes, picture != 0);
+        for (size_t capacity : {size_t{1}, size_t{64}, DescriptionJson::kScratchBytes, length}) {
+            if (capacity > length) continue;
+            std::vector<char> buffer(capacity + 16, '#');
+            EXPECT_EQ(json.Write(buffer.data(), capacity), length);
+            EXPECT_EQ(buffer[0], '\0');
+            for (size_t i = 1; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << capacity;
+        }
+        EXPECT_EQ(json.Write(nullptr, 0), length);
+        std::vector<char> exact(length + 2, '#');
+        EXPECT_EQ(json.Write(exact.data(), length + 1), length);
+        EXPECT_EQ(exact[length], '\0');
+        EXPECT_EQ(exact[length + 1], '#');
+        const std::string text(exact.data(), length);
+        EXPECT_EQ(text.front(), '{');
+        EXPECT_EQ(text.back(), '}');
+        if (picture != 0) {
+            EXPECT_NE(text.find(std::string(picture / 3 * 4, '/')), std::string::npos);
+        }
     }
-    EXPECT_EQ(json.Write(nullptr, 0), length);
-    std::vector<char> exact(length + 1, '#');
-    EXPECT_EQ(json.Write(exact.data(), exact.size()), length);
-    EXPECT_EQ(exact[length], '\0');
 }
 
 struct FailureCase {

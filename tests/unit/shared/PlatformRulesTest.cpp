@@ -4,9 +4,12 @@
 // same way where the ANSI code page is Windows-1252.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "common/TestSupport.h"
+#include "platform/Ini.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 
@@ -137,6 +140,61 @@ TEST(IniFileRules, MissingFileGivesTheDefault) {
     TempDir dir;
     EXPECT_EQ(platform::IniReadInt((dir / "none.ini").u16string(), u"ZanMediaInfo", u"Mp43D", 77), 77u);
     EXPECT_EQ(platform::IniReadInt(u"", u"ZanMediaInfo", u"Mp43D", 77), 77u);
+}
+
+// An unchanged file is read once and then only looked at; a change of its
+// size or time is read again at the next parse, and a file changed within
+// the last two seconds is read at every parse.
+TEST(IniFileRules, AnUnchangedFileIsReadOnceAndAChangeAtTheNextParse) {
+    TempDir dir;
+    const std::filesystem::path file = dir / "ZanMediaInfo.ini";
+    const std::u16string path = file.u16string();
+    auto write = [&](const char* text, int secondsAgo) {
+        zantest::WriteText(file, text);
+        if (secondsAgo != 0) {
+            std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::seconds(secondsAgo));
+        }
+    };
+    auto parse = [&] { return platform::IniFile(&path).ReadInt(u"ZanMediaInfo", u"Mp43D", 77); };
+
+    write("[ZanMediaInfo]\nMp43D=1\n", 60);
+    const uint32_t before = platform::IniFile::ReadCount();
+    EXPECT_EQ(parse(), 1u);
+    EXPECT_EQ(parse(), 1u);
+    EXPECT_EQ(parse(), 1u);
+    EXPECT_EQ(platform::IniFile::ReadCount(), before + 1);
+
+    write("[ZanMediaInfo]\nMp43D=2\n", 50);  // same size, another time
+    EXPECT_EQ(parse(), 2u);
+    write("[ZanMediaInfo]\nMp43D=13\n", 50);  // another size, the same time
+    EXPECT_EQ(parse(), 13u);
+    EXPECT_EQ(parse(), 13u);
+    EXPECT_EQ(platform::IniFile::ReadCount(), before + 3);
+
+    write("[ZanMediaInfo]\nMp43D=4\n", 0);  // just now
+    EXPECT_EQ(parse(), 4u);
+    EXPECT_EQ(parse(), 4u);
+    EXPECT_EQ(platform::IniFile::ReadCount(), before + 5);
+
+    std::filesystem::remove(file);
+    EXPECT_EQ(parse(), 77u);
+    EXPECT_EQ(platform::IniFile::ReadCount(), before + 5);
+}
+
+// Several keys of one parse come from one look at the file.
+TEST(IniFileRules, OneParseLooksAtTheFileOnce) {
+    TempDir dir;
+    const std::filesystem::path file = dir / "ZanMediaInfo.ini";
+    const std::u16string path = file.u16string();
+    zantest::WriteText(file, "[ZanMediaInfo]\nMp43D=1\n");
+    platform::IniFile ini(&path);
+    EXPECT_TRUE(ini.IsFile());
+    const uint32_t before = platform::IniFile::ReadCount();
+    zantest::WriteText(file, "[ZanMediaInfo]\nMp43D=0\nAvi3D=1\n");
+    EXPECT_EQ(ini.ReadInt(u"ZanMediaInfo", u"Mp43D", 77), 1u);
+    EXPECT_EQ(ini.ReadInt(u"ZanMediaInfo", u"Avi3D", 77), 77u);
+    EXPECT_EQ(platform::IniFile::ReadCount(), before);
 }
 
 // File names as bytes: well-formed UTF-8 decodes, every other byte travels
