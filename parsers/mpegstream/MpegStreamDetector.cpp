@@ -28,19 +28,26 @@ bool SyncRun(ByteView& file, uint64_t start, uint32_t step) {
     return true;
 }
 
+// Zero bytes a writer may stuff between a sequence header and the next
+// start code. Real streams put none or a few; more than this is no video
+// stream, and the check does not read a file of zeros to its end.
+constexpr uint64_t kMaxStuffingZeros = 64 * 1024;
+
 // After a sequence header's fixed fields and matrices: zero bytes, then
-// 01 after at least two zeros. The count stops at the end of the file.
+// 01 after at least two zeros. The count stops at kMaxStuffingZeros and at
+// the end of the file.
 bool ZerosThenStartCode(ByteView& file) {
     uint64_t zeros = 0;
     uint8_t chunk[4096];
-    for (;;) {
+    while (zeros <= kMaxStuffingZeros) {
         const size_t got = file.ReadSome(chunk, sizeof chunk);
         if (got == 0) return false;
         for (size_t i = 0; i < got; ++i) {
             if (chunk[i] != 0) return chunk[i] == 1 && zeros >= 2;
-            ++zeros;
+            if (++zeros > kMaxStuffingZeros) return false;
         }
     }
+    return false;
 }
 
 // A pack header (MPEG-2: marker bits 01, stuffing length in the low three

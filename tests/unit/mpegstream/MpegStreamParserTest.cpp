@@ -406,6 +406,41 @@ TEST(DetectMpegStream, SequenceHeaderThenZerosToTheEndStops) {
     EXPECT_EQ(Detect(Bytes().Zeros(40).BE32(0x000001B3).Zeros(8).Zeros(4000)), 0u);
 }
 
+// A source that counts the bytes it hands out.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(const Bytes& bytes) : memory_(bytes.data(), bytes.size()) {}
+    uint64_t GetSize() override { return memory_.GetSize(); }
+    uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
+        const uint32_t result = memory_.Read(buffer, count, got);
+        bytes += *got;
+        return result;
+    }
+    uint32_t Seek(int64_t offset, uint32_t origin) override { return memory_.Seek(offset, origin); }
+    uint64_t bytes = 0;
+
+private:
+    MemorySource memory_;
+};
+
+// Zeros may stand between a sequence header and the next start code, but a
+// long run of them is no stream: a file of 8 MiB of zeros after a sequence
+// header is refused after reading a small part of it.
+TEST(DetectMpegStream, StuffingZerosAfterASequenceHeaderAreBounded) {
+    const auto sequence = [](size_t zeros) {
+        return Bytes().BE32(0x000001B3).Zeros(8).Zeros(zeros).BE24(0x000001).U8(0xB8).Zeros(400);
+    };
+    EXPECT_EQ(Detect(sequence(2)), MediaMpegStream);
+    EXPECT_EQ(Detect(sequence(60000)), MediaMpegStream);
+    EXPECT_EQ(Detect(sequence(70000)), 0u);
+
+    const Bytes hostile = Bytes().BE32(0x000001B3).Zeros(8).Zeros(8u << 20).BE24(0x000001).U8(0xB8);
+    CountingSource counting(hostile);
+    SourceHandle handle(&counting);
+    EXPECT_EQ(DetectMpegStream(handle, u"/none/x.mpg"), 0u);
+    EXPECT_LT(counting.bytes, 1u << 20);
+}
+
 TEST(DetectMpegStream, ShortOrRandomIsNotAStream) {
     EXPECT_EQ(Detect(Bytes().Zeros(12)), 0u);
     Bytes noise;
