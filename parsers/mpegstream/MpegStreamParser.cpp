@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/FactRecorder.h"
+#include "formats/MpegAudioHeader.h"
 #include "formats/MpegSubtypes.h"
+#include "io/CodecIds.h"
 #include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/Readers.h"
@@ -132,7 +134,8 @@ void MpegStreamParser::ReadVideoStream(const mxpar::EngineFunctions& engine, voi
 }
 
 // Version 2 of the engine's contract: the language, and for video the bit
-// depth and colour, of the stream just listed.
+// depth and colour, of the stream just listed. Version 3: MPEG audio named
+// by version and layer from its frame header, as the MP3 files are.
 void MpegStreamParser::RecordStreamFacts(const mxpar::EngineFunctions& engine, void* handle, uint32_t type,
                                          int32_t program, int32_t stream) {
     MXPAR_StreamFacts f{};
@@ -140,6 +143,10 @@ void MpegStreamParser::RecordStreamFacts(const mxpar::EngineFunctions& engine, v
     const uint32_t index = static_cast<uint32_t>(streams.size() - 1);
     FactRecorder facts(attributes);
     facts.Language(index, std::string_view(f.language, strnlen(f.language, sizeof f.language)));
+    if (type == MXPAR_STREAM_AUDIO && f.mpegAudioHeader != 0) {
+        const MpegAudioHeader header(f.mpegAudioHeader);
+        if (header.CodecId() != kCodecNone) streams.back().SetCodecName(header.CodecName());
+    }
     if (type != MXPAR_STREAM_VIDEO) return;
     facts.BitDepth(index, f.bitDepth);
     facts.Colour(index, ColourDescription{f.colourPrimaries, f.transferCharacteristics, f.matrixCoefficients, f.fullRange});
@@ -149,7 +156,7 @@ bool MpegStreamParser::ReadFacts(const mxpar::EngineFunctions& engine, void* han
                                  int32_t stream, MXPAR_StreamFacts* out) {
     if (engine.getStreamFacts == nullptr) return false;
     *out = MXPAR_StreamFacts{};
-    out->size = MXPAR_STREAM_FACTS_SIZE_2;
+    out->size = MXPAR_STREAM_FACTS_SIZE_3;
     if (engine.getStreamFacts(handle, type, out, program, stream) != 0) return false;
     // Fields past what the engine filled keep their unknown values.
     if (out->size < offsetof(MXPAR_StreamFacts, bitDepth)) out->language[0] = 0;
@@ -159,6 +166,7 @@ bool MpegStreamParser::ReadFacts(const mxpar::EngineFunctions& engine, void* han
         out->fullRange = -1;
         out->subtitleCodec = MXPAR_SUBTITLE_NONE;
     }
+    if (out->size < MXPAR_STREAM_FACTS_SIZE_3) out->mpegAudioHeader = 0;
     return true;
 }
 

@@ -42,6 +42,7 @@ bool ReadMpegAudio(std::span<const uint8_t> es, AudioProperties* out) {
             out->bitRate = h.BitRateKbps() * 1000;
             out->bitsPerSample = 16;
             out->frameSamples = h.SamplesPerFrame();
+            out->mpegHeader = h.Value();
             out->formatTag = h.LayerBits() == MpegAudioHeader::Layer3 ? kWaveTagMpegLayer3 : kWaveTagMpeg;
             out->subtype = h.VersionBits() == MpegAudioHeader::Mpeg1 ? subtype::kMpeg1AudioPayload
                                                                       : subtype::kMpeg2Audio;

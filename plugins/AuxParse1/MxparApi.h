@@ -10,9 +10,12 @@
 // and headers say beyond the original queries: its language, for video the
 // bit depth and colour, for subtitles their codec. A host looks the new
 // function up by name and goes without the facts when the engine lacks it;
-// hosts of the first version never see the new stream type.
+// hosts of the first version never see the new stream type. Version 3 adds
+// the MPEG audio frame header to the facts (a longer structure; the size
+// field tells the versions apart).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "zanMediaInfo.h"
@@ -34,8 +37,8 @@ enum : uint32_t {
 };
 
 // What MXPAR_GetStreamFacts writes. The caller sets `size` to the size of
-// the structure it knows (MXPAR_STREAM_FACTS_SIZE_2, the size of this
-// version); the engine fills at most that many bytes, the fields it does
+// the structure it knows (MXPAR_STREAM_FACTS_SIZE_3, the size of this
+// version; MXPAR_STREAM_FACTS_SIZE_2 that of the second); the engine fills at most that many bytes, the fields it does
 // not know with their "unknown" values, and sets `size` to the bytes it
 // filled. Later versions only add fields at the end.
 typedef struct MXPAR_StreamFacts {
@@ -53,9 +56,16 @@ typedef struct MXPAR_StreamFacts {
     int32_t fullRange;
     uint32_t subtitleCodec;  // subtitles: MXPAR_SUBTITLE_...
     uint32_t subtitleType;   // the descriptor's subtitling_type or teletext_type, as coded
+    // Version 3. Audio: the 32 bits of the first MPEG audio frame header
+    // (big-endian, as the frame starts), which name version and layer; 0
+    // for other audio and when unknown.
+    uint32_t mpegAudioHeader;
 } MXPAR_StreamFacts;
 
-enum : uint32_t { MXPAR_STREAM_FACTS_SIZE_2 = sizeof(MXPAR_StreamFacts) };
+enum : uint32_t {
+    MXPAR_STREAM_FACTS_SIZE_2 = offsetof(MXPAR_StreamFacts, mpegAudioHeader),
+    MXPAR_STREAM_FACTS_SIZE_3 = sizeof(MXPAR_StreamFacts),
+};
 
 typedef MxparHandle (*MXPAR_CreateFn)(const zan_char* path);
 typedef int32_t (*MXPAR_ReleaseFn)(MxparHandle handle);

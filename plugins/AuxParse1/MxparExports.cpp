@@ -175,6 +175,7 @@ MXPAR_EXPORT int32_t MXPAR_GetStreamFacts(MxparHandle handle, uint32_t type, MXP
         if (const ElementaryStream* s = AudioOf(handle, program, stream)) {
             found = true;
             CopyLanguage(s->Language(), &f);
+            f.mpegAudioHeader = s->Audio().mpegHeader;
         }
     } else if (handle != nullptr && type == MXPAR_STREAM_SUBTITLE) {
         if (const zan::mxpar::SubtitleStream* s = EngineOf(handle)->Subtitle(program, stream)) {

@@ -68,6 +68,7 @@ struct AudioProperties {
     uint32_t bitRate = 0;
     uint32_t frameSamples = 0;  // samples per coded frame, 0 when not fixed
     ZanGuid subtype{};
+    uint32_t mpegHeader = 0;  // MPEG audio: the first frame header, else 0
 
     // The 18-byte WAVEFORMATEX: tag, channels, rate, bytes per second,
     // block align, bits per sample, extra size 0.

@@ -5,6 +5,7 @@
 // none (the first version).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "MxparApi.h"
 #include "common/Harness.h"
 #include "common/Paths.h"
+#include "common/Readers.h"
 #include "core/AttributeKeys.h"
 #include "parsers/mpegstream/MpegStreamParser.h"
 #include "unit/mpegstream/MpegTestStreams.h"
@@ -57,7 +59,7 @@ struct Engine {
     mxpar::EngineFunctions f = mxpar::LinkedEngineFunctions();
     MXPAR_StreamFacts Facts(uint32_t type, int32_t stream, int32_t* result = nullptr) const {
         MXPAR_StreamFacts facts{};
-        facts.size = MXPAR_STREAM_FACTS_SIZE_2;
+        facts.size = MXPAR_STREAM_FACTS_SIZE_3;
         const int32_t r = f.getStreamFacts(engine.get(), type, &facts, 0, stream);
         if (result != nullptr) *result = r;
         return facts;
@@ -94,6 +96,9 @@ TEST(EngineFacts, LanguagesAndSubtitleStreamsOfTheProgramMap) {
     const MXPAR_StreamFacts a = e.Facts(MXPAR_STREAM_AUDIO, 0);
     EXPECT_EQ(a.colourPrimaries, 2u);
     EXPECT_EQ(a.fullRange, -1);
+    // The MPEG audio frame header, as the stream starts.
+    EXPECT_EQ(a.mpegAudioHeader, 0xFFFD44C0u);
+    EXPECT_EQ(e.Facts(MXPAR_STREAM_VIDEO, 0).mpegAudioHeader, 0u);
 }
 
 TEST(EngineFacts, AStructureOfAnEarlierSizeIsFilledAsFarAsItGoes) {
@@ -154,6 +159,29 @@ TEST(MpegStreamFacts, TheParserListsLanguagesAndSubtitles) {
     EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleLanguage, 1)), u"fin");
     EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleCodec, 2)), u"hdmv_pgs_subtitle");
     EXPECT_EQ(parser.Text16(ZAN_ITEM_KEY(KeySubtitleLanguage, 2)), std::nullopt);
+}
+
+// MPEG audio is named by version and layer from the engine's frame header
+// (these frames: MPEG-1 Layer II); an engine that does not hand the header
+// back (a structure of the second version's size) leaves the name of the
+// stream's subtype.
+TEST(MpegStreamFacts, MpegAudioIsNamedByItsLayer) {
+    zantest::TempDir dir;
+    const mxpar::EngineFunctions f = mxpar::LinkedEngineFunctions();
+    const auto named = LoadParser(dir, TsWithLanguages(), &f);
+    ASSERT_EQ(named->GetFormatCount(), 2u);
+    EXPECT_EQ(named.CodecName(0), "MPEG-1 layer 2");
+
+    mxpar::EngineFunctions second = f;
+    second.getStreamFacts = [](MxparHandle handle, uint32_t type, MXPAR_StreamFacts* facts, int32_t program,
+                               int32_t stream) {
+        facts->size = std::min<uint32_t>(facts->size, MXPAR_STREAM_FACTS_SIZE_2);
+        return mxpar::LinkedEngineFunctions().getStreamFacts(handle, type, facts, program, stream);
+    };
+    const auto unnamed = LoadParser(dir, TsWithLanguages(), &second);
+    ASSERT_EQ(unnamed->GetFormatCount(), 2u);
+    EXPECT_EQ(unnamed.CodecName(0), "MPEG-1");
+    EXPECT_EQ(unnamed.Text16(ZAN_ITEM_KEY(KeyLanguage, 0)), u"eng");
 }
 
 TEST(MpegStreamFacts, AnEngineOfTheFirstVersionGivesTheStreamsWithoutFacts) {
