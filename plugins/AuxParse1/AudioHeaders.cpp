@@ -1,10 +1,12 @@
 #include "AudioHeaders.h"
 
 #include <cstring>
+#include <optional>
 
 #include "formats/AacConfig.h"
 #include "formats/Ac3Header.h"
 #include "formats/AdtsHeader.h"
+#include "formats/DtsHeader.h"
 #include "formats/MpegAudioHeader.h"
 #include "io/BitReader.h"
 #include "io/Readers.h"
@@ -158,29 +160,16 @@ bool ReadLatm(std::span<const uint8_t> es, AudioProperties* out) {
     return false;
 }
 
+// The first core frame header the shared reader accepts, in any of its
+// four stored forms.
 bool ReadDts(std::span<const uint8_t> es, AudioProperties* out) {
-    static constexpr uint32_t kChannels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
-    static constexpr uint32_t kRates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050,
-                                            44100, 0, 0, 12000, 24000, 48000, 0, 0};
-    static constexpr uint32_t kBitRates[29] = {32,   56,   64,   96,   112,  128,  192,  224,  256,  320,
-                                               384,  448,  512,  576,  640,  768,  960,  1024, 1152, 1280,
-                                               1344, 1408, 1411, 1472, 1536, 1920, 2048, 3072, 3840};
-    for (size_t at = 0; at + 12 <= es.size(); ++at) {
-        if (LoadBE32(es.data() + at) != 0x7FFE8001) continue;
-        BitReader br(es.data() + at + 4, static_cast<int32_t>(es.size() - at - 4));
-        ReadBits(1 + 5 + 1, &br);  // frame type, deficit, CRC flag
-        const uint32_t blocks = ReadBits(7, &br) + 1;
-        ReadBits(14, &br);  // frame size
-        const uint32_t amode = ReadBits(6, &br);
-        const uint32_t sfreq = ReadBits(4, &br);
-        const uint32_t rate = ReadBits(5, &br);
-        ReadBits(1 + 1 + 1 + 1 + 1 + 3 + 1 + 1, &br);
-        const uint32_t lff = ReadBits(2, &br);
-        if (br.failed || kRates[sfreq] == 0) continue;
-        out->channels = (amode < 16 ? kChannels[amode] : 0) + (lff == 1 || lff == 2 ? 1 : 0);
-        out->sampleRate = kRates[sfreq];
-        out->bitRate = rate < 29 ? kBitRates[rate] * 1000 : 0;
-        out->frameSamples = blocks * 32;
+    for (size_t at = 0; at + DtsHeader::kStoredBytes <= es.size(); ++at) {
+        const std::optional<DtsHeader> h = ParseDtsHeader(es.data() + at);
+        if (!h) continue;
+        out->channels = h->channels;
+        out->sampleRate = h->sampleRate;
+        out->bitRate = h->nominalBitRate;
+        out->frameSamples = h->samples;
         out->bitsPerSample = 16;
         out->formatTag = kWaveTagDts;
         out->subtype = subtype::kDts;

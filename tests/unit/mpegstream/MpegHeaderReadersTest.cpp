@@ -242,6 +242,7 @@ TEST(MpegAudio, FrameHeaderConfirmedByTheNext) {
     EXPECT_EQ(a.bitRate, 64000u);
     EXPECT_EQ(a.formatTag, kWaveTagMpeg);
     EXPECT_EQ(a.frameSamples, 1152u);
+    EXPECT_EQ(a.mpegHeader >> 17 & 3, 2u);  // Layer II, for the stream's name
 }
 
 TEST(Ac3, SyncFrameGivesChannelsRateAndBitRate) {
@@ -313,12 +314,19 @@ TEST(Dts, CoreHeader) {
     Bits b;
     b.Put(1, 1).Put(5, 31).Put(1, 0).Put(7, 15).Put(14, 2012).Put(6, 9).Put(4, 13).Put(5, 15);
     b.Put(10, 0).Put(2, 1);
-    AudioProperties a;
-    ASSERT_TRUE(ReadDts(Span(Bytes().BE32(0x7FFE8001).Append(b.Done(false)).Zeros(8)), &a));
-    EXPECT_EQ(a.sampleRate, 48000u);
-    EXPECT_EQ(a.channels, 6u);
-    EXPECT_EQ(a.bitRate, 768000u);
-    EXPECT_EQ(a.frameSamples, 512u);
+    const Bytes frame = Bytes().BE32(0x7FFE8001).Append(b.Done(false)).Zeros(8);
+    // The same header with the bytes of every 16-bit word swapped, as some
+    // writers store it.
+    Bytes swapped;
+    for (size_t i = 0; i + 1 < frame.size(); i += 2) swapped.U8(frame.data()[i + 1]).U8(frame.data()[i]);
+    for (const Bytes& stored : {frame, swapped}) {
+        AudioProperties a;
+        ASSERT_TRUE(ReadDts(Span(stored), &a));
+        EXPECT_EQ(a.sampleRate, 48000u);
+        EXPECT_EQ(a.channels, 6u);
+        EXPECT_EQ(a.bitRate, 768000u);
+        EXPECT_EQ(a.frameSamples, 512u);
+    }
 }
 
 struct LpcmCase {

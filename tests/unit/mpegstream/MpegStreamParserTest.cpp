@@ -490,6 +490,7 @@ TEST(MpegSubtypes, AudioSubtypesByTheirIdentifiers) {
         {"E06D8032-DB46-11CF-B4D1-00805F6CBBEA", u"DVD LPCM", 0x100004, true},
         {"697AD091-7F64-43CC-86B0-5D190A372E2E", u"BD LPCM", 0x100005, true},
         {"0E862B31-1466-4EFD-91F9-3D993D3C0452", u"HDDVD LPCM", 0x100006, true},
+        {"00002001-0000-0010-8000-00AA00389B71", u"DTS", 0x10002B, true},
         // One byte off the HD DVD identifier: not a known subtype.
         {"0E862B31-1466-4EFD-91F9-3D993D0C0452", u"Unknown", 0, true},
     };
