@@ -191,8 +191,10 @@ const std::map<std::string, Earned>& Expectations() {
         // Only MPEG audio in the stream: the parser reports MPEG audio, and
         // the MPEG audio detector finds the frames in the packets.
         {"mpegstream/mp2_only.ts", {kMpegStream, kMpegAudio, true, F::MpegStream}},
+        {"mpegstream/mp3_22k_only.ts", {kMpegStream, kMpegAudio, true, F::MpegStream}},
         {"mpegstream/mpeg1_mp2.mpg", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_ac3_dvd.vob", {kMpegStream, kMpegStream, true, F::MpegStream}},
+        {"mpegstream/mpeg2_dts.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_lpcm.vob", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_mp2.ts", {kMpegStream, kMpegStream, true, F::MpegStream}},
         {"mpegstream/mpeg2_mp2.vob", {kMpegStream, kMpegStream, true, F::MpegStream}},
