@@ -200,6 +200,58 @@ void FactRecorder::Location(double latitude, double longitude, const double* alt
     store_.SetString(ZAN_KeyLocation, wide);
 }
 
+namespace {
+
+// One signed ISO 6709 number: a sign, integer digits (a count allowed by
+// the form), an optional fraction; *whole receives the value of the first
+// degreeDigits digits (the degrees). Moves text past it.
+bool TakeIso6709Number(std::u16string_view& text, size_t minDigits, size_t maxDigits, size_t degreeDigits,
+                       uint32_t* whole) {
+    if (text.empty() || (text.front() != u'+' && text.front() != u'-')) return false;
+    size_t i = 1;
+    uint32_t degrees = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i <= maxDigits) {
+        if (i <= degreeDigits) degrees = degrees * 10 + static_cast<uint32_t>(text[i] - u'0');
+        ++i;
+    }
+    const size_t digits = i - 1;
+    if (digits < minDigits || digits > maxDigits || (i < text.size() && text[i] >= u'0' && text[i] <= u'9')) {
+        return false;
+    }
+    if (i < text.size() && text[i] == u'.') {
+        const size_t first = ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - first < 12) ++i;
+        if (i == first || (i < text.size() && text[i] >= u'0' && text[i] <= u'9')) return false;
+    }
+    text.remove_prefix(i);
+    *whole = degrees;
+    return true;
+}
+
+}  // namespace
+
+bool FactRecorder::LocationText(std::u16string_view iso6709) {
+    const std::u16string_view stored = Trimmed(iso6709);
+    std::u16string_view rest = stored;
+    // Latitude: degrees (2 digits), with minutes (4) or seconds (6);
+    // longitude 3, 5 or 7 digits; an altitude in metres.
+    uint32_t latitude = 0, longitude = 0, altitude = 0;
+    if (!TakeIso6709Number(rest, 2, 6, 2, &latitude) || !TakeIso6709Number(rest, 3, 7, 3, &longitude)) return false;
+    if (latitude > 90 || longitude > 180) return false;
+    if (!rest.empty() && (rest.front() == u'+' || rest.front() == u'-') && !TakeIso6709Number(rest, 1, 6, 0, &altitude)) {
+        return false;
+    }
+    if (rest.size() > 3 && rest.substr(0, 3) == u"CRS") {
+        size_t i = 3;
+        while (i < rest.size() && rest[i] != u'/' && i < 64) ++i;
+        rest.remove_prefix(i);
+    }
+    if (!rest.empty() && rest.front() == u'/') rest.remove_prefix(1);
+    if (!rest.empty()) return false;
+    store_.SetString(ZAN_KeyLocation, stored);
+    return true;
+}
+
 bool FactRecorder::DateOriginal(std::string_view date, std::string_view offset) {
     // "YYYY:MM:DD HH:MM:SS", as Exif writes it (19 characters).
     static constexpr std::string_view kDigitsAt = "dddd:dd:dd dd:dd:dd";

@@ -81,6 +81,11 @@ public:
     // negative) and, when known, metres above sea level:
     // "+48.85770+002.29500+35.0/". Positions off the globe set nothing.
     void Location(double latitude, double longitude, const double* altitude = nullptr);
+    // KeyLocation from ISO 6709 text as a file stores it ("+48.8577+002.2950/",
+    // "+48.8577+002.2950+035.000/", degrees and minutes "+4851+00217/"):
+    // latitude, longitude, an optional altitude and coordinate system, the
+    // closing "/" optional. False, and nothing set, for other text.
+    bool LocationText(std::u16string_view iso6709);
     // KeyDateOriginal from the Exif form "YYYY:MM:DD HH:MM:SS" and the
     // offset of OffsetTimeOriginal ("+02:00", may be empty):
     // "2024-05-01T12:34:56+02:00". False, and nothing set, for text of

@@ -31,4 +31,14 @@ enum class TagField {
 // The field a name stands for; None for names that are not read.
 TagField TagFieldOfName(std::string_view name);
 
+// The field of a Windows Media attribute name (ASF descriptors and
+// metadata records, the attributes of WTV and DVR-MS recordings):
+// "WM/TrackNumber", "WM/PartOfSet", "WM/AlbumArtist", "WM/Composer",
+// "WM/Year", "WM/EncodingSettings", "WM/ToolName", "WM/IsCompilation",
+// "Description"; a name without the "WM/" prefix as TagFieldOfName reads
+// it (writers that use the common names: "date", "compilation"). The
+// 0-based "WM/Track" is not one of them (see kWindowsMediaTrack).
+TagField WindowsMediaTagField(std::u16string_view name);
+inline constexpr std::u16string_view kWindowsMediaTrack = u"WM/Track";
+
 }  // namespace zan

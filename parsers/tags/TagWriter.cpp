@@ -75,7 +75,7 @@ bool TagWriter::SetFact(TagField field, std::u16string_view text) {
 void TagWriter::Set(TagField field, std::u16string_view text) {
     text = Trimmed(text);
     if (text.empty() || field == TagField::None || Taken(field)) return;
-    const uint32_t key = KeyOf(field);
+    const uint32_t key = keys_ == Keys::FactsOnly ? 0 : KeyOf(field);
     const bool fact = SetFact(field, text);
     if (key == 0 && !fact) return;
     taken_ |= Bit(field);

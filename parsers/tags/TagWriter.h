@@ -22,7 +22,12 @@ namespace zan {
 
 class TagWriter {
 public:
-    explicit TagWriter(AttributeStore& store) : store_(store) {}
+    // Which keys a field sets: the original tag keys and the facts, or the
+    // facts only (for families that set the original keys by their own
+    // rules and keep them as they were).
+    enum class Keys { OriginalAndFacts, FactsOnly };
+
+    explicit TagWriter(AttributeStore& store, Keys keys = Keys::OriginalAndFacts) : store_(store), keys_(keys) {}
 
     // Empty text (after blanks and NULs at its ends are dropped) sets nothing.
     void Set(TagField field, std::u16string_view text);
@@ -43,6 +48,7 @@ private:
     static uint32_t Bit(TagField field) { return 1u << static_cast<uint32_t>(field); }
 
     AttributeStore& store_;
+    Keys keys_;
     uint32_t taken_ = 0;
     bool havePicture_ = false;
     bool haveFrontCover_ = false;

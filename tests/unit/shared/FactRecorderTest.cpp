@@ -176,6 +176,36 @@ TEST(FactRecorderTest, LocationAsIso6709) {
     }
 }
 
+// ISO 6709 text as files store it is kept as it stands; anything else is
+// no position.
+TEST(FactRecorderTest, LocationTextAsStored) {
+    const std::pair<std::u16string, bool> cases[] = {
+        {u"+48.8577+002.2950/", true},
+        {u"+48.8577+002.2950+035.000/", true},
+        {u"-33.8688-151.2093", true},            // no closing slash (some writers)
+        {u"+4851+00217/", true},                 // degrees and minutes
+        {u"+485127.7+0021742.0/", true},         // and seconds
+        {u"+40.7127-074.0059+10CRSWGS_84/", true},
+        {u"+91.0000+000.0000/", false},          // off the globe
+        {u"+48.8577+181.0000/", false},
+        {u"48.8577, 2.2950", false},             // not ISO 6709
+        {u"+48.8577/", false},
+        {u"+48.8577+002.2950/junk", false},
+        {u"+48.+002.2950/", false},
+        {u"", false},
+        {u"+" + std::u16string(70000, u'1') + u"+002/", false},
+    };
+    for (const auto& [text, kept] : cases) {
+        zan::AttributeStore store;
+        EXPECT_EQ(FactRecorder(store).LocationText(text), kept) << zantest::Utf8(text.substr(0, 40));
+        if (kept) {
+            EXPECT_EQ(AttrString(store, zan::KeyLocation), text);
+        } else {
+            EXPECT_FALSE(zantest::HasAttr(store, zan::KeyLocation));
+        }
+    }
+}
+
 TEST(FactRecorderTest, ExifDatesBecomeIso8601) {
     const std::tuple<std::string, std::string, std::optional<std::u16string>> cases[] = {
         {"2024:05:01 12:34:56", "+02:00", u"2024-05-01T12:34:56+02:00"},
