@@ -20,7 +20,11 @@ enum class TextPolicy {
 // into attributes 101, 104, 102, 103, 107, 106, 108 and 109 and its picture
 // into 110 (bytes) and 111 (out-value). A missing component, or a file it
 // cannot read, leaves the store as it was; so does a text the component
-// lacks.
+// lacks. A component of the second version of the contract also gives the
+// music library's tags, recorded as the facts of the keys from 300 on
+// (track and disc numbers and totals, album artist, composer, the date as
+// stored, the encoder, compilation); the comment text becomes the comment
+// fact too.
 void RunID3PlugInStep(platform::ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
                       TextPolicy policy = TextPolicy::Every);
 

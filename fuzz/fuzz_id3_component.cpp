@@ -1,5 +1,6 @@
 // The ID3v2 tag component in-process: the input becomes a file (the
-// component reads files by path), then every text index and the picture
+// component reads files by path), then every text index (those of the
+// second version of the contract too, and one past them) and the picture
 // are read.
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string wide = path.u16string();
     if (static_cast<int32_t>(reader->OpenFile(reinterpret_cast<const zan_char*>(wide.c_str()))) >= 0) {
         zan_char buffer[1024];
-        for (uint32_t i = 0; i < 9; ++i) {
+        for (uint32_t i = 0; i <= ZAN_ID3_TEXT_COUNT_V2; ++i) {
             reader->GetText(i, buffer, 1024);
             reader->GetText(i, buffer, 3);
         }
@@ -46,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             reader->GetPicture(picture.data(), bytes, &type);
             reader->GetPicture(picture.data(), bytes / 2, &type);
         }
+    }
+    void* second = nullptr;
+    if (reader->QueryInterface(&ZAN_IID_ID3TagReader2, &second) == 0 && second != nullptr) {
+        auto* v2 = static_cast<ID3TagReader2*>(second);
+        if (v2->GetTextCount() != ZAN_ID3_TEXT_COUNT_V2) __builtin_trap();
+        v2->Release();
     }
     reader->Release();
     return 0;

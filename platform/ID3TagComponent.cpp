@@ -8,14 +8,32 @@ namespace {
 // No tag holds a picture this large; a component that claims one is not
 // believed (the component itself reads at most 16 MiB of tag).
 constexpr uint32_t kMaxPictureBytes = 64u << 20;
+// Text indices asked for at most, whatever a later component claims.
+constexpr uint32_t kMaxTextCount = 64;
 
 bool Succeeded(uint32_t result) { return static_cast<int32_t>(result) >= 0; }
+
+// A component of the second version of the contract answers for the
+// second interface on the same object and says how many texts it has; one
+// of the original contract refuses, and has the original eight.
+uint32_t TextCountOf(ID3TagReader* reader) {
+    void* second = nullptr;
+    if (!Succeeded(reader->QueryInterface(&ZAN_IID_ID3TagReader2, &second)) || second == nullptr) {
+        return ZAN_ID3_TEXT_COUNT_V1;
+    }
+    auto* v2 = static_cast<ID3TagReader2*>(second);
+    const uint32_t count = v2->GetTextCount();
+    v2->Release();
+    if (count < ZAN_ID3_TEXT_COUNT_V1) return ZAN_ID3_TEXT_COUNT_V1;
+    return count < kMaxTextCount ? count : kMaxTextCount;
+}
 
 }  // namespace
 
 ID3TagComponent::~ID3TagComponent() {
     if (reader_ != nullptr) reader_->Release();
     reader_ = nullptr;
+    textCount_ = 0;
 }
 
 bool ID3TagComponent::Load() {
@@ -28,7 +46,9 @@ bool ID3TagComponent::Load() {
     void* object = nullptr;
     create(&ZAN_IID_ID3TagReader, &object);  // its result is not used; the pointer tells
     reader_ = static_cast<ID3TagReader*>(object);
-    return reader_ != nullptr;
+    if (reader_ == nullptr) return false;
+    textCount_ = TextCountOf(reader_);
+    return true;
 }
 
 bool ID3TagComponent::OpenFile(std::u16string_view path) {
@@ -38,7 +58,7 @@ bool ID3TagComponent::OpenFile(std::u16string_view path) {
 }
 
 bool ID3TagComponent::GetText(uint32_t index, std::u16string* text, uint32_t maxUnits) {
-    if (reader_ == nullptr || text == nullptr || maxUnits == 0) return false;
+    if (reader_ == nullptr || text == nullptr || maxUnits == 0 || index >= textCount_) return false;
     std::vector<zan_char> buffer(maxUnits, 0);
     if (!Succeeded(reader_->GetText(index, buffer.data(), maxUnits))) return false;
     // The text ends at its NUL, or at the buffer's end if the component

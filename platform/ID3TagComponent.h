@@ -31,11 +31,18 @@ public:
     bool Load();
     bool IsLoaded() const { return reader_ != nullptr; }
 
+    // The number of text indices the reader answers: 8 for a component of
+    // the original contract, more for later versions (see ID3TagReader.h);
+    // 0 without a reader.
+    uint32_t TextCount() const { return textCount_; }
+
     // Reads the tags of the file; false when there is no reader or the
     // component cannot read the file.
     bool OpenFile(std::u16string_view path);
-    // Text index 0..7 (title, album, artist, genre, comment, copyright,
-    // rating, year) of the last opened file, at most maxUnits - 1 units.
+    // Text index 0..TextCount() - 1 (title, album, artist, genre, comment,
+    // copyright, rating, year, then the music library's tags) of the last
+    // opened file, at most maxUnits - 1 units. False for an index beyond
+    // TextCount().
     bool GetText(uint32_t index, std::u16string* text, uint32_t maxUnits = 1024);
     // The attached picture of the last opened file (empty when none);
     // value receives the component's out-value, the ID3 picture type.
@@ -43,6 +50,7 @@ public:
 
 private:
     ID3TagReader* reader_ = nullptr;
+    uint32_t textCount_ = 0;
     // The reader's code is in the component.
     ComponentUse use_;
 };

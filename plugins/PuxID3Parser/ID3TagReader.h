@@ -6,6 +6,28 @@
  *
  * Text indices: 0 title, 1 album, 2 artist, 3 genre, 4 comment,
  * 5 copyright, 6 rating, 7 year.
+ *
+ * Versions of the contract:
+ *   1  the original: the interface identifier ZAN_IID_ID3TagReader, slots
+ *      0 to 5, text indices 0 to 7.
+ *   2  beyond the original: the same object also answers QueryInterface
+ *      (and CreatePuxID3v2Parser) for ZAN_IID_ID3TagReader2, whose slot 6,
+ *      GetTextCount, gives the number of text indices GetText answers, and
+ *      GetText answers the indices of a music library's tags:
+ *        8 track number as stored ("3" or "3/12", TRCK)
+ *        9 disc number as stored ("1" or "1/2", TPOS)
+ *       10 album artist (TPE2; TXXX "ALBUM ARTIST" or "ALBUMARTIST")
+ *       11 composer (TCOM)
+ *       12 date as stored (TDRC; in v2.3 tags TYER with TDAT and TIME,
+ *          "2021-05-04T10:30")
+ *       13 the application that encoded the file (TSSE, else TENC)
+ *       14 compilation: "1" when the tag marks the file as part of a
+ *          compilation, "0" when it says it is not (TCMP; TXXX
+ *          "COMPILATION")
+ * A host of version 1 never asks for the indices beyond 7 and gets the
+ * answers it always got. A host of version 2 asks for the second interface
+ * first; a component of version 1 refuses it, and the host then asks for
+ * indices 0 to 7 only.
  */
 #ifndef ZAN_ID3_TAG_READER_H
 #define ZAN_ID3_TAG_READER_H
@@ -17,6 +39,20 @@
 /* 68339053-A12D-4C7B-AD98-E34CA20326DE */
 static const ZanGuid ZAN_IID_ID3TagReader = {
     0x68339053, 0xA12D, 0x4C7B, {0xAD, 0x98, 0xE3, 0x4C, 0xA2, 0x03, 0x26, 0xDE}};
+/* 5B7E2C41-0D9A-4F63-9E1B-7A4C2D8F3B10: version 2 (beyond the original). */
+static const ZanGuid ZAN_IID_ID3TagReader2 = {
+    0x5B7E2C41, 0x0D9A, 0x4F63, {0x9E, 0x1B, 0x7A, 0x4C, 0x2D, 0x8F, 0x3B, 0x10}};
+
+/* Text indices of version 1, and the number a version 2 object answers. */
+#define ZAN_ID3_TEXT_COUNT_V1 8u
+#define ZAN_ID3_TEXT_TRACK 8u
+#define ZAN_ID3_TEXT_DISC 9u
+#define ZAN_ID3_TEXT_ALBUM_ARTIST 10u
+#define ZAN_ID3_TEXT_COMPOSER 11u
+#define ZAN_ID3_TEXT_DATE 12u
+#define ZAN_ID3_TEXT_ENCODER 13u
+#define ZAN_ID3_TEXT_COMPILATION 14u
+#define ZAN_ID3_TEXT_COUNT_V2 15u
 
 #ifdef __cplusplus
 struct ID3TagReader {
@@ -28,14 +64,21 @@ struct ID3TagReader {
     /* Slot 3: reads the tags of the file; negative (as int32) on failure,
      * including a file the component cannot read. */
     virtual uint32_t ZAN_STDCALL OpenFile(const zan_char* path) = 0;
-    /* Slot 4: text of index 0..7 into buffer (units, NUL-terminated);
-     * negative when the index has no text. */
+    /* Slot 4: text of index 0..7 (version 2: 0..GetTextCount() - 1) into
+     * buffer (units, NUL-terminated); negative when the index has no text. */
     virtual uint32_t ZAN_STDCALL GetText(uint32_t index, zan_char* buffer, uint32_t bufferUnits) = 0;
     /* Slot 5: with a null buffer, the picture size in bytes (0: none); with a
      * buffer, the number of bytes written. *value (may be null) receives the
      * ID3 picture type. The front cover is chosen when there is one, else
      * the first picture. */
     virtual uint32_t ZAN_STDCALL GetPicture(uint8_t* buffer, uint32_t bufferBytes, uint32_t* value) = 0;
+};
+
+/* Version 2 (beyond the original), for ZAN_IID_ID3TagReader2. */
+struct ID3TagReader2 : ID3TagReader {
+    /* Slot 6: the number of text indices GetText answers (15 for
+     * version 2); later versions may answer more. */
+    virtual uint32_t ZAN_STDCALL GetTextCount() = 0;
 };
 #endif
 

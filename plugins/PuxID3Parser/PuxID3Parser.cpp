@@ -1,6 +1,9 @@
 // PuxID3Parser: the ID3v2 tag component. Reads the ID3v2.2, 2.3 or 2.4 tag
 // at the start of a file with TagLib and answers eight text fields and one
-// attached picture through the ID3TagReader object.
+// attached picture through the ID3TagReader object, and through the second
+// version of its contract (ID3TagReader2) seven more texts: track and disc
+// numbers, album artist, composer, the date as stored, the encoder and the
+// compilation flag.
 //
 // Only the tag itself is read: the 10-byte header first, then the body it
 // announces (bounded by the file size and by kMaxTagBytes). TagLib parses a
@@ -10,14 +13,16 @@
 //
 // OpenFile fails for a file it cannot open, one that does not start with an
 // ID3v2 tag, a tag whose header is damaged, and a tag that holds none of the
-// eight texts and no picture.
+// texts and no picture.
 #include "ID3TagReader.h"
 
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <taglib/attachedpictureframe.h>
@@ -51,9 +56,25 @@ constexpr uint32_t kMaxTagBytes = 16u << 20;
 // Zero bytes appended after the body: they read as ID3 padding and keep
 // TagLib's frame loop away from the end of a tiny body.
 constexpr uint32_t kPaddingBytes = 16;
-constexpr size_t kTextCount = 8;
+constexpr size_t kTextCount = ZAN_ID3_TEXT_COUNT_V2;
 
-enum TextIndex : size_t { kTitle, kAlbum, kArtist, kGenre, kComment, kCopyright, kRating, kYear };
+enum TextIndex : size_t {
+    kTitle,
+    kAlbum,
+    kArtist,
+    kGenre,
+    kComment,
+    kCopyright,
+    kRating,
+    kYear,
+    kTrack = ZAN_ID3_TEXT_TRACK,
+    kDisc = ZAN_ID3_TEXT_DISC,
+    kAlbumArtist = ZAN_ID3_TEXT_ALBUM_ARTIST,
+    kComposer = ZAN_ID3_TEXT_COMPOSER,
+    kDate = ZAN_ID3_TEXT_DATE,
+    kEncoder = ZAN_ID3_TEXT_ENCODER,
+    kCompilation = ZAN_ID3_TEXT_COMPILATION,
+};
 
 bool SameGuid(const ZanGuid& a, const ZanGuid& b) {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
@@ -159,8 +180,48 @@ std::u16string TextOf(const TagLib::ID3v2::Tag& tag, const char* id, bool genre 
     return {};
 }
 
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+bool SameNoCase(const std::u16string& a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+// The value of the first user text frame (TXXX) whose description is one
+// of names (without regard to case). Writers put the fields ID3 has no
+// frame for there, and some put the ones it has ("comment",
+// "compilation").
+std::u16string UserTextOf(const TagLib::ID3v2::Tag& tag, std::initializer_list<std::u16string_view> names) {
+    for (const TagLib::ID3v2::Frame* frame : tag.frameList("TXXX")) {
+        const auto* user = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (user == nullptr) continue;
+        const std::u16string description = ToUtf16(user->description());
+        bool wanted = false;
+        for (std::u16string_view name : names) wanted = wanted || SameNoCase(description, name);
+        if (!wanted) continue;
+        // The first field is the description itself.
+        const TagLib::StringList fields = user->fieldList();
+        std::vector<std::u16string> parts;
+        bool first = true;
+        for (const TagLib::String& f : fields) {
+            if (first) {
+                first = false;
+                continue;
+            }
+            parts.push_back(ToUtf16(f));
+        }
+        std::u16string joined = Join(parts);
+        if (!joined.empty()) return joined;
+    }
+    return {};
+}
+
 // Comment: the one without a description first, as players show it; the
-// player-private COMM frames ("iTunNORM" and the like) never.
+// player-private COMM frames ("iTunNORM" and the like) never. A tag
+// without one may keep it in a user text frame named "comment".
 std::u16string CommentOf(const TagLib::ID3v2::Tag& tag) {
     std::u16string fallback;
     for (const TagLib::ID3v2::Frame* frame : tag.frameList("COMM")) {
@@ -173,6 +234,7 @@ std::u16string CommentOf(const TagLib::ID3v2::Tag& tag) {
         if (description.empty()) return text;
         if (fallback.empty()) fallback = std::move(text);
     }
+    if (fallback.empty()) fallback = UserTextOf(tag, {u"comment"});
     return fallback;
 }
 
@@ -204,6 +266,30 @@ std::u16string YearOf(const TagLib::ID3v2::Tag& tag) {
     return text;
 }
 
+// Date as stored: TDRC, which TagLib builds for v2.3 tags from TYER, TDAT
+// (day and month) and TIME; a TYER frame that TagLib left alone otherwise.
+std::u16string DateOf(const TagLib::ID3v2::Tag& tag) {
+    std::u16string text = TextOf(tag, "TDRC");
+    return text.empty() ? TextOf(tag, "TYER") : text;
+}
+
+// Compilation: TCMP (or a user text frame named "COMPILATION", or "TCMP" as
+// ffmpeg names it in v2.4 tags) holds a number, "1" for part of a
+// compilation; answered as "1" or "0".
+std::u16string CompilationOf(const TagLib::ID3v2::Tag& tag) {
+    std::u16string text = TextOf(tag, "TCMP");
+    if (text.empty()) text = UserTextOf(tag, {u"COMPILATION", u"TCMP"});
+    if (text.empty()) return {};
+    if (text == u"true" || text == u"TRUE") return u"1";
+    bool digits = true, nonZero = false;
+    for (char16_t c : text) {
+        digits = digits && c >= u'0' && c <= u'9';
+        nonZero = nonZero || (c >= u'1' && c <= u'9');
+    }
+    if (!digits) return {};
+    return nonZero ? u"1" : u"0";
+}
+
 const uint8_t* Bytes(const TagLib::ByteVector& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
 
 // Undoes unsynchronisation: every FF 00 pair loses its 00.
@@ -221,15 +307,20 @@ TagLib::ByteVector Resynchronise(const TagLib::ByteVector& in) {
     return out;
 }
 
-class TagReader final : public ID3TagReader {
+bool IsReaderInterface(const ZanGuid& iid) {
+    return SameGuid(iid, ZAN_IID_ID3TagReader) || SameGuid(iid, ZAN_IID_ID3TagReader2);
+}
+
+class TagReader final : public ID3TagReader2 {
 public:
     uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) override {
         if (out == nullptr) return kInvalidArg;
         *out = nullptr;
         if (iid == nullptr) return kInvalidArg;
-        if (!SameGuid(*iid, ZAN_IID_ID3TagReader) && !SameGuid(*iid, kIidUnknown)) return kNoInterface;
+        if (!IsReaderInterface(*iid) && !SameGuid(*iid, kIidUnknown)) return kNoInterface;
         AddRef();
-        *out = static_cast<ID3TagReader*>(this);
+        // One object, one table: the second version extends the first.
+        *out = static_cast<ID3TagReader2*>(this);
         return kOk;
     }
 
@@ -273,6 +364,8 @@ public:
         buffer[n] = 0;
         return kOk;
     }
+
+    uint32_t ZAN_STDCALL GetTextCount() override { return static_cast<uint32_t>(kTextCount); }
 
     uint32_t ZAN_STDCALL GetPicture(uint8_t* buffer, uint32_t bufferBytes, uint32_t* value) override {
         if (picture_.empty()) return 0;
@@ -370,6 +463,15 @@ private:
         texts_[kCopyright] = TextOf(tag, "TCOP");
         texts_[kRating] = RatingOf(tag);
         texts_[kYear] = YearOf(tag);
+        texts_[kTrack] = TextOf(tag, "TRCK");
+        texts_[kDisc] = TextOf(tag, "TPOS");
+        texts_[kAlbumArtist] = TextOf(tag, "TPE2");
+        if (texts_[kAlbumArtist].empty()) texts_[kAlbumArtist] = UserTextOf(tag, {u"ALBUM ARTIST", u"ALBUMARTIST"});
+        texts_[kComposer] = TextOf(tag, "TCOM");
+        texts_[kDate] = DateOf(tag);
+        texts_[kEncoder] = TextOf(tag, "TSSE");
+        if (texts_[kEncoder].empty()) texts_[kEncoder] = TextOf(tag, "TENC");
+        texts_[kCompilation] = CompilationOf(tag);
         ReadPicture(tag);
 
         bool any = !picture_.empty();
@@ -410,8 +512,8 @@ extern "C" ZAN_ID3_EXPORT int32_t CreatePuxID3v2Parser(const ZanGuid* iid, void*
     if (out == nullptr) return static_cast<int32_t>(kInvalidArg);
     *out = nullptr;
     if (iid == nullptr) return static_cast<int32_t>(kInvalidArg);
-    if (!SameGuid(*iid, ZAN_IID_ID3TagReader)) return static_cast<int32_t>(kNoInterface);
-    ID3TagReader* reader = new (std::nothrow) TagReader();
+    if (!IsReaderInterface(*iid)) return static_cast<int32_t>(kNoInterface);
+    ID3TagReader2* reader = new (std::nothrow) TagReader();
     if (reader == nullptr) return static_cast<int32_t>(kFail);
     *out = reader;
     return static_cast<int32_t>(kOk);

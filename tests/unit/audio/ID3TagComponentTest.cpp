@@ -214,6 +214,21 @@ protected:
 
 enum : uint32_t { kTitle, kAlbum, kArtist, kGenre, kComment, kCopyright, kRating, kYear };
 
+// A user text frame (TXXX): encoding, description, NUL, value.
+Bytes UserText(const std::string& description, const std::string& value) {
+    Bytes b{0};
+    Append(b, Ascii(description));
+    b.push_back(0);
+    Append(b, Ascii(value));
+    return b;
+}
+
+std::optional<std::u16string> StoredText(const AttributeStore& store, uint32_t key) {
+    const AttrValue* v = store.FindValue(key);
+    if (v == nullptr || v->type != AttrString) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t*>(v->copy.get()), v->length);
+}
+
 // ---- real files --------------------------------------------------------------
 
 // lame 3.100, ID3v2.3 in UTF-16 with an ID3v1 tag at the end; values as
@@ -470,6 +485,138 @@ TEST_F(ID3Component, PictureChoice) {
     EXPECT_EQ(Text(kTitle), std::nullopt);
 }
 
+// ---- the music library's texts (second version of the contract) ------------
+
+TEST_F(ID3Component, AnswersTheSecondVersionOfTheContract) {
+    EXPECT_EQ(component_.TextCount(), ZAN_ID3_TEXT_COUNT_V2);
+}
+
+TEST_F(ID3Component, MusicLibraryTexts) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::optional<std::u16string> track, disc, albumArtist, composer, date, encoder, compilation;
+    };
+    const Case cases[] = {
+        {"v2.3, date from TYER, TDAT and TIME",
+         Tag(3).Frame("TRCK", Latin1Text("3/12")).Frame("TPOS", Latin1Text("1/2")).Frame("TPE2", Latin1Text("Band"))
+             .Frame("TCOM", Utf16Text(u"Komponìst", false)).Frame("TYER", Latin1Text("2021"))
+             .Frame("TDAT", Latin1Text("0405")).Frame("TIME", Latin1Text("1030")).Frame("TSSE", Latin1Text("LAME 3.100"))
+             .Frame("TENC", Latin1Text("Someone")).Frame("TCMP", Latin1Text("1")).Build(),
+         u"3/12", u"1/2", u"Band", u"Komponìst", u"2021-05-04T10:30", u"LAME 3.100", u"1"},
+        {"v2.4, TENC as the encoder, user text frames",
+         Tag(4).Frame("TRCK", Utf8Text("07")).Frame("TDRC", Utf8Text("2019-04-01")).Frame("TENC", Utf8Text("Encoder"))
+             .Frame("TXXX", UserText("ALBUM ARTIST", "Various")).Frame("TXXX", UserText("COMPILATION", "0")).Build(),
+         u"07", std::nullopt, u"Various", std::nullopt, u"2019-04-01", u"Encoder", u"0"},
+        // ffmpeg writes the compilation flag of v2.4 tags as a user text
+        // frame named like the frame, and the comment as one named "comment".
+        {"ffmpeg's user text frames",
+         Tag(4).Frame("TXXX", UserText("TCMP", "1")).Frame("TXXX", UserText("albumartist", "AA")).Build(),
+         std::nullopt, std::nullopt, u"AA", std::nullopt, std::nullopt, std::nullopt, u"1"},
+        {"v2.2 frames",
+         Tag(2).Frame("TRK", Latin1Text("5")).Frame("TPA", Latin1Text("2/3")).Frame("TP2", Latin1Text("Old Band"))
+             .Frame("TCM", Latin1Text("Writer")).Frame("TYE", Latin1Text("1999")).Frame("TSS", Latin1Text("tool"))
+             .Frame("TCP", Latin1Text("1")).Build(),
+         u"5", u"2/3", u"Old Band", u"Writer", u"1999", u"tool", u"1"},
+        {"compilation text that is no number", Tag(3).Frame("TCMP", Latin1Text("maybe")).Frame("TIT2", Latin1Text("t")).Build(),
+         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Open(c.file)) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_TRACK), c.track) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_DISC), c.disc) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_ALBUM_ARTIST), c.albumArtist) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_COMPOSER), c.composer) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_DATE), c.date) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_ENCODER), c.encoder) << c.name;
+        EXPECT_EQ(Text(ZAN_ID3_TEXT_COMPILATION), c.compilation) << c.name;
+    }
+    // The original eight keep their answers: the year of the v2.3 date.
+    ASSERT_TRUE(Open(cases[0].file));
+    EXPECT_EQ(Text(kYear), u"2021");
+}
+
+TEST_F(ID3Component, CommentFromAUserTextFrame) {
+    ASSERT_TRUE(Open(Tag(3).Frame("TXXX", UserText("comment", "kept apart")).Build()));
+    EXPECT_EQ(Text(kComment), u"kept apart");
+    // A COMM frame wins over it.
+    ASSERT_TRUE(Open(Tag(3).Frame("TXXX", UserText("comment", "user")).Frame("COMM", CommentBody("", "real")).Build()));
+    EXPECT_EQ(Text(kComment), u"real");
+}
+
+TEST_F(ID3Component, PlugInStepRecordsTheFacts) {
+    const Bytes file = Tag(4)
+                           .Frame("TIT2", Utf8Text("Song"))
+                           .Frame("TRCK", Utf8Text("3/12"))
+                           .Frame("TPOS", Utf8Text("1/2"))
+                           .Frame("TPE2", Utf8Text("Band"))
+                           .Frame("TCOM", Utf8Text("Writer"))
+                           .Frame("TDRC", Utf8Text("2021-05-04"))
+                           .Frame("TSSE", Utf8Text("Lavf59.27.100"))
+                           .Frame("TCMP", Utf8Text("1"))
+                           .Frame("COMM", CommentBody("", "A comment"))
+                           .Build();
+    AttributeStore store;
+    RunID3PlugInStep(component_, dir_.Write("facts.mp3", file).u16string(), store);
+    EXPECT_EQ(store.GetU32(KeyTrackNumber), 3u);
+    EXPECT_EQ(store.GetU32(KeyTrackTotal), 12u);
+    EXPECT_EQ(store.GetU32(KeyDiscNumber), 1u);
+    EXPECT_EQ(store.GetU32(KeyDiscTotal), 2u);
+    EXPECT_EQ(StoredText(store, KeyAlbumArtist), u"Band");
+    EXPECT_EQ(StoredText(store, KeyComposer), u"Writer");
+    EXPECT_EQ(StoredText(store, KeyDate), u"2021-05-04");
+    EXPECT_EQ(StoredText(store, KeyYear), u"2021");
+    EXPECT_EQ(StoredText(store, KeyEncoder), u"Lavf59.27.100");
+    EXPECT_EQ(StoredText(store, KeyComment), u"A comment");
+    EXPECT_EQ(StoredText(store, KeyDescription), u"A comment");
+    EXPECT_EQ(store.GetU32(KeyCompilation, 9), 1u);
+}
+
+TEST_F(ID3Component, HostileNumbersAndTexts) {
+    struct Case {
+        const char* track;
+        uint32_t number, total;
+    };
+    const Case cases[] = {
+        {"999999999/0", 999999999, 0},   // a total of 0 is no total
+        {"9999999999", 0, 0},            // more digits than a number holds
+        {"none/12", 0, 0},
+        {" 4 / 7 ", 4, 7},
+    };
+    for (const auto& c : cases) {
+        AttributeStore store;
+        RunID3PlugInStep(component_, dir_.Write("n.mp3", Tag(3).Frame("TIT2", Latin1Text("t")).Frame("TRCK", Latin1Text(c.track)).Build()).u16string(), store);
+        EXPECT_EQ(store.GetU32(KeyTrackNumber), c.number) << c.track;
+        EXPECT_EQ(store.GetU32(KeyTrackTotal), c.total) << c.track;
+    }
+    // A composer of 64 KB comes back cut to the step's buffer.
+    AttributeStore store;
+    RunID3PlugInStep(component_, dir_.Write("long.mp3", Tag(3).Frame("TCOM", Latin1Text(std::string(65536, 'c'))).Build()).u16string(), store);
+    EXPECT_EQ(StoredText(store, KeyComposer), std::u16string(1023, u'c'));
+}
+
+// A component of the original contract: the library asks it for the eight
+// original texts only, and takes only the comment as a fact.
+TEST(ID3ComponentVersion1, OnlyTheOriginalTextsAreAsked) {
+    platform::OverrideModuleFolder((fs::path(ZAN_TEST_PLUGINS_DIR) / "id3_v1").u16string());
+    {
+        platform::ID3TagComponent component;
+        ASSERT_TRUE(component.Load());
+        EXPECT_EQ(component.TextCount(), ZAN_ID3_TEXT_COUNT_V1);
+        std::u16string text;
+        EXPECT_FALSE(component.GetText(ZAN_ID3_TEXT_TRACK, &text));
+        AttributeStore store;
+        RunID3PlugInStep(component, u"any.mp3", store);
+        EXPECT_EQ(StoredText(store, KeyTitle), u"v1 text 0");
+        EXPECT_EQ(StoredText(store, KeyYear), u"v1 text 7");
+        EXPECT_EQ(StoredText(store, KeyComment), u"v1 text 4");
+        for (uint32_t key : {KeyTrackNumber, KeyDiscNumber, KeyAlbumArtist, KeyComposer, KeyDate, KeyEncoder, KeyCompilation}) {
+            EXPECT_EQ(store.FindValue(key), nullptr) << key;
+        }
+    }
+    platform::OverrideModuleFolder(u"");
+}
+
 // ---- the raw object: results, cuts, reference count -----------------------
 
 class ID3RawReader : public ID3Component {
@@ -520,6 +667,29 @@ TEST_F(ID3RawReader, FactoryAndReferenceCount) {
     EXPECT_EQ(same, nullptr);
     EXPECT_EQ(reader_->Release(), 2u);
     EXPECT_EQ(reader_->Release(), 1u);
+}
+
+// The second version: the same object under the second identifier, from
+// QueryInterface and from the factory.
+TEST_F(ID3RawReader, SecondInterface) {
+    void* second = nullptr;
+    ASSERT_EQ(reader_->QueryInterface(&ZAN_IID_ID3TagReader2, &second), 0u);
+    EXPECT_EQ(second, reader_);
+    auto* v2 = static_cast<ID3TagReader2*>(second);
+    EXPECT_EQ(v2->GetTextCount(), ZAN_ID3_TEXT_COUNT_V2);
+    EXPECT_EQ(v2->Release(), 1u);
+
+    void* made = nullptr;
+    ASSERT_EQ(create_(&ZAN_IID_ID3TagReader2, &made), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<ID3TagReader2*>(made)->GetTextCount(), ZAN_ID3_TEXT_COUNT_V2);
+    EXPECT_EQ(static_cast<ID3TagReader2*>(made)->Release(), 0u);
+
+    ASSERT_EQ(OpenRaw(Tag(3).Frame("TRCK", Latin1Text("3/12")).Build()), 0u);
+    zan_char buffer[8];
+    EXPECT_EQ(reader_->GetText(ZAN_ID3_TEXT_TRACK, buffer, 8), 0u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buffer)), u"3/12");
+    EXPECT_EQ(reader_->GetText(ZAN_ID3_TEXT_COUNT_V2, buffer, 8), 0x81000002u);
 }
 
 TEST_F(ID3RawReader, TextResultsAndCuts) {
