@@ -140,6 +140,12 @@ bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attribu
     return true;
 }
 
+uint32_t Id3v1TrackNumber(std::span<const uint8_t, kId3v1Size> tag) {
+    constexpr size_t kZeroByte = 125, kTrackByte = 126;
+    return tag[kZeroByte] == 0 ? tag[kTrackByte] : 0;
+}
+
+
 Id3v2Run WalkId3v2Tags(ByteView file, const std::function<void(ByteView body, const Id3v2Header&)>& onTag) {
     Id3v2Run run{file.Position(), true};
     // Every tag moves on by its 10-byte header at least.

@@ -52,4 +52,8 @@ inline constexpr uint32_t kId3v1Size = 128;
 // genre byte below 148, 103 genre; false (nothing set) without "TAG".
 bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attributes);
 
+// The ID3v1.1 track number: the comment's last byte when the byte before
+// it is 0; 0 when the tag has none.
+uint32_t Id3v1TrackNumber(std::span<const uint8_t, kId3v1Size> tag);
+
 }  // namespace zan

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/FactRecorder.h"
 #include "formats/MpegAudioHeader.h"
 #include "io/ByteView.h"
 #include "io/Readers.h"
@@ -65,6 +68,28 @@ uint32_t BE32At(ByteView file, uint64_t offset) {
     return LoadBE32(b);
 }
 
+// The encoder a LAME extension names after a Xing or Info header: nine
+// characters ("LAME3.100", "Lavc59.37") after the header's fields (flags,
+// then the frame count, byte count, 100-byte table of contents and quality
+// that the flags announce). Only the names of the encoders that write the
+// extension are believed; other bytes there are audio.
+std::u16string LameEncoder(ByteView file, uint64_t xing) {
+    const uint32_t flags = BE32At(file, xing + 4);
+    const uint64_t at = xing + 8 + ((flags & 1) != 0 ? 4 : 0) + ((flags & 2) != 0 ? 4 : 0) +
+                        ((flags & 4) != 0 ? 100 : 0) + ((flags & 8) != 0 ? 4 : 0);
+    char version[9];
+    if (!file.Seek(at) || !file.Read(version, sizeof version)) return {};
+    const std::string_view text(version, sizeof version);
+    const std::string_view prefix = text.substr(0, 4);
+    if (prefix != "LAME" && prefix != "Lavf" && prefix != "Lavc") return {};
+    std::u16string out;
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E) break;
+        out.push_back(static_cast<char16_t>(c));
+    }
+    return out;
+}
+
 }  // namespace
 
 Mp3Parser::Mp3Parser(SourceHandle* src, const char16_t* filePath) : MediaParser(src) {
@@ -111,6 +136,15 @@ bool Mp3Parser::ReadId3v1Tag() {
     uint8_t tag[kId3v1Size];
     if (file.Size() < kId3v1Size || !file.Seek(file.End() - kId3v1Size) || !file.Read(tag, sizeof tag)) return false;
     return ReadId3v1(tag, attributes);
+}
+
+// The facts of a music library of a file without an ID3v2 tag: from an
+// APEv2 tag at the end, then the ID3v1 tag. With an ID3v2 tag in front they
+// are that tag's (through the tag component).
+void Mp3Parser::ReadTrailingFacts() {
+    if (firstTagEnd != 0) return;
+    TagWriter facts(attributes, TagWriter::Keys::FactsOnly);
+    ReadTrailingTags(ByteView(*source, audioStart, source->GetSize()), facts);
 }
 
 bool Mp3Parser::FindFirstFrame() {
@@ -204,6 +238,12 @@ void Mp3Parser::Describe(bool hasId3v1) {
     };
 
     const uint64_t xing = audioStart + 4 + header.SideInfoSize();
+    const uint32_t xingTag = BE32At(file, xing);
+    if ((xingTag == FourCC("Xing") || xingTag == FourCC("Info")) && attributes.FindValue(KeyEncoder) == nullptr) {
+        // Tags name the encoder first; the LAME extension of the first
+        // frame names it otherwise.
+        FactRecorder(attributes).Text(KeyEncoder, LameEncoder(file, xing));
+    }
     if (BE32At(file, audioStart + 36) == FourCC("VBRI")) {
         // VBRI: byte count at +10 (not used), frame count at +14.
         const uint32_t rate = MpegAudioHeader(BE32At(file, audioStart)).SampleRate();
@@ -214,7 +254,7 @@ void Mp3Parser::Describe(bool hasId3v1) {
             if (frames != 0) setBitRate(SaturateToU32(static_cast<double>(audioBytes) * 8 / seconds));
             setDuration(SaturateToU32(static_cast<double>(seconds * 1000.0f)));
         }
-    } else if (BE32At(file, xing) == FourCC("Xing")) {
+    } else if (xingTag == FourCC("Xing")) {
         // Xing: flags, then the frame count (flag bit 0) and byte count (bit
         // 1), each only when its flag is set.
         const uint32_t flags = BE32At(file, xing + 4);
@@ -255,6 +295,7 @@ bool Mp3Parser::IsExecutable(ByteView file) {
 uint32_t Mp3Parser::LoadFile() {
     const bool tagsComplete = ReadId3v2Tags();
     const bool hasId3v1 = ReadId3v1Tag();
+    ReadTrailingFacts();
     // The component's text and picture replace what the tags above set.
     RunID3PlugInStep(tagComponent, path, attributes);
     ReadCoverOfLaterTags();

@@ -40,6 +40,7 @@ private:
     // the end of the file.
     bool ReadId3v2Tags();
     bool ReadId3v1Tag();
+    void ReadTrailingFacts();
     void ReadCoverOfLaterTags();
     // Finds, confirms and checks the first frame in the window read at
     // audioStart; moves audioStart to the first frame of the chain.

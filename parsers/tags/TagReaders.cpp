@@ -187,6 +187,10 @@ uint64_t ReadTrailingTags(ByteView file, TagWriter& tags) {
         copy(KeyYear, TagField::Date);
         copy(KeyDescription, TagField::Comment);
         copy(KeyGenre, TagField::Genre);
+        if (const uint32_t track = Id3v1TrackNumber(std::span<const uint8_t, kId3v1Size>(id3v1, kId3v1Size))) {
+            const std::string digits = std::to_string(track);
+            tags.SetUtf8(TagField::TrackNumber, digits);
+        }
     }
     return tagsStart;
 }

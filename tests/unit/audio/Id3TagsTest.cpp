@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/Harness.h"
 #include "unit/audio/AudioTestSupport.h"
 #include "core/AttributeKeys.h"
@@ -158,6 +160,18 @@ TEST(Id3v1, Fields) {
     EXPECT_EQ(Text(store, KeyYear), u"2001");
     EXPECT_EQ(Text(store, KeyDescription), u"Comment");
     EXPECT_EQ(Text(store, KeyGenre), u"Synthpop");
+}
+
+TEST(Id3v1, TrackNumberOfVersion11) {
+    // ID3v1.1 keeps the track in the comment's last byte after a 0; a
+    // plain ID3v1 comment runs to the end.
+    const std::tuple<uint8_t, uint8_t, uint32_t> cases[] = {{0, 5, 5}, {0, 255, 255}, {'x', 'y', 0}, {0, 0, 0}};
+    for (const auto& [byte125, byte126, track] : cases) {
+        ByteVec tag = Id3v1Tag("T", "A", "B", "2001", "Comment", 8);
+        tag[125] = byte125;
+        tag[126] = byte126;
+        EXPECT_EQ(Id3v1TrackNumber(std::span<const uint8_t, kId3v1Size>(tag.data(), kId3v1Size)), track);
+    }
 }
 
 TEST(Id3v1, GenreOutsideTheTableSetsNoGenre) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "common/Harness.h"
 #include "common/MediaFiles.h"
 #include "unit/audio/AudioTestSupport.h"
+#include "unit/tags/TagTestSupport.h"
 #include "core/AttributeKeys.h"
 #include "parsers/audio/Mp3Parser.h"
 
@@ -65,6 +68,41 @@ TEST(Mp3Parser, TagsDoNotLengthenConstantBitRateDuration) {
     EXPECT_EQ(l->AudioStart(), file.size() - audio.size() - 128);
 }
 
+// The facts of an ID3v1.1 tag count only where it is the file's only tag.
+TEST(Mp3Parser, Id3v1FactsOnlyWithoutAnId3v2Tag) {
+    ByteVec v1 = Id3v1Tag("t", "a", "b", "1999", "c", 1);
+    v1[125] = 0;
+    v1[126] = 7;
+    const ByteVec audio = MpegFrames(kMpeg1L3_64k_44k_Stereo, 20);
+    Bytes alone;
+    alone.Append(audio).Append(v1);
+    auto only = zantest::Load<Mp3Parser>(alone);
+    ASSERT_TRUE(only.ok());
+    EXPECT_EQ(only.U32(KeyTrackNumber), 7u);
+    EXPECT_EQ(only.Text16(KeyDate), u"1999");
+    EXPECT_EQ(only.Text16(KeyComment), u"c");
+
+    Bytes both;
+    both.Append(Id3Tag(3, Id3Frame("TIT2", Bytes().U8(0).Text("v2 title")), 0)).Append(audio).Append(v1);
+    auto second = zantest::Load<Mp3Parser>(both);
+    ASSERT_TRUE(second.ok());
+    EXPECT_FALSE(second.Has(KeyTrackNumber));
+    EXPECT_FALSE(second.Has(KeyDate));
+    EXPECT_EQ(second.Text16(KeyYear), u"1999");  // the original keys as before
+
+    // An APEv2 tag before the ID3v1 tag gives its facts first.
+    Bytes ape;
+    ape.Append(audio).Append(zantest::ApeTagBytes({zantest::ApeText("Track", "4/9"), zantest::ApeText("Composer", "Writer")}))
+        .Append(v1);
+    auto withApe = zantest::Load<Mp3Parser>(ape);
+    ASSERT_TRUE(withApe.ok());
+    EXPECT_EQ(withApe.U32(KeyTrackNumber), 4u);
+    EXPECT_EQ(withApe.U32(KeyTrackTotal), 9u);
+    EXPECT_EQ(withApe.Text16(KeyComposer), u"Writer");
+    EXPECT_EQ(withApe.Text16(KeyDate), u"1999");
+    EXPECT_EQ(withApe.Text16(KeyTitle), u"t");  // the original keys stay ID3v1's
+}
+
 struct XingCase {
     const char* name;
     uint32_t header;
@@ -86,6 +124,39 @@ ByteVec XingFile(uint32_t header, uint32_t offset, uint32_t flags, uint32_t fram
     Bytes file;
     file.Append(first).Repeat(MpegFrame(header), realFrames);
     return file;
+}
+
+// The LAME extension after a Xing or Info header names the encoder when no
+// tag does; bytes there that name no known encoder are audio.
+TEST(Mp3Parser, EncoderOfTheLameExtension) {
+    const struct {
+        const char* name;
+        const char* tag;
+        uint32_t flags;
+        const char* version;
+        std::optional<std::u16string> encoder;
+    } cases[] = {
+        {"Xing, frames and bytes", "Xing", 3, "LAME3.100", u"LAME3.100"},
+        {"Info with a table of contents and quality", "Info", 15, "Lavc59.37", u"Lavc59.37"},
+        {"no known encoder", "Xing", 3, "\x12\x34junk!!", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Bytes first;
+        first.Append(MpegFrame(kMpeg1L3_128k_44k_Stereo));
+        const size_t offset = 36;  // MPEG-1 stereo: after 4 + 32 bytes of side information
+        first.PutText(offset, c.tag).PutBE32(offset + 4, c.flags).PutBE32(offset + 8, 40).PutBE32(offset + 12, 40 * 417);
+        const size_t at = offset + 8 + 8 + ((c.flags & 4) ? 100 : 0) + ((c.flags & 8) ? 4 : 0);
+        first.PutText(at, c.version);
+        Bytes file;
+        file.Append(first).Repeat(MpegFrame(kMpeg1L3_128k_44k_Stereo), 40);
+        auto l = zantest::Load<Mp3Parser>(file);
+        ASSERT_TRUE(l.ok()) << c.name;
+        if (c.encoder) {
+            EXPECT_EQ(l.Text16(KeyEncoder), *c.encoder) << c.name;
+        } else {
+            EXPECT_FALSE(l.Has(KeyEncoder)) << c.name;
+        }
+    }
 }
 
 TEST_P(Mp3Xing, FramesAndBytesGiveBitRateAndDuration) {

@@ -76,6 +76,19 @@ TEST(TrailingTags, MusicLibraryFacts) {
     EXPECT_EQ(zantest::AttrU32(run.store, KeyCompilation), 1u);
 }
 
+// An ID3v1.1 track number fills the track when the APE tag has none.
+TEST(TrailingTags, Id3v11TrackNumber) {
+    Bytes v1 = Id3v1("V1 Title", 17);
+    std::vector<uint8_t> bytes = v1.vec();
+    bytes[125] = 0;
+    bytes[126] = 9;
+    TailRun run = ReadTail(Bytes().Fill(100, 0x55).Append(bytes));
+    EXPECT_EQ(zantest::AttrU32(run.store, KeyTrackNumber), 9u);
+    const Bytes ape = zantest::ApeTagBytes({zantest::ApeText("Track", "4")});
+    TailRun both = ReadTail(Bytes().Fill(100, 0x55).Append(ape).Append(bytes));
+    EXPECT_EQ(zantest::AttrU32(both.store, KeyTrackNumber), 4u);
+}
+
 TEST(TrailingTags, FooterOnlyTagAndNoTag) {
     const Bytes ape = zantest::ApeTagBytes({zantest::ApeText("Artist", "Solo")}, /*withHeader=*/false);
     TailRun tagged = ReadTail(Bytes().Fill(10, 1).Append(ape));
