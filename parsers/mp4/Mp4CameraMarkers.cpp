@@ -75,8 +75,13 @@ bool Mp4CameraMarkers::WalkUserData(ByteView body) {
             case kCameraInfoType:
                 CameraInfo(payload, child.size);
                 break;
+            case FourCC("loci"):
+                Mp4Metadata(ctx_).LocationBox(payload);
+                break;
             default:
-                if (Mp4Metadata::TextKey(child.type) != 0) Mp4Metadata(ctx_).UserDataText(child.type, payload);
+                if (Mp4Metadata::TextKey(child.type) != 0 || Mp4Metadata::IsFactTag(child.type)) {
+                    Mp4Metadata(ctx_).UserDataText(child.type, payload);
+                }
                 break;
         }
         return true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "core/FactRecorder.h"
 #include "formats/Id3Genres.h"
 #include "io/Readers.h"
 #include "platform/Platform.h"
@@ -21,6 +22,7 @@ constexpr uint32_t Tag(const char (&letters)[4]) {
 constexpr uint32_t kDataTypeUtf8 = 1;
 constexpr uint32_t kDataTypeUtf16 = 2;
 constexpr uint32_t kDataTypeBinary = 0;
+constexpr uint32_t kDataTypeInteger = 21;
 
 // UTF-8 as it should be; bytes that are not UTF-8 (older QuickTime text)
 // are read as Latin-1.
@@ -60,6 +62,56 @@ uint32_t Mp4Metadata::TextKey(uint32_t type) {
     }
 }
 
+bool Mp4Metadata::IsFactTag(uint32_t type) {
+    switch (type) {
+        case FourCC("aART"):
+        case Tag("wrt"):
+        case Tag("day"):
+        case Tag("cmt"):
+        case Tag("too"):
+        case Tag("swr"):
+        case Tag("xyz"):
+        case FourCC("trkn"):
+        case FourCC("disk"):
+        case FourCC("cpil"): return true;
+        default: return false;
+    }
+}
+
+// The fact a text tag gives; the original key is set apart (TextKey).
+void Mp4Metadata::TextFact(uint32_t type, const std::u16string& text) {
+    FactRecorder facts(ctx_.attributes);
+    switch (type) {
+        case FourCC("aART"): facts.Text(KeyAlbumArtist, text); break;
+        case Tag("wrt"): facts.Text(KeyComposer, text); break;
+        case Tag("day"): facts.Text(KeyDate, text); break;
+        case Tag("cmt"): facts.Text(KeyComment, text); break;
+        case Tag("too"):  // the encoding tool of the tag list
+        case Tag("swr"):  // QuickTime user data: the software that wrote the file
+            facts.Text(KeyEncoder, text);
+            break;
+        case Tag("xyz"):
+            // The first position given wins (a loci box may give one too).
+            if (ctx_.attributes.FindValue(KeyLocation) == nullptr) facts.LocationText(text);
+            break;
+        default: break;
+    }
+}
+
+// "trkn" and "disk": reserved (2), number (2), total (2).
+void Mp4Metadata::NumberPair(uint32_t type, ByteView data) {
+    data.BE16();
+    const uint16_t number = data.BE16();
+    const uint16_t total = data.BE16();
+    if (data.RanOut()) return;
+    FactRecorder facts(ctx_.attributes);
+    if (type == FourCC("trkn")) {
+        facts.TrackNumber(number, total);
+    } else {
+        facts.DiscNumber(number, total);
+    }
+}
+
 // ISO files make "meta" a full box (version and flags first); QuickTime
 // files may not. A payload whose first four bytes are followed by a box
 // type of the handler has no version field.
@@ -84,7 +136,8 @@ bool Mp4Metadata::ItemList(ByteView body) {
 // One item: its first "data" box decides.
 void Mp4Metadata::Item(uint32_t type, ByteView& body) {
     const uint32_t key = type == FourCC("covr") ? KeyPicture : TextKey(type);
-    if (key == 0) return;
+    const bool fact = IsFactTag(type);
+    if (key == 0 && !fact) return;
     while (body.Left() >= 16) {
         const uint32_t size = body.BE32();
         const uint32_t boxType = body.BE32();
@@ -101,6 +154,17 @@ void Mp4Metadata::Item(uint32_t type, ByteView& body) {
             if (!picture.empty()) ctx_.attributes.SetBlob(KeyPicture, picture.data(), static_cast<uint32_t>(picture.size()));
             return;
         }
+        if (type == FourCC("trkn") || type == FourCC("disk")) {
+            if (dataType == kDataTypeBinary || dataType == kDataTypeInteger) NumberPair(type, data);
+            return;
+        }
+        if (type == FourCC("cpil")) {
+            const uint8_t flag = data.U8();
+            if ((dataType == kDataTypeInteger || dataType == kDataTypeBinary) && !data.RanOut()) {
+                FactRecorder(ctx_.attributes).Compilation(flag != 0);
+            }
+            return;
+        }
         if (type == FourCC("gnre") || (dataType == kDataTypeBinary && key == KeyGenre)) {
             // An ID3v1 genre number plus one.
             const uint16_t number = data.BE16();
@@ -109,25 +173,51 @@ void Mp4Metadata::Item(uint32_t type, ByteView& body) {
             return;
         }
         const size_t take = static_cast<size_t>(std::min<uint64_t>(data.Left(), kMaxTextBytes));
-        const std::vector<uint8_t> text = data.Bytes(take);
-        if (dataType == kDataTypeUtf8) {
-            ctx_.attributes.SetString(key, DecodeText(text));
-        } else if (dataType == kDataTypeUtf16) {
-            ctx_.attributes.SetString(key, DecodeUtf16BE(text));
-        }
+        const std::vector<uint8_t> bytes = data.Bytes(take);
+        if (dataType != kDataTypeUtf8 && dataType != kDataTypeUtf16) return;
+        const std::u16string text = dataType == kDataTypeUtf8 ? DecodeText(bytes) : DecodeUtf16BE(bytes);
+        if (key != 0) ctx_.attributes.SetString(key, text);
+        if (fact) TextFact(type, text);
         return;
     }
 }
 
 void Mp4Metadata::UserDataText(uint32_t type, ByteView& body) {
     const uint32_t key = TextKey(type);
-    if (key == 0) return;
+    const bool fact = IsFactTag(type) && type != FourCC("trkn") && type != FourCC("disk") && type != FourCC("cpil");
+    if (key == 0 && !fact) return;
     const uint16_t length = body.BE16();
     body.BE16();  // language
     if (length == 0 || body.RanOut()) return;
     const std::vector<uint8_t> text = body.Bytes(std::min<size_t>(length, static_cast<size_t>(body.Left())));
     if (key == KeyGenre && text.empty()) return;
-    ctx_.attributes.SetString(key, DecodeText(text));
+    const std::u16string decoded = DecodeText(text);
+    if (key != 0) ctx_.attributes.SetString(key, decoded);
+    if (fact) TextFact(type, decoded);
+}
+
+void Mp4Metadata::LocationBox(ByteView body) {
+    if (ctx_.attributes.FindValue(KeyLocation) != nullptr) return;
+    body.BE32();  // version and flags
+    body.BE16();  // pad bit and packed language
+    // The name (UTF-8 up to its NUL, or UTF-16 after a byte-order mark up
+    // to a NUL of two bytes), the role, then the three positions.
+    constexpr size_t kMaxLocationBytes = 4096;
+    const std::vector<uint8_t> rest = body.Bytes(static_cast<size_t>(std::min<uint64_t>(body.Left(), kMaxLocationBytes)));
+    const bool utf16 = rest.size() >= 2 && rest[0] == 0xFE && rest[1] == 0xFF;
+    size_t at = utf16 ? 2 : 0;
+    while (at < rest.size()) {
+        const bool end = utf16 ? at + 1 < rest.size() && rest[at] == 0 && rest[at + 1] == 0 : rest[at] == 0;
+        at += utf16 ? 2 : 1;
+        if (end) break;
+    }
+    at += 1;  // role
+    if (at > rest.size() || rest.size() - at < 12) return;
+    const auto longitude = static_cast<int32_t>(LoadBE32(rest.data() + at));
+    const auto latitude = static_cast<int32_t>(LoadBE32(rest.data() + at + 4));
+    const auto altitude = static_cast<int32_t>(LoadBE32(rest.data() + at + 8));
+    const double metres = altitude / 65536.0;
+    FactRecorder(ctx_.attributes).Location(latitude / 65536.0, longitude / 65536.0, &metres);
 }
 
 void Mp4Metadata::Copyright(ByteView body) {
