@@ -47,6 +47,7 @@ uint32_t AsfParser::LoadFile() {
         return VisitObject(object, body);
     });
     if (!isAsf) return ZAN_E_FAIL;
+    musicTags_.Finish();
     RunTagStep();
     if (dataBody_) streams_.MeasureFrameRates(*dataBody_);
     streams_.Finish(asf::CodecIdRules::Asf, streams);
@@ -73,7 +74,7 @@ Step AsfParser::VisitObject(const Object& object, ByteView& body) {
          [](AsfParser& p, ByteView& b) { p.ReadHeaderExtension(b); }},
         {&asf::kCodecList, asf::kCodecListSize, [](AsfParser& p, ByteView& b) { p.streams_.ReadCodecList(b); }},
         {&asf::kContentDescription, asf::kContentDescriptionSize,
-         [](AsfParser& p, ByteView& b) { asf::ReadContentDescription(b, p.attributes); }},
+         [](AsfParser& p, ByteView& b) { p.ReadContentDescription(b); }},
         {&asf::kExtendedContentDescription, asf::kExtendedContentDescriptionSize,
          [](AsfParser& p, ByteView& b) { p.ReadExtendedContentDescription(b); }},
     };
@@ -94,8 +95,19 @@ void AsfParser::ReadHeaderExtension(ByteView& body) {
     });
 }
 
+// The five texts into 101, 102, 106, 107 and 108; the description is the
+// comment of a music library too.
+void AsfParser::ReadContentDescription(ByteView& body) {
+    asf::ReadContentDescription(body, attributes);
+    if (const AttrValue* description = attributes.FindValue(KeyDescription); description != nullptr) {
+        musicTags_.TakeComment(std::u16string_view(reinterpret_cast<const char16_t*>(description->copy.get()),
+                                                   description->length));
+    }
+}
+
 void AsfParser::ReadExtendedContentDescription(ByteView& body) {
     asf::ForEachDescriptor(body, [this](const NamedValue& d) {
+        musicTags_.Take(d);
         if (d.type == asf::ValueString && EqualsNoCase(d.name, u"WM/Genre")) {
             SetString(KeyGenre, asf::ValueText(d));
         } else if (d.type == asf::ValueString && EqualsNoCase(d.name, u"WM/AlbumTitle")) {
@@ -108,6 +120,7 @@ void AsfParser::ReadExtendedContentDescription(ByteView& body) {
 
 void AsfParser::ReadMetadata(ByteView& body) {
     asf::ForEachMetadataRecord(body, [this](const NamedValue& r) {
+        musicTags_.Take(r);
         if (r.type == asf::ValueString) {
             // Any string may be a profile name, whatever the record's name.
             if (r.length <= kMaxProfileBytes) {

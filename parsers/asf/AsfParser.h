@@ -13,6 +13,7 @@
 
 #include "core/ID3TagStep.h"
 #include "core/MediaParser.h"
+#include "parsers/asf/AsfMusicTags.h"
 #include "parsers/asf/AsfObjects.h"
 #include "parsers/asf/AsfStereo.h"
 #include "parsers/asf/AsfStreams.h"
@@ -34,6 +35,7 @@ protected:
 private:
     asf::Step VisitObject(const asf::Object& object, ByteView& body);
     void ReadHeaderExtension(ByteView& body);
+    void ReadContentDescription(ByteView& body);
     void ReadExtendedContentDescription(ByteView& body);
     void ReadMetadata(ByteView& body);
     void RunTagStep();
@@ -44,6 +46,7 @@ private:
     std::optional<ByteView> dataBody_;
     asf::AsfStreams streams_;
     asf::StereoState stereo_;
+    asf::AsfMusicTags musicTags_{attributes};
     platform::ID3TagComponent tagComponent_;
 };
 

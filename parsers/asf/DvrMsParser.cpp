@@ -24,6 +24,7 @@ uint32_t DvrMsParser::LoadFile() {
         return VisitObject(object, body);
     });
     if (!isAsf) return ZAN_E_FAIL;
+    musicTags_.Finish();
     streams_.Finish(asf::CodecIdRules::DvrMs, streams);
     durationMs = static_cast<uint32_t>(streams_.DurationMs());
     if (streams_.Empty()) return ZAN_E_FAIL;
@@ -46,7 +47,7 @@ Step DvrMsParser::VisitObject(const Object& object, ByteView& body) {
          [](DvrMsParser& p, ByteView& b) { p.streams_.ReadStreamProperties(b); }},
         {&asf::kCodecList, asf::kCodecListSize, [](DvrMsParser& p, ByteView& b) { p.streams_.ReadCodecList(b); }},
         {&asf::kContentDescription, asf::kContentDescriptionSize,
-         [](DvrMsParser& p, ByteView& b) { asf::ReadContentDescription(b, p.attributes); }},
+         [](DvrMsParser& p, ByteView& b) { p.ReadContentDescription(b); }},
         {&asf::kExtendedContentDescription, asf::kExtendedContentDescriptionSize,
          [](DvrMsParser& p, ByteView& b) { p.ReadExtendedContentDescription(b); }},
     };
@@ -54,9 +55,19 @@ Step DvrMsParser::VisitObject(const Object& object, ByteView& body) {
     return Step::Next;
 }
 
-// Only the genre and the album; stereo descriptors mean nothing here.
+void DvrMsParser::ReadContentDescription(ByteView& body) {
+    asf::ReadContentDescription(body, attributes);
+    if (const AttrValue* description = attributes.FindValue(KeyDescription); description != nullptr) {
+        musicTags_.TakeComment(std::u16string_view(reinterpret_cast<const char16_t*>(description->copy.get()),
+                                                   description->length));
+    }
+}
+
+// The genre and the album, and the facts of a music library; stereo
+// descriptors mean nothing here.
 void DvrMsParser::ReadExtendedContentDescription(ByteView& body) {
     asf::ForEachDescriptor(body, [this](const NamedValue& d) {
+        musicTags_.Take(d);
         if (d.type != asf::ValueString) return;
         if (EqualsNoCase(d.name, u"WM/Genre")) SetString(KeyGenre, asf::ValueText(d));
         if (EqualsNoCase(d.name, u"WM/AlbumTitle")) SetString(KeyAlbum, asf::ValueText(d));

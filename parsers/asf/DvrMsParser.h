@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/MediaParser.h"
+#include "parsers/asf/AsfMusicTags.h"
 #include "parsers/asf/AsfObjects.h"
 #include "parsers/asf/AsfStreams.h"
 
@@ -19,9 +20,11 @@ protected:
 
 private:
     asf::Step VisitObject(const asf::Object& object, ByteView& body);
+    void ReadContentDescription(ByteView& body);
     void ReadExtendedContentDescription(ByteView& body);
 
     asf::AsfStreams streams_;
+    asf::AsfMusicTags musicTags_{attributes};
 };
 
 // Content detector (DvrMsDetector.cpp): 523 for any ASF header.

@@ -495,6 +495,79 @@ TEST(AsfWalk, TextObjects) {
     EXPECT_EQ(l.Text16(KeyAlbum), u"Blue");
 }
 
+// ---- the music library's attributes -------------------------------------------
+
+// A Content Description with all five texts.
+Bytes FullContentDescription(std::u16string_view title, std::u16string_view description) {
+    const Bytes t = Utf16(title), d = Utf16(description);
+    Bytes b;
+    b.LE16(static_cast<uint16_t>(t.size())).LE16(0).LE16(0).LE16(static_cast<uint16_t>(d.size())).LE16(0);
+    b.Append(t).Append(d);
+    return Object(asf::kContentDescription, b);
+}
+
+TEST(AsfTags, MusicLibraryAttributes) {
+    const Loaded l = LoadAsf(File({FullContentDescription(u"Song", u"Described"), Audio(1),
+                                   ExtendedContent({Text(u"WM/TrackNumber", u"3/12"), Text(u"WM/PartOfSet", u"1/2"),
+                                                    Text(u"WM/AlbumArtist", u"Band"), Text(u"wm/composer", u"Writer"),
+                                                    Text(u"WM/Year", u"2021"), Text(u"WM/EncodingSettings", u"Lavf59"),
+                                                    Bool(u"WM/IsCompilation", 1)})}));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.U32(KeyTrackNumber), 3u);
+    EXPECT_EQ(l.U32(KeyTrackTotal), 12u);
+    EXPECT_EQ(l.U32(KeyDiscNumber), 1u);
+    EXPECT_EQ(l.U32(KeyDiscTotal), 2u);
+    EXPECT_EQ(l.Text16(KeyAlbumArtist), u"Band");
+    EXPECT_EQ(l.Text16(KeyComposer), u"Writer");
+    EXPECT_EQ(l.Text16(KeyDate), u"2021");
+    EXPECT_FALSE(l.Has(KeyYear));  // as before: the year comes from the tag component only
+    EXPECT_EQ(l.Text16(KeyEncoder), u"Lavf59");
+    EXPECT_EQ(l.U32(KeyCompilation), 1u);
+    EXPECT_EQ(l.Text16(KeyDescription), u"Described");
+    EXPECT_EQ(l.Text16(KeyComment), u"Described");
+}
+
+TEST(AsfTags, NumbersMetadataRecordsAndCommonNames) {
+    // The 0-based WM/Track counts when WM/TrackNumber is missing; numbers
+    // and booleans of metadata records (2 bytes) too.
+    const Loaded zeroBased = LoadAsf(File({Audio(1), HeaderExtension({Metadata({U32(u"WM/Track", 4),
+                                                                          {u"WM/IsCompilation", 2, Bytes().LE16(0)}})})}));
+    ASSERT_TRUE(zeroBased.ok());
+    EXPECT_EQ(zeroBased.U32(KeyTrackNumber), 5u);
+    EXPECT_EQ(zeroBased.U32(KeyCompilation), 0u);
+    const Loaded both = LoadAsf(File({Audio(1), ExtendedContent({U32(u"WM/Track", 4), U32(u"WM/TrackNumber", 7)})}));
+    ASSERT_TRUE(both.ok());
+    EXPECT_EQ(both.U32(KeyTrackNumber), 7u);
+    // ffmpeg writes the common names where Windows Media has none of its
+    // own, and the comment as "Description".
+    const Loaded common = LoadAsf(File({ContentDescription(u"t", u"a"), Audio(1),
+                                        ExtendedContent({Text(u"date", u"2021-05-04"), Text(u"compilation", u"1"),
+                                                         Text(u"Description", u"A comment"), Text(u"title", u"other")})}));
+    ASSERT_TRUE(common.ok());
+    EXPECT_EQ(common.Text16(KeyDate), u"2021-05-04");
+    EXPECT_EQ(common.U32(KeyCompilation), 1u);
+    EXPECT_EQ(common.Text16(KeyComment), u"A comment");
+    EXPECT_EQ(common.Text16(KeyTitle), u"t");
+    // Values of other types give nothing; a hostile number gives no track.
+    const Loaded odd = LoadAsf(File({Audio(1), ExtendedContent({{u"WM/Composer", 1, Bytes().Text("raw")},
+                                                                Text(u"WM/TrackNumber", u"999999999/0"),
+                                                                {u"WM/PartOfSet", 3, Bytes().LE16(1)}})}));
+    ASSERT_TRUE(odd.ok());
+    EXPECT_FALSE(odd.Has(KeyComposer));
+    EXPECT_EQ(odd.U32(KeyTrackNumber), 999999999u);
+    EXPECT_FALSE(odd.Has(KeyTrackTotal));
+    EXPECT_FALSE(odd.Has(KeyDiscNumber));
+}
+
+TEST(AsfTags, DvrMsRecordingsToo) {
+    const Loaded l = LoadDvrMs(File({FullContentDescription(u"Show", u"Tonight"), Audio(1),
+                                     ExtendedContent({Text(u"WM/Year", u"2009"), Text(u"WM/Genre", u"News")})}));
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyDate), u"2009");
+    EXPECT_EQ(l.Text16(KeyComment), u"Tonight");
+    EXPECT_EQ(l.Text16(KeyGenre), u"News");
+}
+
 TEST(AsfWalk, ProfileNameFromMetadata) {
     const auto profile = [](std::u16string_view value) {
         return LoadAsf(File({Video(1, 320, 240, "WMV3"), HeaderExtension({Metadata({Text(u"DeviceConformanceTemplate", value)})})}));
