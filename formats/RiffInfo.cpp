@@ -12,12 +12,15 @@ constexpr RiffInfoTag kTags[] = {
     {FourCC("IGNR"), ZAN_KeyGenre, RiffInfoValue::Text},
     {FourCC("IPRD"), ZAN_KeyAlbum, RiffInfoValue::Text},
     {FourCC("ICOP"), ZAN_KeyRights, RiffInfoValue::Text},
-    {FourCC("ICMT"), ZAN_KeyDescription, RiffInfoValue::Text},
-    {FourCC("ICRD"), ZAN_KeyYear, RiffInfoValue::Text},
+    {FourCC("ICMT"), ZAN_KeyDescription, RiffInfoValue::Text, TagField::Comment},
+    {FourCC("ICRD"), ZAN_KeyYear, RiffInfoValue::Text, TagField::Date},
     {FourCC("DTIM"), ZAN_KeyInfoDtim, RiffInfoValue::Bytes},
-    {FourCC("ISFT"), ZAN_KeyInfoIsft, RiffInfoValue::Bytes},
+    {FourCC("ISFT"), ZAN_KeyInfoIsft, RiffInfoValue::Bytes, TagField::Encoder},
     {FourCC("SRAT"), ZAN_KeyInfoSrat, RiffInfoValue::SignedPair},
     {FourCC("IKEY"), ZAN_KeyInfoIkey, RiffInfoValue::Bytes},
+    {FourCC("IPRT"), 0, RiffInfoValue::Text, TagField::TrackNumber},
+    {FourCC("ITRK"), 0, RiffInfoValue::Text, TagField::TrackNumber},
+    {FourCC("IMUS"), 0, RiffInfoValue::Text, TagField::Composer},
 };
 
 }  // namespace

@@ -7,10 +7,16 @@
 //   "ICRD" creation date -> 109
 //   "DTIM" digitising time, raw -> 211    "ISFT" writing software, raw -> 212
 //   "SRAT" two bytes, read as signed -> 213 (u16)   "IKEY" keywords, raw -> 214
+// and the facts of a music library some of them give as well: ICMT the
+// comment, ICRD the date, ISFT the encoder; and tags with no original key:
+// "IPRT" and "ITRK" the track ("3" or "3/12"), "IMUS" the composer (music
+// by).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "formats/TagFields.h"
 
 namespace zan {
 
@@ -22,8 +28,9 @@ enum class RiffInfoValue : uint8_t {
 
 struct RiffInfoTag {
     uint32_t id;   // FourCC("INAM") form
-    uint32_t key;  // attribute key
+    uint32_t key;  // attribute key, 0 for a tag that gives only a fact
     RiffInfoValue value;
+    TagField fact = TagField::None;  // the fact its text gives too
 };
 
 // The row of a chunk identifier (as ByteView::BE32 gives it); null for a

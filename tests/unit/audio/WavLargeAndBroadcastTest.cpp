@@ -111,6 +111,27 @@ TEST(WavTrailingTags, ListInfoAndId3AfterTheData) {
     EXPECT_EQ(wav.Duration(), 1000u) << "the data chunk, not the RIFF size with the tags";
 }
 
+// INFO tags give the facts of a music library in WAV files too, the raw
+// ones (ISFT) only as their fact.
+TEST(WavInfoTags, MusicLibraryFacts) {
+    const Bytes info = Bytes()
+                           .Text("INFO")
+                           .Chunk("ITRK", Bytes().Text("7").U8(0))
+                           .Chunk("ISFT", Bytes().Text("Lavf59.27.100").U8(0))
+                           .Chunk("ICMT", Bytes().Text("A comment").U8(0))
+                           .Chunk("ICRD", Bytes().Text("2021").U8(0));
+    const Bytes chunks = Bytes().Chunk("fmt ", WaveFormatPayload(kMono16)).Chunk("LIST", info).Chunk("data", Bytes().Zeros(16));
+    const auto wav = zantest::Load<WavParser>(zantest::RiffWave(static_cast<uint32_t>(chunks.size() + 4), chunks));
+    ASSERT_TRUE(wav.ok());
+    EXPECT_EQ(wav.U32(KeyTrackNumber), 7u);
+    EXPECT_FALSE(wav.Has(KeyTrackTotal));
+    EXPECT_EQ(wav.Text(KeyEncoder), "Lavf59.27.100");
+    EXPECT_FALSE(wav.Has(KeyInfoIsft));  // as before: WAV files report no raw tags
+    EXPECT_EQ(wav.Text(KeyComment), "A comment");
+    EXPECT_EQ(wav.Text(KeyDate), "2021");
+    EXPECT_EQ(wav.Text(KeyYear), "2021");
+}
+
 // The duration comes from the data chunk when its size is set; a size of
 // 0 (a writer that never came back) keeps the RIFF rule.
 TEST(WavDataDuration, DataSizeOrRiffSize) {

@@ -632,6 +632,27 @@ TEST(AviInfoTags, TextAndRawTags) {
     EXPECT_EQ(avi.Text16(KeyDescription), u"c");
 }
 
+// The facts of a music library in INFO tags: ICMT the comment, ICRD the
+// date, ISFT the encoder (its raw bytes stay key 212), IPRT or ITRK the
+// track, IMUS the composer.
+TEST(AviInfoTags, MusicLibraryFacts) {
+    const Loaded avi = zantest::Load<AviParser>(
+        Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
+                      List("INFO", {Chunk("ICMT", Bytes{'n', 'o', 't', 'e', 0}), Chunk("ICRD", Bytes{'2', '0', '2', '1', '-', '0', '5', 0}),
+                                    Chunk("ISFT", Bytes{'L', 'a', 'v', 'f', 0}), Chunk("IPRT", Bytes{'3', '/', '1', '2', 0}),
+                                    Chunk("IMUS", Bytes{'W', 'r', 'i', 't', 'e', 'r'})})}));
+    ASSERT_EQ(avi.result, ZAN_OK);
+    EXPECT_EQ(avi.Text16(KeyComment), u"note");
+    EXPECT_EQ(avi.Text16(KeyDescription), u"note");
+    EXPECT_EQ(avi.Text16(KeyDate), u"2021-05");
+    EXPECT_EQ(avi.Text16(KeyYear), u"2021-05");  // key 109 as before: the whole text
+    EXPECT_EQ(avi.Text16(KeyEncoder), u"Lavf");
+    EXPECT_EQ(avi.Blob(KeyInfoIsft), (Bytes{'L', 'a', 'v', 'f', 0, 0}));
+    EXPECT_EQ(avi.U32(KeyTrackNumber), 3u);
+    EXPECT_EQ(avi.U32(KeyTrackTotal), 12u);
+    EXPECT_EQ(avi.Text16(KeyComposer), u"Writer");
+}
+
 TEST(AviInfoTags, EmptyTagAndStreamChunksOutsideInfo) {
     // A zero-size chunk in an INFO list is not a tag; an INAM outside an
     // INFO list is no title.
