@@ -29,6 +29,7 @@ inline constexpr uint32_t kSeekPosition = 0x53AC;
 inline constexpr uint32_t kTimecodeScale = 0x2AD7B1;
 inline constexpr uint32_t kDuration = 0x4489;
 inline constexpr uint32_t kTitle = 0x7BA9;
+inline constexpr uint32_t kWritingApp = 0x5741;
 
 // Tracks.
 inline constexpr uint32_t kTrackEntry = 0xAE;
@@ -77,6 +78,8 @@ inline constexpr uint32_t kChapString = 0x85;
 // Tags: Tag entries, each with the Targets it applies to and simple tags.
 inline constexpr uint32_t kTag = 0x7373;
 inline constexpr uint32_t kTargets = 0x63C0;
+inline constexpr uint32_t kTargetTypeValue = 0x68CA;
+inline constexpr uint32_t kTargetType = 0x63CA;
 inline constexpr uint32_t kTagTrackUid = 0x63C5;
 inline constexpr uint32_t kTagEditionUid = 0x63C9;
 inline constexpr uint32_t kTagChapterUid = 0x63C4;

@@ -16,6 +16,7 @@
 #include "parsers/mkv/MkvBlocks.h"
 #include "parsers/mkv/MkvIds.h"
 #include "parsers/mkv/MkvSegment.h"
+#include "parsers/mkv/MkvTags.h"
 #include "parsers/mkv/MkvTrackEntry.h"
 #include "platform/Text.h"
 
@@ -42,6 +43,8 @@ struct TagTargets {
     bool wholeFile = true;
     uint64_t trackUid = 0;  // the first track named
     bool onlyTracks = true;
+    uint64_t typeValue = 0;  // TargetTypeValue, 0 when not given
+    std::string type;        // TargetType
 };
 
 void ReadTargets(ByteView targets, TagTargets* out) {
@@ -61,6 +64,12 @@ void ReadTargets(ByteView targets, TagTargets* out) {
             case mkv::kTagChapterUid:
             case mkv::kTagAttachmentUid:
                 if (ReadEbmlUInt(value).value_or(0) != 0) out->wholeFile = out->onlyTracks = false;
+                break;
+            case mkv::kTargetTypeValue:
+                if (out->typeValue == 0) out->typeValue = ReadEbmlUInt(value).value_or(0);
+                break;
+            case mkv::kTargetType:
+                if (out->type.empty()) out->type = ReadEbmlString(value, 32);
                 break;
             default: break;
         }
@@ -137,7 +146,11 @@ uint32_t MkvParser::LoadFile() {
     ReadInfo(*layout.info);
     ReadTracks(*layout.tracks);
     if (!layout.tags) layout.tags = MkvSegment::ElementAt(*segment, layout.tagsOffset, mkv::kTags);
-    if (layout.tags) ReadTags(*layout.tags);
+    if (layout.tags) {
+        ReadTags(*layout.tags);
+    } else {
+        MkvTags().Apply(attributes, /*haveTitle=*/true, writingApp);  // no tags: the writing application only
+    }
     if (!layout.chapters) layout.chapters = MkvSegment::ElementAt(*segment, layout.chaptersOffset, mkv::kChapters);
     if (layout.chapters) MkvChapters::Read(*layout.chapters, attributes);
     if (!bitRateWanted.empty()) ReadFrameBitRates(*segment, layout.tracks->End());
@@ -162,6 +175,9 @@ void MkvParser::ReadInfo(ByteView info) {
                 break;
             case mkv::kTitle:
                 if (!title) title = ReadEbmlString(value, kMaxText + 4);
+                break;
+            case mkv::kWritingApp:
+                if (writingApp.empty()) writingApp = Utf8Text(ReadEbmlString(value, kMaxText + 4));
                 break;
             default: break;
         }
@@ -269,16 +285,16 @@ void MkvParser::SetLastAudioBitRate() {
     }
 }
 
-// TITLE (when Info has no title) and ARTIST of the Tags that apply to the
-// whole file, the first of each winning, and BPS of the Tags of one track.
+// The Tags that apply to the whole file (MkvTags), and BPS of the Tags of
+// one track.
 void MkvParser::ReadTags(ByteView tags) {
     const bool haveTitle = attributes.FindValue(KeyTitle) != nullptr;
     const bool wantBitRates = !bitRateWanted.empty();
-    std::optional<std::string> title, artist;
+    MkvTags wholeFile;
     EbmlWalk walk(tags);
     EbmlHeader tagHeader;
     ByteView tag = tags;
-    while (walk.Next(&tagHeader, &tag) && !(title && artist && bitRateWanted.empty())) {
+    while (walk.Next(&tagHeader, &tag) && !(wholeFile.Full() && bitRateWanted.empty())) {
         if (tagHeader.id != mkv::kTag) continue;
         TagTargets targets;
         std::vector<SimpleTag> simple;
@@ -296,14 +312,12 @@ void MkvParser::ReadTags(ByteView tags) {
             }
             continue;
         }
+        const MkvTags::Level level = MkvTags::LevelOf(targets.typeValue, targets.type);
         for (const SimpleTag& s : simple) {
-            if (!s.text || s.text->empty()) continue;
-            if (!title && NameIs(s.name, u"TITLE")) title = s.text;
-            if (!artist && NameIs(s.name, u"ARTIST")) artist = s.text;
+            if (s.text) wholeFile.Add(level, Utf8ToUtf16(s.name), Utf8Text(*s.text));
         }
     }
-    if (title && !haveTitle) SetString(KeyTitle, Utf8Text(*title));
-    if (artist) SetString(KeyArtist, Utf8Text(*artist));
+    wholeFile.Apply(attributes, haveTitle, writingApp);
     if (wantBitRates) SetLastAudioBitRate();
 }
 

@@ -1,14 +1,17 @@
 // Matroska and WebM files (media type 520). Load reads the EBML header, the
 // head of the Segment and the elements its SeekHead points to: Info for the
-// duration and title, Tracks for one record pair per video or audio track,
-// Tags for the global TITLE and ARTIST and for the bit rate (BPS) of audio
-// tracks whose entry gives none, as mkvmerge's statistics tags hold it.
+// duration, title and writing application, Tracks for one record pair per
+// video or audio track, Tags for the tags of the whole file (title, artist,
+// album, genre and the facts of a music library, see MkvTags.h) and for the
+// bit rate (BPS) of audio tracks whose entry gives none, as mkvmerge's
+// statistics tags hold it.
 // Clusters (the media data) are not read, except the head of the first
 // one for MP3 and AC-3 tracks whose bit rate is still unknown then (see
 // MkvBlocks.h). See MkvSegment.h for the layout.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,8 @@ private:
         MkvFrameHeader frameHeader;
     };
     std::vector<WantedBitRate> bitRateWanted;
+    // Info's WritingApp: the encoder when no tag names one.
+    std::u16string writingApp;
 };
 
 // Content detector (MkvDetector.cpp): 520 for an EBML header and a Segment.

@@ -545,6 +545,94 @@ TEST(MkvTags, GlobalTitleAndArtist) {
     EXPECT_EQ(p.Text(KeyArtist), "Band \xC3\xA9");
 }
 
+// A music file tagged by levels: the song at level 30, the album at 50,
+// the set of discs at 60; the song's title and artist win, the album's
+// title is the album, its artist the album artist, PART_NUMBER and
+// TOTAL_PARTS count tracks and discs by level.
+TEST(MkvTags, MusicLibraryTagsByLevel) {
+    const Bytes album = Tag(Bytes(UInt(mkv::kTargetTypeValue, 50)).Append(Str(mkv::kTargetType, "ALBUM")),
+                            Bytes(SimpleTag("TITLE", "Album Name"))
+                                .Append(SimpleTag("ARTIST", "Album Artist"))
+                                .Append(SimpleTag("TOTAL_PARTS", "12"))
+                                .Append(SimpleTag("PART_NUMBER", "1"))
+                                .Append(SimpleTag("DATE_RELEASED", "2021-05-04")));
+    const Bytes volume = Tag(Str(mkv::kTargetType, "VOLUME"), SimpleTag("TOTAL_PARTS", "2"));
+    const Bytes track = Tag(UInt(mkv::kTargetTypeValue, 30),
+                            Bytes(SimpleTag("TITLE", "Song Title"))
+                                .Append(SimpleTag("ARTIST", "Track Artist"))
+                                .Append(SimpleTag("PART_NUMBER", "3"))
+                                .Append(SimpleTag("COMPOSER", "Composer Name"))
+                                .Append(SimpleTag("GENRE", "Jazz"))
+                                .Append(SimpleTag("COMMENT", "A comment"))
+                                .Append(SimpleTag("ENCODER", "LAME 3.100")));
+    const Bytes info = Info(Bytes(Float8(mkv::kDuration, 10.0)).Append(Str(mkv::kWritingApp, "mkvmerge v74")));
+    const Loaded p = Load(File(Bytes(info).Append(Tracks(StereoAudio48k())).Append(Master(mkv::kTags, album, volume, track))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.Text(KeyTitle), "Song Title");
+    EXPECT_EQ(p.Text(KeyArtist), "Track Artist");
+    EXPECT_EQ(p.Text(KeyAlbum), "Album Name");
+    EXPECT_EQ(p.Text(KeyGenre), "Jazz");
+    EXPECT_EQ(p.Text(KeyAlbumArtist), "Album Artist");
+    EXPECT_EQ(p.U32(KeyTrackNumber), 3u);
+    EXPECT_EQ(p.U32(KeyTrackTotal), 12u);
+    EXPECT_EQ(p.U32(KeyDiscNumber), 1u);
+    EXPECT_EQ(p.U32(KeyDiscTotal), 2u);
+    EXPECT_EQ(p.Text(KeyComposer), "Composer Name");
+    EXPECT_EQ(p.Text(KeyDate), "2021-05-04");
+    EXPECT_FALSE(p.Has(KeyYear));
+    EXPECT_EQ(p.Text(KeyComment), "A comment");
+    EXPECT_EQ(p.Text(KeyEncoder), "LAME 3.100");
+}
+
+// Writers that give no level put everything into one Tag, under names of
+// their own (ffmpeg); the writing application is the encoder when no tag
+// names one.
+TEST(MkvTags, OneTagWithoutLevelsAndTheWritingApplication) {
+    const Bytes one = Tag(Bytes(), Bytes(SimpleTag("ARTIST", "Track Artist"))
+                                       .Append(SimpleTag("ALBUM", "Album Name"))
+                                       .Append(SimpleTag("ALBUM_ARTIST", "Album Artist"))
+                                       .Append(SimpleTag("PART_NUMBER", "3/12"))
+                                       .Append(SimpleTag("DISC", "1/2"))
+                                       .Append(SimpleTag("DATE", "2021"))
+                                       .Append(SimpleTag("COMPILATION", "1")));
+    const Bytes info = Info(Bytes(Float8(mkv::kDuration, 10.0)).Append(Str(mkv::kWritingApp, "Lavf59.27.100")));
+    const Loaded p = Load(File(Bytes(info).Append(Tracks(StereoAudio48k())).Append(Master(mkv::kTags, one))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.Text(KeyArtist), "Track Artist");
+    EXPECT_EQ(p.Text(KeyAlbum), "Album Name");
+    EXPECT_EQ(p.Text(KeyAlbumArtist), "Album Artist");
+    EXPECT_EQ(p.U32(KeyTrackNumber), 3u);
+    EXPECT_EQ(p.U32(KeyTrackTotal), 12u);
+    EXPECT_EQ(p.U32(KeyDiscNumber), 1u);
+    EXPECT_EQ(p.U32(KeyDiscTotal), 2u);
+    EXPECT_EQ(p.Text(KeyDate), "2021");
+    EXPECT_EQ(p.U32(KeyCompilation), 1u);
+    EXPECT_EQ(p.Text(KeyEncoder), "Lavf59.27.100");
+    // An untargeted ARTIST is no album artist; without tags the writing
+    // application is still the encoder.
+    const Loaded bare = Load(File(Bytes(info).Append(Tracks(StereoAudio48k()))));
+    ASSERT_TRUE(bare.ok());
+    EXPECT_EQ(bare.Text(KeyEncoder), "Lavf59.27.100");
+    EXPECT_FALSE(bare.Has(KeyAlbumArtist));
+}
+
+// A tag list of tens of thousands of entries: the first simple tags are
+// kept, the file is described, and a hostile number gives no total.
+TEST(MkvTags, HostileTagLists) {
+    Bytes many;
+    for (int i = 0; i < 3000; ++i) many.Append(Tag(Bytes(), SimpleTag("COMMENT", "x")));
+    many.Append(Tag(Bytes(), Bytes(SimpleTag("COMPOSER", "Late")).Append(SimpleTag("PART_NUMBER", "999999999/0"))));
+    const Loaded p = Load(File(Info().Append(Tracks(StereoAudio48k())).Append(Element(mkv::kTags, many))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.Text(KeyComment), "x");
+    EXPECT_FALSE(p.Has(KeyComposer)) << "past the kept tags";
+    const Bytes numbers = Tag(Bytes(), Bytes(SimpleTag("PART_NUMBER", "999999999/0")).Append(SimpleTag("TOTAL_PARTS", "x")));
+    const Loaded q = Load(File(Info().Append(Tracks(StereoAudio48k())).Append(Master(mkv::kTags, numbers))));
+    ASSERT_TRUE(q.ok());
+    EXPECT_EQ(q.U32(KeyTrackNumber), 999999999u);
+    EXPECT_FALSE(q.Has(KeyTrackTotal));
+}
+
 // Xiph-laced Vorbis headers: the identification header with the given
 // nominal bit rate, then a comment header of commentBytes and a setup
 // header of 4 bytes.
