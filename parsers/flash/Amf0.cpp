@@ -125,14 +125,17 @@ Metadata ReadScriptTag(ByteView& tag) {
     ReadProperties(tag, 1, [&](const std::string& key, uint8_t valueType) {
         double value = 0;
         const uint32_t textKey = TextKeyOf(key);
+        const TagField fact = TagFieldOfName(key);
         if (valueType == AmfNumber) {
             value = ToDouble(tag.BE64());
-        } else if (valueType == AmfString && textKey != 0) {
+        } else if (valueType == AmfString && (textKey != 0 || fact != TagField::None)) {
             const uint16_t length = tag.BE16();
             std::string text = tag.Text(length);
             if (tag.RanOut()) return false;
             if (text.size() > kMaxAmfText) text.resize(kMaxAmfText);
-            m.text.emplace_back(textKey, std::move(text));
+            // Entries beyond a few hundred are no tags a writer put there.
+            if (fact != TagField::None && m.facts.size() < kMaxAmfFacts) m.facts.emplace_back(fact, text);
+            if (textKey != 0 && m.text.size() < kMaxAmfFacts) m.text.emplace_back(textKey, std::move(text));
             return true;
         } else if (!SkipAmfValue(tag, valueType, 1)) {
             return false;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/TagFields.h"
 #include "io/ByteView.h"
 
 namespace zan::flv {
@@ -40,10 +41,16 @@ struct Metadata {
     // Text values (strings) of the descriptive keys, by the attribute key
     // they go to, in file order; UTF-8 as stored, at most kMaxAmfText bytes.
     std::vector<std::pair<uint32_t, std::string>> text;
+    // Text values of the keys that name a fact of a music library by the
+    // common tag names ("encoder", "date", "comment", "album_artist",
+    // "composer", "track" ...), in file order, as stored.
+    std::vector<std::pair<TagField, std::string>> facts;
 };
 
 // Bytes of one text value kept.
 inline constexpr size_t kMaxAmfText = 4096;
+// Text values kept of each list.
+inline constexpr size_t kMaxAmfFacts = 256;
 
 // Nested values deeper than this end the reading.
 inline constexpr int kMaxAmfDepth = 64;

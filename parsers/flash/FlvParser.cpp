@@ -8,6 +8,7 @@
 #include "io/Saturate.h"
 #include "parsers/flash/FlvAudio.h"
 #include "parsers/flash/FlvVideo.h"
+#include "parsers/tags/TagWriter.h"
 #include "platform/Text.h"
 
 namespace zan {
@@ -219,11 +220,15 @@ void FlvParser::OnVideoTag(ByteView& tag) {
 }
 
 // The descriptive text of the metadata; the first value of each key wins.
+// The facts of a music library too (the encoder, the date as stored, the
+// comment ...), beside the original keys.
 void FlvParser::ApplyMetadataText(const flv::Metadata& m) {
     for (const auto& [key, text] : m.text) {
         if (text.empty() || attributes.FindValue(key) != nullptr) continue;
         SetString(key, Utf8ToUtf16(text));
     }
+    TagWriter facts(attributes, TagWriter::Keys::FactsOnly);
+    for (const auto& [field, text] : m.facts) facts.SetUtf8(field, text);
 }
 
 void FlvParser::OnScriptTag(ByteView& tag) {

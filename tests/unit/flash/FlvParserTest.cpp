@@ -495,6 +495,33 @@ TEST(FlvParser, MetadataTextGoesToTheTagKeys) {
     EXPECT_EQ(u.Text16(KeyTitle), u"\u00E9t\u00E9");
 }
 
+// The same strings give the facts of a music library by their common
+// names: the encoder ffmpeg names, the date as stored, the comment, and the
+// other tags ffmpeg copies from -metadata.
+TEST(FlvParser, MetadataTextGivesTheFacts) {
+    const auto text = [](std::string_view key, std::string_view value) { return AmfKey(key).Append(AmfString(value)); };
+    Bytes entries = MetaEntries(1.0);
+    entries.Append(text("encoder", "Lavf59.27.100")).Append(text("date", "2021-05-04")).Append(text("comment", "Note"));
+    entries.Append(text("album_artist", "Band")).Append(text("composer", "Writer")).Append(text("track", "3/12"));
+    entries.Append(text("disc", "1/2")).Append(text("compilation", "1")).Append(AmfNumberEntry("TRACK", 9));
+    Bytes file = FlvHeader(0x04);
+    file.Append(ScriptTag(0, OnMetaData(entries))).Append(AudioTag(0, Mp3Audio()));
+    auto l = zantest::Load<FlvParser>(file);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyEncoder), u"Lavf59.27.100");
+    EXPECT_EQ(l.Text16(KeyDate), u"2021-05-04");
+    EXPECT_EQ(l.Text16(KeyYear), u"2021-05-04");  // key 109 as before: the text as it stands
+    EXPECT_EQ(l.Text16(KeyComment), u"Note");
+    EXPECT_EQ(l.Text16(KeyDescription), u"Note");
+    EXPECT_EQ(l.Text16(KeyAlbumArtist), u"Band");
+    EXPECT_EQ(l.Text16(KeyComposer), u"Writer");
+    EXPECT_EQ(l.U32(KeyTrackNumber), 3u);
+    EXPECT_EQ(l.U32(KeyTrackTotal), 12u);
+    EXPECT_EQ(l.U32(KeyDiscNumber), 1u);
+    EXPECT_EQ(l.U32(KeyDiscTotal), 2u);
+    EXPECT_EQ(l.U32(KeyCompilation), 1u);
+}
+
 TEST(FlvParser, MetadataAloneDoesNotMakeAFile) {
     Bytes file = FlvHeader();
     file.Append(ScriptTag(0, OnMetaData(MetaEntries(3.0, 1280, 720))));
