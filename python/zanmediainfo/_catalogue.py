@@ -1,9 +1,8 @@
 """The media type codes and attribute keys of the public header, with the
-value type each key holds. The media type codes and names, and the keys
-beyond the original table (the facts from 300 upward), are read from the
-header itself: the copy installed beside this module, or the one of the
-source tree when the package runs from there. The original keys are kept
-equal to the header by the tests."""
+value type each key holds, read from the header itself (the media type
+codes and names, the original keys, the keys beyond the original table):
+the copy installed beside this module, or the one of the source tree when
+the package runs from there. They exist once, in the header."""
 import os
 import re
 
@@ -26,17 +25,26 @@ def _media_types(header):
     return {int(value): (name, text) for name, value, text in re.findall(r'X\((\w+), (\d+), "([^"]*)"\)', block)}
 
 
+def _block(header, start, end):
+    at = header.index(start)
+    return header[at:header.index(end, at)]
+
+
+def _original_keys(header):
+    """{key: (name, type)} of the original table, from ZAN_ATTRIBUTE_KEYS."""
+    block = _block(header, "#define ZAN_ATTRIBUTE_KEYS", "#define ZAN_DECLARE_KEY")
+    return {int(k): (n, t.lower()) for n, k, t in re.findall(r"X\((\w+), (\d+), ZAN_ATTR_(\w+)\)", block)}
+
+
 def _fact_keys(header):
     """The keys beyond the original table, from the header's lists:
     {key: (name, type)} for the facts of the file, and {first key: (name,
     type, list)} for the blocks of facts of each stream, subtitle track and
     chapter (the fact of item i is under the block's first key + i)."""
-    def block(start, end):
-        at = header.index(start)
-        return header[at:header.index(end, at)]
-    facts = re.findall(r"X\((\w+), (\d+), ZAN_ATTR_(\w+)\)", block("#define ZAN_FILE_FACT_KEYS", "#define ZAN_MAX_ITEMS"))
+    facts = re.findall(r"X\((\w+), (\d+), ZAN_ATTR_(\w+)\)",
+                       _block(header, "#define ZAN_FILE_FACT_KEYS", "#define ZAN_MAX_ITEMS"))
     items = re.findall(r"X\((\w+), (\d+), ZAN_ATTR_(\w+), (\w+)\)",
-                       block("#define ZAN_ITEM_FACT_KEYS", "#define ZAN_DECLARE_FACT_KEY"))
+                       _block(header, "#define ZAN_ITEM_FACT_KEYS", "#define ZAN_DECLARE_FACT_KEY"))
     max_items = int(re.search(r"#define ZAN_MAX_ITEMS (\d+)u", header).group(1))
     return ({int(k): (n, t.lower()) for n, k, t in facts},
             {int(k): (n, t.lower(), lst.lower()) for n, k, t, lst in items}, max_items)
@@ -44,64 +52,8 @@ def _fact_keys(header):
 
 _HEADER = _header_text()
 MEDIA_TYPES = _media_types(_HEADER)
+KEYS = _original_keys(_HEADER)
 FACT_KEYS, ITEM_KEYS, MAX_ITEMS = _fact_keys(_HEADER)
 
-KEYS = {
-    1: ("KeyMediaType", "u32"),
-    2: ("KeyVideoClass", "u32"),
-    3: ("KeyWidth", "u16"),
-    4: ("KeyHeight", "u16"),
-    5: ("KeyBitCount", "u16"),
-    6: ("KeyFrameCount", "u32"),
-    7: ("KeyVideoDuration", "u32"),
-    8: ("KeyAudioDuration", "u32"),
-    9: ("KeyFrameRate", "double"),
-    10: ("KeyAudioFormat", "blob"),
-    11: ("KeyHasAudio", "bool"),
-    12: ("KeyVideoCodecName", "string"),
-    13: ("KeyAudioCodecName", "string"),
-    16: ("KeySeekable", "bool"),
-    17: ("KeyVideoBitRate", "u32"),
-    18: ("KeyAudioBitRate", "u32"),
-    20: ("KeyHasVideo", "bool"),
-    21: ("KeyVideoHandlerName", "string"),
-    22: ("KeySoundHandlerName", "string"),
-    23: ("KeyMultiRate", "bool"),
-    24: ("KeyStereoLayout", "u32"),
-    25: ("KeyViewWidth", "u16"),
-    26: ("KeyViewHeight", "u16"),
-    27: ("KeyDisplayAspect", "blob"),
-    100: ("KeyDuration", "u32"),
-    101: ("KeyTitle", "string"),
-    102: ("KeyArtist", "string"),
-    103: ("KeyGenre", "string"),
-    104: ("KeyAlbum", "string"),
-    106: ("KeyRights", "string"),
-    107: ("KeyDescription", "string"),
-    108: ("KeyRating", "string"),
-    109: ("KeyYear", "string"),
-    110: ("KeyPicture", "blob"),
-    111: ("KeyPictureValue", "u32"),
-    200: ("KeyMpeg4ProfileLevel", "u32"),
-    201: ("KeyProfileCode", "u32"),
-    202: ("KeyH264Profile", "u32"),
-    203: ("KeyH264Level", "u32"),
-    204: ("KeyProfileName", "string"),
-    205: ("KeyCameraMaker", "bool"),
-    206: ("KeyCreationTime", "u32"),
-    207: ("KeyModificationTime", "u32"),
-    208: ("KeySps", "blob"),
-    209: ("KeyPps", "blob"),
-    210: ("KeyCameraInfo", "string"),
-    211: ("KeyInfoDtim", "blob"),
-    212: ("KeyInfoIsft", "blob"),
-    213: ("KeyInfoSrat", "u16"),
-    214: ("KeyInfoIkey", "blob"),
-    215: ("KeySkipBoxData", "blob"),
-    216: ("KeySplitterFlag", "bool"),
-    217: ("KeyCameraText", "blob"),
-    218: ("KeySplitterValue", "u32"),
-}
-
 # Keys that hold seconds since 1970 in local time.
-TIME_KEYS = (206, 207)
+TIME_KEYS = tuple(k for k, (name, _) in KEYS.items() if name in ("KeyCreationTime", "KeyModificationTime"))
