@@ -150,6 +150,29 @@ public:
             expected && expected->is_string() ? std::optional<std::string>(expected->get<std::string>()) : std::nullopt;
         if (reported != want) Fail(field, reported ? "\"" + *reported + "\"" : "nothing", Show(expected));
     }
+    // ISO 6709 positions ("+48.8577+002.2950+35.0/") compared as numbers:
+    // writers print them to different precisions.
+    void Location(const std::string& field, const std::optional<std::string>& reported, const json& tool) {
+        const std::optional<json> expected = e_.Value(field, tool);
+        const std::optional<std::string> want =
+            expected && expected->is_string() ? std::optional<std::string>(expected->get<std::string>()) : std::nullopt;
+        const auto a = reported ? Iso6709(*reported) : std::vector<double>{};
+        const auto b = want ? Iso6709(*want) : std::vector<double>{};
+        bool same = a.size() == b.size() && (reported.has_value() == want.has_value());
+        for (size_t i = 0; same && i < a.size(); ++i) same = std::fabs(a[i] - b[i]) < 1e-4;
+        if (!same) Fail(field, reported ? "\"" + *reported + "\"" : "nothing", Show(expected));
+    }
+    static std::vector<double> Iso6709(const std::string& text) {
+        std::vector<double> parts;
+        size_t i = 0;
+        while (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            size_t end = i + 1;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+            parts.push_back(std::strtod(text.substr(i, end - i).c_str(), nullptr));
+            i = end;
+        }
+        return parts;
+    }
     void Fail(const std::string& field, const std::string& got, const std::string& want) {
         ADD_FAILURE() << file_ << ": " << field << ": library " << got << ", expected " << want;
     }
@@ -469,10 +492,28 @@ TEST_P(MediaOracle, AgreesWithTheTools) {
     CheckStreams(check, e, d, description, "audio", ZAN_STREAM_AUDIO);
     CheckLists(check, entry, description);
 
-    for (const auto& [tag, key] : {std::pair{"title", ZAN_KeyTitle}, std::pair{"artist", ZAN_KeyArtist},
-                                   std::pair{"album", ZAN_KeyAlbum}, std::pair{"genre", ZAN_KeyGenre}}) {
+    using TagKey = std::pair<const char*, uint32_t>;
+    for (const auto& [tag, key] : {TagKey{"title", ZAN_KeyTitle}, TagKey{"artist", ZAN_KeyArtist},
+                                   TagKey{"album", ZAN_KeyAlbum}, TagKey{"genre", ZAN_KeyGenre},
+                                   TagKey{"album_artist", ZAN_KeyAlbumArtist}, TagKey{"composer", ZAN_KeyComposer},
+                                   TagKey{"date", ZAN_KeyDate}, TagKey{"comment", ZAN_KeyComment},
+                                   TagKey{"encoder", ZAN_KeyEncoder}}) {
         check.Text(std::string("tags.") + tag, d.Text(key), Get(entry["tags"], tag));
     }
+    for (const auto& [tag, key] : {TagKey{"track", ZAN_KeyTrackNumber}, TagKey{"track_total", ZAN_KeyTrackTotal},
+                                   TagKey{"disc", ZAN_KeyDiscNumber}, TagKey{"disc_total", ZAN_KeyDiscTotal},
+                                   TagKey{"compilation", ZAN_KeyCompilation}}) {
+        json tool = Get(entry["tags"], tag);
+        if (tool.is_boolean()) tool = tool.get<bool>() ? 1 : 0;
+        const std::optional<uint32_t> value = d.U32(key);
+        const std::string field = std::string("tags.") + tag;
+        if (tool.is_null() && !e.Differs(field)) {
+            if (value) check.Fail(field, std::to_string(*value), "nothing");
+            continue;
+        }
+        check.Number(field, value ? std::optional<double>(*value) : std::nullopt, tool);
+    }
+    check.Location("tags.location", d.Text(ZAN_KeyLocation), Get(entry["tags"], "location"));
     const std::optional<uint32_t> created = d.U32(ZAN_KeyCreationTime);
     if (!Get(entry, "creation_time").is_null() || e.Differs("creation_time")) {
         check.Number("creation_time",

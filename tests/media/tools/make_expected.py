@@ -29,7 +29,12 @@ Each file's entry holds
                     of HEADER_FACT_CODECS bit_depth and the colour (color_*)
   subtitles         the subtitle streams: codec_name, language, forced
   chapters          start_ms and title of each chapter
-  tags              title, artist, album and genre as the tool shows them
+  tags              title, artist, album and genre as the tool shows them, and
+                    the music library's tags: album_artist, composer, date,
+                    comment, encoder (the writing application), location
+                    (ISO 6709) as text, track, track_total, disc and
+                    disc_total as numbers ("3/12" gives both), compilation
+                    as true or false (MUSIC_TAGS)
   capture           pictures only, from exiftool's EXIF group: date_original
                     (DateTimeOriginal as ISO 8601, with OffsetTimeOriginal),
                     make, model, orientation (1 to 8), location (latitude,
@@ -132,8 +137,32 @@ MPEG_AUDIO_VERSIONS = {
 }
 
 # Our tag -> ffprobe's names for it (RealMedia and Speex say "author",
-# ffprobe shows the RIFF INFO album, IPRD, as "product").
-TAGS = {"title": ("title",), "artist": ("artist", "author"), "album": ("album", "product"), "genre": ("genre",)}
+# ffprobe shows the RIFF INFO album, IPRD, as "product"; Matroska tags that
+# name their level come prefixed with it: "track/title" is the song's,
+# "album/title" the album's).
+TAGS = {"title": ("title", "track/title"), "artist": ("artist", "author", "track/artist"),
+        "album": ("album", "product", "album/title"), "genre": ("genre", "track/genre", "album/genre")}
+
+# The music library's tags: our name -> ffprobe's names, the first found
+# wins. Matroska tags that name their level come prefixed with it
+# ("track/part_number", "album/artist"); ffprobe gives the RIFF INFO writing
+# software of AVI files as "software".
+MUSIC_TAGS = {
+    "album_artist": ("album_artist", "albumartist", "album artist", "album/artist"),
+    "composer": ("composer", "track/composer", "album/composer"),
+    "date": ("date", "year", "date_released", "track/date_released", "album/date_released", "date_recorded"),
+    "comment": ("comment", "track/comment", "album/comment"),
+    "encoder": ("track/encoder", "album/encoder", "encoder", "software"),
+    "location": ("location",),
+}
+# Numbers: "3" or "3/12" (number and total), or a total alone.
+NUMBER_TAGS = {
+    "track": ("track", "tracknumber", "track/part_number", "part_number"),
+    "track_total": ("tracktotal", "totaltracks", "album/total_parts"),
+    "disc": ("disc", "discnumber", "album/part_number"),
+    "disc_total": ("disctotal", "totaldiscs", "volume/total_parts"),
+}
+MATROSKA = "matroska,webm"
 
 ISO_FORMAT = "mov,mp4,m4a,3gp,3g2,mj2"
 
@@ -347,9 +376,10 @@ def from_ffprobe(rel, probe, types, ids):
         entry["duration_tolerance_ms"] = max(1, int(math.ceil(ms * 0.01)))
     tags = {k.lower(): v for k, v in fmt.get("tags", {}).items()}
     if not tags:
-        # Ogg keeps its comments with the stream, and so does ffprobe.
+        # Ogg keeps its comments with each stream, and so does ffprobe; the
+        # file's tags are those of its first stream that has comments.
         for st in probe.get("streams", []):
-            if st.get("codec_type") == "audio" and st.get("tags"):
+            if st.get("codec_type") in ("audio", "video") and st.get("tags"):
                 tags = {k.lower(): v for k, v in st["tags"].items()}
                 break
     created = tags.get("creation_time")
@@ -364,6 +394,7 @@ def from_ffprobe(rel, probe, types, ids):
             if t in tags:
                 entry["tags"][ours] = tags[t]
                 break
+    entry["tags"].update(music_tags(rel, tags, container))
     return entry
 
 
@@ -371,6 +402,53 @@ def from_ffprobe(rel, probe, types, ids):
 # and three quarters clockwise; the mirrored ones (2, 4, 5, 7) are no turn
 # alone and give no rotation.
 EXIF_TURNS = {3: 180, 6: 90, 8: 270}
+
+
+def number_pair(text):
+    m = re.match(r"\s*(\d{1,9})\s*(?:/\s*(\d{1,9}))?", text or "")
+    if not m:
+        return None, None
+    number, total = int(m.group(1)), int(m.group(2)) if m.group(2) else 0
+    return number or None, total or None
+
+
+def first_tag(tags, names):
+    for name in names:
+        if tags.get(name, "").strip():
+            return tags[name].strip()
+    return None
+
+
+def music_tags(rel, tags, container):
+    out = {}
+    for ours, names in MUSIC_TAGS.items():
+        value = first_tag(tags, names)
+        if value is not None:
+            out[ours] = value
+    if container == MATROSKA and "encoder" in out and not any(tags.get(n) for n in ("track/encoder", "album/encoder")):
+        # ffprobe names the Matroska muxing library (MuxingApp) the encoder
+        # when no ENCODER tag replaced it; the writing application is
+        # WritingApp, which exiftool shows.
+        info = run_json(["exiftool", "-j", "-Matroska:MuxingApp", "-Matroska:WritingApp", rel]) or [{}]
+        if info[0].get("MuxingApp") == out["encoder"] and info[0].get("WritingApp"):
+            out["encoder"] = info[0]["WritingApp"]
+    for ours, names in NUMBER_TAGS.items():
+        value = first_tag(tags, names)
+        if value is None:
+            continue
+        number, total = number_pair(value)
+        if ours.endswith("_total"):
+            if number and ours not in out:
+                out[ours] = number
+            continue
+        if number:
+            out[ours] = number
+        if total:
+            out.setdefault(ours + "_total", total)
+    compilation = first_tag(tags, ("compilation", "track/compilation", "album/compilation"))
+    if compilation is not None:
+        out["compilation"] = compilation in ("1", "true", "yes")
+    return dict(sorted(out.items()))
 
 
 def from_exiftool(rel, info, types):
