@@ -513,7 +513,8 @@ TEST_P(MediaOracle, AgreesWithTheTools) {
         }
         check.Number(field, value ? std::optional<double>(*value) : std::nullopt, tool);
     }
-    check.Location("tags.location", d.Text(ZAN_KeyLocation), Get(entry["tags"], "location"));
+    // A picture's position is its capture's (CheckCapture).
+    if (!entry.contains("capture")) check.Location("tags.location", d.Text(ZAN_KeyLocation), Get(entry["tags"], "location"));
     const std::optional<uint32_t> created = d.U32(ZAN_KeyCreationTime);
     if (!Get(entry, "creation_time").is_null() || e.Differs("creation_time")) {
         check.Number("creation_time",

@@ -425,6 +425,11 @@ def music_tags(rel, tags, container):
         value = first_tag(tags, names)
         if value is not None:
             out[ours] = value
+    if container == "mxf" and "encoder" not in out and tags.get("product_name"):
+        # MXF names the writing application in its Identification set:
+        # ffprobe shows company, product and version apart.
+        out["encoder"] = " ".join(tags[n].strip() for n in ("company_name", "product_name", "product_version")
+                                  if tags.get(n, "").strip())
     if container == MATROSKA and "encoder" in out and not any(tags.get(n) for n in ("track/encoder", "album/encoder")):
         # ffprobe names the Matroska muxing library (MuxingApp) the encoder
         # when no ENCODER tag replaced it; the writing application is
