@@ -57,6 +57,8 @@ constexpr uint32_t kMaxTagBytes = 16u << 20;
 // TagLib's frame loop away from the end of a tiny body.
 constexpr uint32_t kPaddingBytes = 16;
 constexpr size_t kTextCount = ZAN_ID3_TEXT_COUNT_V2;
+// Frames handed to TagLib at most; tags of real files hold a few dozen.
+constexpr size_t kMaxFrames = 4096;
 
 enum TextIndex : size_t {
     kTitle,
@@ -311,6 +313,32 @@ bool IsReaderInterface(const ZanGuid& iid) {
     return SameGuid(iid, ZAN_IID_ID3TagReader) || SameGuid(iid, ZAN_IID_ID3TagReader2);
 }
 
+// The bytes the first maxFrames frames of a tag body take, by their
+// headers (v2.2: 3-character identifier and 24-bit size; v2.3: 4
+// characters, 32-bit size, 2 flag bytes; v2.4: the same with a syncsafe
+// size). The whole body when it holds fewer, ends in padding, or has a
+// frame header that cannot be followed: TagLib then reads it as it can.
+size_t BytesOfFirstFrames(const uint8_t* body, size_t size, uint8_t major, size_t maxFrames) {
+    const size_t header = major == 2 ? 6 : 10;
+    size_t at = 0;
+    for (size_t frames = 0; frames < maxFrames; ++frames) {
+        if (at + header > size || body[at] == 0) return size;
+        const uint8_t* h = body + at;
+        uint64_t length = 0;
+        if (major == 2) {
+            length = (uint64_t{h[3]} << 16) | (uint64_t{h[4]} << 8) | h[5];
+        } else if (major == 4) {
+            if (((h[4] | h[5] | h[6] | h[7]) & 0x80) != 0) return size;
+            length = zan::ReadSyncsafe28(h + 4);
+        } else {
+            length = (uint64_t{h[4]} << 24) | (uint64_t{h[5]} << 16) | (uint64_t{h[6]} << 8) | h[7];
+        }
+        if (length > size - at - header) return size;
+        at += header + static_cast<size_t>(length);
+    }
+    return at;
+}
+
 class TagReader final : public ID3TagReader2 {
 public:
     uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) override {
@@ -438,6 +466,12 @@ private:
             if (skip >= data.size()) return false;
             data = data.mid(static_cast<unsigned>(skip));
             flags &= static_cast<uint8_t>(~zan::Id3v2Header::kExtendedHeader);
+        }
+        // TagLib makes an object of every frame: a tag of millions of tiny
+        // frames would cost hundreds of megabytes. The frames after the
+        // first kMaxFrames are cut off.
+        if (const size_t kept = BytesOfFirstFrames(Bytes(data), data.size(), major, kMaxFrames); kept < data.size()) {
+            data.resize(static_cast<unsigned>(kept));
         }
         // The copy TagLib sees: the header with the flags left to it (the
         // v2.4 unsynchronisation bit) and the size of what was kept plus the

@@ -595,6 +595,24 @@ TEST_F(ID3Component, HostileNumbersAndTexts) {
     EXPECT_EQ(StoredText(store, KeyComposer), std::u16string(1023, u'c'));
 }
 
+// A tag of many thousands of frames: the first 4096 are read (TagLib
+// makes an object of each), the ones after them are not.
+TEST_F(ID3Component, TagOfManyFramesIsCutAfterTheFirstFrames) {
+    Tag many(3);
+    many.Frame("TPE1", Latin1Text("first"));
+    for (int i = 0; i < 10000; ++i) many.Frame("TIT3", Latin1Text("s"));
+    many.Frame("TALB", Latin1Text("after the cut"));
+    ASSERT_TRUE(Open(many.Build()));
+    EXPECT_EQ(Text(kArtist), u"first");
+    EXPECT_EQ(Text(kAlbum), std::nullopt);
+    // Up to the cut every frame counts.
+    Tag few(4);
+    for (int i = 0; i < 4000; ++i) few.Frame("TIT3", Latin1Text("s"));
+    few.Frame("TALB", Latin1Text("before the cut"));
+    ASSERT_TRUE(Open(few.Build()));
+    EXPECT_EQ(Text(kAlbum), u"before the cut");
+}
+
 // A component of the original contract: the library asks it for the eight
 // original texts only, and takes only the comment as a fact.
 TEST(ID3ComponentVersion1, OnlyTheOriginalTextsAreAsked) {
