@@ -279,12 +279,16 @@ std::string Language(const EntryFields& f) {
 
 // The configuration record in the codec private data of AVC, HEVC, AV1
 // and VP9 (for VP9 a list of features: ID (1), length (1), value; ID 3 is
-// the bit depth). Theora, whose private data are its three headers, codes
-// 8-bit samples only.
+// the bit depth). Theora, whose private data are its three headers, and
+// VP8, which has none, code 8-bit samples only.
 VideoCodingFacts CodecPrivateFacts(const EntryFields& f) {
     VideoCodingFacts facts;
-    if (!f.codecPrivateData) return facts;
     const std::string id = f.codecId.value_or("");
+    if (id == "V_VP8") {
+        facts.bitDepth = 8;
+        return facts;
+    }
+    if (!f.codecPrivateData) return facts;
     ByteView data = *f.codecPrivateData;
     const std::vector<uint8_t> bytes = data.Bytes(static_cast<size_t>(std::min<uint64_t>(data.Size(), MkvTrackEntry::kMaxVideoConfig)));
     const std::span<const uint8_t> record(bytes);

@@ -168,12 +168,12 @@ ISO_FORMAT = "mov,mp4,m4a,3gp,3g2,mj2"
 
 # Video codecs whose bit depth and colour the library reads from their
 # configuration record, sequence parameter set or identification header
-# (Theora: 8 bits always). ffprobe's for the others
+# (Theora and VP8: 8 bits always). ffprobe's for the others
 # come from its decoders (a picture decoded, or what the decoder assumes:
 # limited range for MPEG-2, full range and BT.601 for Motion JPEG, GBR for
 # RGB codecs), which the library does not do; in Matroska the colour of
 # every codec is compared, since its Colour element can describe any.
-HEADER_FACT_CODECS = {"h264", "hevc", "av1", "vp9", "theora"}
+HEADER_FACT_CODECS = {"h264", "hevc", "av1", "vp9", "vp8", "theora"}
 # ffprobe's colour range names.
 COLOR_RANGES = {"tv": "limited", "pc": "full"}
 

@@ -97,6 +97,10 @@ TEST(MkvFacts, BitDepthFromTheCodecPrivateData) {
     theora.codec = "V_THEORA";
     theora.extraEntry = Element(0x63A2, Bytes{2, 42, 20, 0x80, 't', 'h'});
     EXPECT_EQ(Load(SimpleFile(Tracks(VideoEntry(theora)))).U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), 8u);
+    // VP8 too, without any codec private data.
+    VideoTrack vp8;
+    vp8.codec = "V_VP8";
+    EXPECT_EQ(Load(SimpleFile(Tracks(VideoEntry(vp8)))).U32(ZAN_ITEM_KEY(KeyBitDepth, 0)), 8u);
 }
 
 struct RollCase {
