@@ -9,7 +9,7 @@ The walk opens nothing but folders. What it passes over goes to a
 callback, once each: a folder it cannot read, a link whose target does not
 exist, a FIFO, device or socket (never opened: opening a FIFO waits for a
 writer), a link that leads back to itself or to a folder above it, and a
-link to a folder when links are not followed.
+link to a folder (or a Windows junction) when links are not followed.
 """
 from __future__ import annotations
 
@@ -79,6 +79,16 @@ def _why(error: OSError) -> str:
     return error.strerror or str(error)
 
 
+def _is_junction(entry: os.DirEntry) -> bool:
+    """A Windows junction: a link to a folder that is no symbolic link."""
+    if sys.platform != "win32":
+        return False
+    try:
+        return entry.stat(follow_symlinks=False).st_reparse_tag == stat.IO_REPARSE_TAG_MOUNT_POINT
+    except (OSError, AttributeError):
+        return False
+
+
 def _kind(entry: os.DirEntry) -> Tuple[int, str]:
     """What a name found in a folder is, without opening it."""
     try:
@@ -97,7 +107,7 @@ def _kind(entry: os.DirEntry) -> Tuple[int, str]:
                 return _FILE, ""
             return _SPECIAL, _special_kind(mode)
         if entry.is_dir(follow_symlinks=False):
-            return _FOLDER, ""
+            return (_FOLDER_LINK if _is_junction(entry) else _FOLDER), ""
         if entry.is_file(follow_symlinks=False):
             return _FILE, ""
         return _SPECIAL, _special_kind(entry.stat(follow_symlinks=False).st_mode)
