@@ -95,25 +95,21 @@ TEST(Mp4Fragments, MehdGivesTheDurationElseTheFragmentsDo) {
 TEST(Mp4Fragments, OneGigabyteFileReadsOnlyTheHeaders) {
     using namespace zan::test;
     zantest::TempDir dir;
-    const std::filesystem::path path = dir / "big_fragmented.mp4";
     constexpr uint32_t kFragments = 1000;
     constexpr uint32_t kMediaBytes = 1u << 20;
-    {
-        std::ofstream out(path, std::ios::binary);
-        const Bytes head = Cat(Ftyp("iso5"), FragmentedMovie(0));
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        const Bytes moof = Fragment(25, 512);
-        for (uint32_t i = 0; i < kFragments; ++i) {
-            out.write(reinterpret_cast<const char*>(moof.data()), static_cast<std::streamsize>(moof.size()));
-            const Bytes mdat = Cat(Be32(8 + kMediaBytes), Text("mdat"));
-            out.write(reinterpret_cast<const char*>(mdat.data()), static_cast<std::streamsize>(mdat.size()));
-            // Sparse where the file system allows: the data is never read.
-            out.seekp(kMediaBytes, std::ios::cur);
-        }
-        // The last media data ends the file.
-        out.seekp(-1, std::ios::cur);
-        out.put(0);
+    // Each fragment's moof and mdat header, then its media data as a hole
+    // (the data is never read); the last media data ends the file.
+    const Bytes moof = Fragment(25, 512);
+    const Bytes mdat = Cat(Be32(8 + kMediaBytes), Text("mdat"));
+    const Bytes fragment = Cat(moof, mdat);
+    std::vector<zantest::TempDir::Part> parts = {{0, Cat(Ftyp("iso5"), FragmentedMovie(0))}};
+    uint64_t at = parts[0].bytes.size();
+    for (uint32_t i = 0; i < kFragments; ++i) {
+        parts.push_back({at, fragment});
+        at += fragment.size() + kMediaBytes;
     }
+    const std::filesystem::path path = dir.WriteSparse("big_fragmented.mp4", at, parts);
+    ASSERT_FALSE(path.empty()) << "no sparse file";
     ASSERT_GT(std::filesystem::file_size(path), 1000u * kMediaBytes);
     const auto p = zantest::LoadFile<Mp4Parser>(path);
     ASSERT_EQ(p.result, ZAN_OK);
