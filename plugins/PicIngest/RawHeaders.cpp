@@ -15,6 +15,13 @@ constexpr uint16_t kImageLength = 257;
 constexpr uint16_t kSubIfds = 0x014A;
 constexpr uint16_t kJpegOffset = 0x0201;
 constexpr uint16_t kJpegLength = 0x0202;
+constexpr uint16_t kCompression = 0x0103;
+constexpr uint16_t kStripOffsets = 0x0111;
+constexpr uint16_t kStripByteCounts = 0x0117;
+// Compression 6 ("old-style JPEG"): CR2 labels its raw image so, a lossless
+// JPEG (SOF3) in one strip, with no ImageWidth or ImageLength beside it.
+constexpr uint64_t kOldStyleJpeg = 6;
+constexpr uint8_t kLosslessFrame = 0xC3;
 
 class LargestImage {
 public:
@@ -45,17 +52,54 @@ private:
         const TiffEntry* length = tiff_.Find(entries, kImageLength);
         if (width != nullptr && length != nullptr && tiff_.FirstUnsigned(*width, &w) && tiff_.FirstUnsigned(*length, &h)) {
             Offer(w, h);
+        } else if (IsOldStyleJpeg(entries)) {
+            MeasureLosslessStrip(entries);
         }
-        const TiffEntry* jpeg = tiff_.Find(entries, kJpegOffset);
-        const TiffEntry* jpegLength = tiff_.Find(entries, kJpegLength);
         uint64_t at = 0, bytes = 0;
-        if (jpeg != nullptr && jpegLength != nullptr && tiff_.FirstUnsigned(*jpeg, &at) && tiff_.FirstUnsigned(*jpegLength, &bytes) &&
-            at < file_.Size()) {
-            ByteView picture = file_;
-            picture.Seek(file_.Begin() + at);
+        if (Region(entries, kJpegOffset, kJpegLength, &at, &bytes)) {
             uint32_t jw = 0, jh = 0;
-            if (FindJpegFrameSize(picture.Child(bytes), &jw, &jh)) Offer(jw, jh);
+            if (FindJpegFrameSize(At(at, bytes), &jw, &jh)) Offer(jw, jh);
         }
+    }
+    bool IsOldStyleJpeg(const std::vector<TiffEntry>& entries) {
+        const TiffEntry* compression = tiff_.Find(entries, kCompression);
+        uint64_t value = 0;
+        return compression != nullptr && tiff_.FirstUnsigned(*compression, &value) && value == kOldStyleJpeg;
+    }
+    // The lossless frame header counts samples per line of one component
+    // and the components interleaved on a line; the stored raw image is
+    // their product wide (the sensor's masked borders included).
+    void MeasureLosslessStrip(const std::vector<TiffEntry>& entries) {
+        uint64_t at = 0, bytes = 0;
+        if (!Region(entries, kStripOffsets, kStripByteCounts, &at, &bytes)) return;
+        ByteView jpeg = At(at, bytes);
+        if (!StartsWithJpegSoi(jpeg)) return;
+        JpegMarkerWalk walk(jpeg);
+        JpegSegment segment;
+        while (walk.Next(&segment)) {
+            if (!IsJpegFrameMarker(segment.marker)) continue;
+            if (segment.marker != kLosslessFrame) return;
+            ByteView frame = walk.Payload(segment);
+            frame.Skip(1);  // sample precision
+            const uint16_t lines = frame.BE16();
+            const uint16_t samples = frame.BE16();
+            const uint8_t components = frame.U8();
+            if (!frame.RanOut()) Offer(uint64_t{samples} * components, lines);
+            return;
+        }
+    }
+    // The first offset and byte count of a pair of tags, the offset inside
+    // the file.
+    bool Region(const std::vector<TiffEntry>& entries, uint16_t offsetTag, uint16_t countTag, uint64_t* at, uint64_t* bytes) {
+        const TiffEntry* offset = tiff_.Find(entries, offsetTag);
+        const TiffEntry* count = tiff_.Find(entries, countTag);
+        return offset != nullptr && count != nullptr && tiff_.FirstUnsigned(*offset, at) && tiff_.FirstUnsigned(*count, bytes) &&
+               *at < file_.Size();
+    }
+    ByteView At(uint64_t at, uint64_t bytes) const {
+        ByteView v = file_;
+        v.Seek(file_.Begin() + at);
+        return v.Child(bytes);
     }
     std::vector<uint64_t> SubIfds(const std::vector<TiffEntry>& entries) {
         std::vector<uint64_t> out;

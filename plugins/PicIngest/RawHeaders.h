@@ -8,7 +8,9 @@
 // TIFF-based raw files (CR2, NEF, NRW, ARW, SR2, DNG, PEF, ORF, ERF, 3FR,
 // MOS, SRW ...): every IFD along the IFD0 chain and their SubIFDs (tag
 // 014A), each image's ImageWidth and ImageLength (256, 257), or the frame
-// header of the JPEG that JPEGInterchangeFormat (0201) points at.
+// header of the JPEG that JPEGInterchangeFormat (0201) points at. CR2's raw
+// image states no size in its directory: its strip is a lossless JPEG whose
+// frame header does (samples per line x components, lines).
 //
 // X3F (Sigma, Foveon): the header "FOVb", a version, a 16-byte id, mark
 // bits, then the image's columns and rows (little-endian 32-bit).

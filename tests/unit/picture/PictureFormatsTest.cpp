@@ -387,6 +387,19 @@ Bytes StrippedCr2() {
     return b.Zeros(64);
 }
 
+// A CR2 with its raw image: IFD0's preview, then the raw IFD, which names
+// only compression 6 and a strip; the strip is a lossless JPEG of 1340
+// samples of four components on each of 3516 lines.
+Bytes Cr2WithRaw(uint32_t stripOffset = 88) {
+    Bytes b = Bytes().Text("II").LE16(42).LE32(16).Text("CR").U8(2).U8(0).LE32(0);
+    b.LE16(2).LE16(256).LE16(4).LE32(1).LE32(5184).LE16(257).LE16(4).LE32(1).LE32(3456).LE32(46);
+    b.LE16(3).LE16(0x0103).LE16(3).LE32(1).LE16(6).LE16(0);
+    b.LE16(0x0111).LE16(4).LE32(1).LE32(stripOffset).LE16(0x0117).LE16(4).LE32(1).LE32(26).LE32(0);
+    b.BE16(0xFFD8).BE16(0xFFC3).BE16(20).U8(14).BE16(3516).BE16(1340).U8(4);
+    for (uint8_t c = 1; c <= 4; ++c) b.U8(c).U8(0x11).U8(0);
+    return b.BE16(0xFFDA).BE16(0xFFD9);
+}
+
 TEST(CameraRaw, SizeFromTheFilesOwnStructuresWithoutLibRaw) {
     struct Case {
         const char16_t* name;
@@ -398,6 +411,8 @@ TEST(CameraRaw, SizeFromTheFilesOwnStructuresWithoutLibRaw) {
         {u"a.nef", TiffRaw(), "NEF", 6048, 4032},
         {u"a.dng", TiffRaw(), "DNG", 6048, 4032},
         {u"a.cr2", StrippedCr2(), "CR2", 5184, 3456},
+        {u"a.cr2", Cr2WithRaw(), "CR2", 5360, 3516},
+        {u"a.cr2", Cr2WithRaw(1 << 20), "CR2", 5184, 3456},
         {u"a.x3f", X3f(2640, 1760), "X3F", 2640, 1760},
     };
     for (const Case& c : cases) {
