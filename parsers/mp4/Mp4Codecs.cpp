@@ -22,8 +22,6 @@ constexpr Mp4Codec kCodecs[] = {
 
 // Sample rates of the 2-bit fscod field; 3 is reserved.
 constexpr uint32_t kAc3Rates[4] = {48000, 44100, 32000, 0};
-// Full-bandwidth channels of the 3-bit acmod field (0 is 1+1, dual mono).
-constexpr uint16_t kAc3Channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 
 // Bit rates in kbit/s of the frmsizecod / 2 of AC-3 (0 to 18).
 constexpr uint32_t kAc3BitRates[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
@@ -32,7 +30,7 @@ constexpr uint32_t kAc3BitRates[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160
 bool Fill(uint32_t fscod, uint32_t acmod, uint32_t lfeon, Ac3Config* out) {
     if (kAc3Rates[fscod] == 0) return false;
     out->samplesPerSec = kAc3Rates[fscod];
-    out->channels = static_cast<uint16_t>(kAc3Channels[acmod] + lfeon);
+    out->channels = Ac3LocationChannels(Ac3Locations(acmod, lfeon));
     return true;
 }
 
