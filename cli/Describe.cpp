@@ -10,7 +10,11 @@ namespace {
 
 // Most objects fit; a cover picture in base64 may not, and then the size
 // asked for is used on the second call.
-constexpr size_t kFirstBuffer = 16 * 1024;
+// The buffer each thread keeps for the objects: larger than nearly every
+// object, a cover picture in base64 included, so that a file is described
+// once; one that grew past kKeptBuffer for a very large object is let go.
+constexpr size_t kFirstBuffer = 256 * 1024;
+constexpr size_t kKeptBuffer = 4 * 1024 * 1024;
 
 // A JSON string that starts at text[at] (after its opening quote), with
 // the escapes the library writes decoded; false when it does not end.
@@ -51,7 +55,8 @@ bool ReadString(std::string_view text, size_t at, std::string* out) {
 Description DescribeFile(const std::u16string& path) {
     const auto* z = reinterpret_cast<const zan_char*>(path.c_str());
     Description d;
-    std::string buffer(kFirstBuffer, '\0');
+    thread_local std::string buffer;
+    if (buffer.size() < kFirstBuffer || buffer.size() > kKeptBuffer) buffer.assign(kFirstBuffer, '\0');
     uint32_t length = 0;
     d.code = zan_DescribeJson(z, buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
     if (length >= buffer.size()) {
@@ -60,8 +65,7 @@ Description DescribeFile(const std::u16string& path) {
     }
     // The file may have grown between the two calls; what fitted is used.
     if (length >= buffer.size()) length = 0;
-    buffer.resize(length);
-    return DescriptionOfLine(d.code, std::move(buffer));
+    return DescriptionOfLine(d.code, std::string(buffer.data(), length));
 }
 
 Description DescriptionOfLine(int code, std::string json) {

@@ -33,15 +33,24 @@ bool FileSource::Refill(uint64_t at, uint32_t want) {
     const uint64_t windowEnd = windowStart_ + window_.size();
     const bool sequential = !window_.empty() && at >= windowEnd && at - windowEnd < nextWindow_;
     nextWindow_ = sequential ? std::min(nextWindow_ * 2, kMaxWindow) : kMinWindow;
-    const uint32_t size = std::max(want, nextWindow_);
-    window_.resize(size);
+    uint64_t size = std::max(want, nextWindow_);
+    uint64_t start = at;
+    if (at + size > size_) {
+        // A window that would run past the end of the file ends there and
+        // begins earlier instead: the bytes just before at come with it (a
+        // directory or index at the end of a file is read backwards and
+        // forwards), and no read asks for bytes the file does not have.
+        start = size_ > size ? size_ - size : 0;
+        size = size_ - start;
+    }
+    window_.resize(static_cast<size_t>(size));
     uint32_t got = 0;
     ++systemReads_;
-    const bool ok = file_->ReadAt(at, window_.data(), size, &got);
+    const bool ok = file_->ReadAt(start, window_.data(), static_cast<uint32_t>(size), &got);
     window_.resize(got);
     systemBytes_ += got;
-    windowStart_ = at;
-    return ok && got != 0;
+    windowStart_ = start;
+    return ok && start + got > at;
 }
 
 uint32_t FileSource::Read(void* buffer, uint32_t count, uint32_t* got) {
@@ -57,7 +66,7 @@ uint32_t FileSource::Read(void* buffer, uint32_t count, uint32_t* got) {
             position_ += n;
             continue;
         }
-        const uint32_t missing = count - total;
+        const uint32_t missing = static_cast<uint32_t>(std::min<uint64_t>(count - total, size_ - position_));
         if (missing >= kMaxWindow) {
             // Large reads go straight to the caller's buffer.
             uint32_t n = 0;

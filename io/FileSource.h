@@ -3,7 +3,9 @@
 //
 // Parsers read a few bytes at a time, so the source keeps a read-ahead
 // window: small at first after a jump, growing while reads run on
-// sequentially. Results are exactly those of unbuffered reads.
+// sequentially, and never past the size the file had at the open (a
+// window near the end begins earlier instead). Results are exactly those
+// of unbuffered reads.
 #pragma once
 
 #include <memory>

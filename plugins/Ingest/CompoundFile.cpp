@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "io/Readers.h"
+
 namespace zan {
 namespace {
 
@@ -82,12 +84,55 @@ uint32_t CompoundFile::FatSector(uint32_t index) {
     return U32At(SectorOffset(sector) + uint64_t{k % perSector} * 4);
 }
 
-uint32_t CompoundFile::NextSector(uint32_t sector) {
-    if (!ValidSector(sector)) return kEndOfChain;
+void CompoundFile::KeepFat() {
+    fatKept_ = true;
+    const uint32_t perSector = sectorSize_ / 4;
+    // The FAT sectors that cover the file's sectors; a header that claims
+    // more does not make the table longer than the file needs.
+    uint64_t count = (uint64_t{sectorCount_} + perSector - 1) / perSector;
+    if (fatSectors_ != 0) count = std::min<uint64_t>(count, fatSectors_);
+    if (count * perSector > kMaxKeptEntries) return;
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < count;) {
+        // A run of FAT sectors that follow one another in the file: one read.
+        const uint32_t first = FatSector(i);
+        if (!ValidSector(first)) break;
+        uint32_t run = 1;
+        while (i + run < count && FatSector(i + run) == first + run && ValidSector(first + run)) ++run;
+        bytes.resize(size_t{run} * sectorSize_);
+        ByteView v(file_.Source(), SectorOffset(first), file_.End());
+        const size_t got = v.ReadSome(bytes.data(), bytes.size());
+        for (size_t k = 0; k + 4 <= got; k += 4) fat_.push_back(LoadLE32(bytes.data() + k));
+        if (got < bytes.size()) break;
+        i += run;
+    }
+}
+
+void CompoundFile::KeepMiniFat() {
+    miniFatKept_ = true;
+    std::vector<uint8_t> bytes(sectorSize_);
+    uint32_t sector = firstMiniFat_;
+    for (uint32_t steps = 0; ValidSector(sector) && steps < sectorCount_; ++steps) {
+        if (miniFat_.size() + sectorSize_ / 4 > kMaxKeptEntries) return;
+        ByteView v(file_.Source(), SectorOffset(sector), file_.End());
+        const size_t got = v.ReadSome(bytes.data(), bytes.size());
+        for (size_t k = 0; k + 4 <= got; k += 4) miniFat_.push_back(LoadLE32(bytes.data() + k));
+        if (got < bytes.size()) return;
+        sector = NextSector(sector);
+    }
+}
+
+uint32_t CompoundFile::FatEntryFromFile(uint32_t sector) {
     const uint32_t perSector = sectorSize_ / 4;
     const uint32_t fat = FatSector(sector / perSector);
     if (!ValidSector(fat)) return kEndOfChain;
     return U32At(SectorOffset(fat) + uint64_t{sector % perSector} * 4);
+}
+
+uint32_t CompoundFile::NextSector(uint32_t sector) {
+    if (!ValidSector(sector)) return kEndOfChain;
+    if (!fatKept_) KeepFat();
+    return sector < fat_.size() ? fat_[sector] : FatEntryFromFile(sector);
 }
 
 uint32_t CompoundFile::ChainSectorAt(uint32_t start, uint64_t offset) {
@@ -120,6 +165,8 @@ uint32_t CompoundFile::MiniStreamSector(uint64_t index) {
 }
 
 uint32_t CompoundFile::NextMiniSector(uint32_t sector) {
+    if (!miniFatKept_) KeepMiniFat();
+    if (sector < miniFat_.size()) return miniFat_[sector];
     const uint64_t offset = uint64_t{sector} * 4;
     const uint32_t fat = ChainSectorAt(firstMiniFat_, offset);
     if (!ValidSector(fat)) return kEndOfChain;
@@ -190,15 +237,30 @@ std::vector<uint8_t> CompoundFile::ReadChain(uint32_t start, uint64_t size, size
     std::vector<uint8_t> out;
     uint32_t sector = start;
     std::unordered_set<uint32_t> visited;
-    for (uint32_t steps = 0; out.size() < want && ValidSector(sector) && steps < sectorCount_; ++steps) {
-        if (endAtRepeat_ && !visited.insert(sector).second) break;
-        ByteView v(file_.Source(), SectorOffset(sector), file_.End());
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(sectorSize_, want - out.size()));
+    uint32_t steps = 0;
+    while (out.size() < want && ValidSector(sector) && steps < sectorCount_) {
+        // The run of sectors from here that follow one another in the file
+        // (and in the chain) is read in one piece.
+        const uint32_t first = sector;
+        uint64_t runBytes = 0;
+        bool repeated = false;
+        while (ValidSector(sector) && steps < sectorCount_ && out.size() + runBytes < want &&
+               sector == first + runBytes / sectorSize_) {
+            if (endAtRepeat_ && !visited.insert(sector).second) {
+                repeated = true;
+                break;
+            }
+            runBytes += sectorSize_;
+            ++steps;
+            sector = NextSector(sector);
+        }
+        if (runBytes == 0) break;
+        ByteView v(file_.Source(), SectorOffset(first), file_.End());
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(runBytes, want - out.size()));
         const size_t at = out.size();
         out.resize(at + n);
         out.resize(at + v.ReadSome(out.data() + at, n));
-        if (out.size() < at + n) break;
-        sector = NextSector(sector);
+        if (out.size() < at + n || repeated) break;
     }
     return out;
 }

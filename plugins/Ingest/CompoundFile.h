@@ -11,6 +11,11 @@
 // shorter than the mini-stream cutoff (4096) live in 64-byte mini sectors
 // inside the root entry's stream, chained by the mini FAT.
 //
+// The FAT and the mini FAT are read whole when a chain is first followed
+// (in as few reads as their sectors allow) and kept, up to kMaxKeptEntries
+// entries each; chains are then followed in memory, and the sectors of a
+// stream that follow one another in the file are read in one piece.
+//
 // Every chain walk is bounded: a sector number outside the file ends it,
 // and no walk takes more steps than the file has sectors, so a chain that
 // loops cannot hang the reader. Streams are read only up to a caller's cap.
@@ -84,6 +89,19 @@ private:
     uint32_t U32At(uint64_t absolute);
     // Sector index of the root chain (the mini stream), collected on demand.
     uint32_t MiniStreamSector(uint64_t index);
+    // Reads the FAT and the mini FAT into fat_ and miniFat_ (once).
+    void KeepFat();
+    void KeepMiniFat();
+    // The entry in a FAT sector, read from the file (for sectors that the
+    // kept FAT does not cover).
+    uint32_t FatEntryFromFile(uint32_t sector);
+
+    // Tables larger than this are looked up in the file entry by entry.
+    static constexpr size_t kMaxKeptEntries = 1u << 20;
+    std::vector<uint32_t> fat_;
+    std::vector<uint32_t> miniFat_;
+    bool fatKept_ = false;
+    bool miniFatKept_ = false;
 
     std::vector<uint32_t> miniStreamSectors_;
     bool miniStreamEnded_ = false;

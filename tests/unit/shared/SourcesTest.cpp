@@ -330,6 +330,31 @@ TEST_F(FileSourceTest, RereadingInsideTheWindowCostsNoSystemRead) {
     EXPECT_EQ(file.SystemReads(), after);
 }
 
+// A directory at the end of a file, read entry by entry backwards and
+// forwards (as a compound file's is): the window near the end begins
+// earlier and ends at the end, so one system read holds it all and none
+// asks for bytes past the end.
+TEST_F(FileSourceTest, AWindowNearTheEndEndsThereAndHoldsWhatComesBefore) {
+    Make(100000);
+    SourceHandle h(&file);
+    uint8_t buf[128];
+    uint32_t got = 0;
+    for (const int64_t at : {99872, 99360, 99744, 99104, 99872, 99000}) {
+        ASSERT_NE(h.Seek(at, SeekBegin), 0u);
+        ASSERT_NE(h.Read(buf, sizeof buf, &got), 0u);
+        ASSERT_EQ(got, sizeof buf);
+        ASSERT_EQ(0, std::memcmp(buf, bytes.data() + at, sizeof buf)) << at;
+    }
+    EXPECT_EQ(file.SystemReads(), 1u);
+    EXPECT_EQ(file.SystemBytes(), uint64_t{FileSource::kMinWindow});
+    // Reading at the very end returns the last bytes and then nothing.
+    ASSERT_NE(h.Seek(-10, SeekEnd), 0u);
+    ASSERT_NE(h.Read(buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(got, 10u);
+    EXPECT_EQ(h.Read(buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(file.SystemReads(), 1u);
+}
+
 TEST_F(FileSourceTest, LargeReadGoesStraightThrough) {
     Make(256 * 1024);
     std::vector<uint8_t> buf(200 * 1024);

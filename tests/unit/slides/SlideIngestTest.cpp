@@ -183,8 +183,9 @@ TEST(SlideIngest, RealDecksFromLibreOffice) {
         EXPECT_EQ(clip.durationMs, c.slides * 5000u);
         const Described d = Describe(c.file);
         EXPECT_EQ(d.deck.slides, c.slides);
-        // The compound-file reader looks up the FAT for every sector.
-        EXPECT_LE(d.systemReads, c.file.extension() == ".ppt" ? 64u : 8u);
+        // The compound-file reader keeps the FAT and reads runs of sectors
+        // whole; the window near the end of the file holds the directory.
+        EXPECT_LE(d.systemReads, 8u);
     }
 }
 
@@ -305,10 +306,10 @@ TEST(SlideIngest, TenThousandSlides) {
     ASSERT_TRUE(zantest::PresentationPackage(zantest::PresentationXml(9144000, 6858000, 10000)).Write(package));
     const fs::path binary =
         dir.Write("many.ppt", zantest::BinaryPresentation(zantest::PowerPointDocument(5760, 4320, 10000)));
-    // The slide list of the binary deck is 280 KB, one FAT look-up and one
-    // read per sector at worst; the package's presentation.xml inflates to
-    // 440 KB from a few reads.
-    for (const auto& [file, maxReads] : {std::pair{package, 8u}, std::pair{binary, 1500u}}) {
+    // The slide list of the binary deck is 280 KB in sectors that follow one
+    // another (read in one piece, the FAT kept); the package's
+    // presentation.xml inflates to 440 KB from a few reads.
+    for (const auto& [file, maxReads] : {std::pair{package, 8u}, std::pair{binary, 8u}}) {
         SCOPED_TRACE(file.string());
         const Described d = Describe(file);
         ASSERT_TRUE(d.ok);
@@ -333,7 +334,7 @@ TEST(SlideIngest, FourGigabyteDeckReadsItsStart) {
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.deck.slides, 200u);
     std::printf("4 GiB deck: %llu system reads\n", static_cast<unsigned long long>(d.systemReads));
-    EXPECT_LE(d.systemReads, 64u);
+    EXPECT_LE(d.systemReads, 8u);
 }
 
 TEST(SlideIngest, DurationSaturates) {
