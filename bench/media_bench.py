@@ -12,11 +12,11 @@ family. Printed side by side, from one run:
     jobs, and, when they are installed, mediainfo and exiftool (one process
     over the folder) and ffprobe (one process per file, by its nature), on a
     smaller copy of the folder (OTHER_COPIES copies) since they are slow;
-  * per family: the time per file of the floor and of the command with one
-    job, as the slope between the folder of one copy and that of COPIES
-    copies (so start-up and the first load of a component do not count),
-    and the read calls and bytes of each file (from strace: the reads on
-    every descriptor opened on the file, by the library or its components);
+  * per family: the time per file of the floor and of describing it, in one
+    process (bench/media_costs.cpp, so start-up and the first load of a
+    component do not count), and the read calls and bytes of each file
+    (from strace: the reads on every descriptor opened on the file, by the
+    library or its components);
   * fixed costs: the command's start-up (an empty folder), what the first
     load of each run-time component adds to one file, and one copy of the
     folder (about 200 files) in one process against the other tool's.
@@ -202,7 +202,8 @@ def main():
 
     cli = os.path.join(args.build, "out", "zanmediainfo")
     floor = os.path.join(args.build, "bench", "read_floor")
-    for program in (cli, floor):
+    costs_tool = os.path.join(args.build, "bench", "media_costs")
+    for program in (cli, floor, costs_tool):
         if not os.access(program, os.X_OK):
             sys.exit("no %s: run 'cmake --preset bench && cmake --build --preset bench' first" % program)
     for tool in ("hyperfine", "strace"):
@@ -269,24 +270,21 @@ def main():
             j1 / j8, whole["zanmediainfo -j 1"]["cpu_s"] / total * 1e6, whole["zanmediainfo -j 8"]["cpu_s"] / total * 1e6))
         say()
 
-        # Per family, as slopes between one copy and all copies.
-        commands = []
-        for family in families:
-            for copies_name, root in (("one", one), ("all", mixed)):
-                folder = os.path.join(root, family)
-                commands.append(("floor %s %s" % (copies_name, family), [floor, folder]))
-                commands.append(("zan %s %s" % (copies_name, family), [cli, "--json", "-r", "-j", "1", folder]))
-        timed = hyperfine(commands, args.runs)
+        # Per family, in one process (bench/media_costs.cpp): the median of
+        # each file's repeated runs, then the median over the family.
+        costs = collections.defaultdict(lambda: ([], []))
+        out = subprocess.run([costs_tool, "--rounds", str(max(5, 2 * args.runs + 1)), one], check=True,
+                             stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            floor_ns, describe_ns, _, path = line.split(" ", 3)
+            family = os.path.relpath(path, one).split(os.sep)[0]
+            costs[family][0].append(int(floor_ns) / 1e3)
+            costs[family][1].append(int(describe_ns) / 1e3)
         per_trace, kinds = trace_reads(cli, one, one + os.sep)
         by_family = {}
         for family in families:
-            extra = per_family_files[family] * (args.copies - 1)
-            slope = {}
-            for what in ("floor", "zan"):
-                t_all = timed["%s all %s" % (what, family)]
-                t_one = timed["%s one %s" % (what, family)]
-                slope[what] = max(0.0, (t_all[0] - t_one[0]) / extra) if extra > 0 else 0.0
-                slope[what + "_cpu"] = max(0.0, (t_all[2] - t_one[2]) / extra) if extra > 0 else 0.0
+            slope = {"floor": statistics.median(costs[family][0]) / 1e6 if costs[family][0] else 0.0,
+                     "zan": statistics.median(costs[family][1]) / 1e6 if costs[family][1] else 0.0}
             reads = [per_trace[p][0] for p in per_trace if p.startswith(os.path.join(one, family) + os.sep)]
             sizes = [per_trace[p][1] for p in per_trace if p.startswith(os.path.join(one, family) + os.sep)]
             worst = sorted(((per_trace[p][0], os.path.basename(p)) for p in per_trace
@@ -295,14 +293,14 @@ def main():
                 "files": per_family_files[family],
                 "floor_us": slope["floor"] * 1e6,
                 "zan_us": slope["zan"] * 1e6,
-                "zan_cpu_us": slope["zan_cpu"] * 1e6,
                 "reads_median": statistics.median(reads) if reads else 0,
                 "reads_max": max(reads) if reads else 0,
                 "bytes_median": statistics.median(sizes) if sizes else 0,
                 "bytes_max": max(sizes) if sizes else 0,
                 "worst": worst[0][1] if worst else "",
             }
-        say("per family: time per file is the slope from 1 to %d copies; reads from strace of one copy" % args.copies)
+        say("per family: time per file in one process (media_costs: zan_DescribeJson against open, 64 KiB head "
+            "and tail, close; medians); reads from strace of the command over one copy")
         say("%-12s %5s %9s %9s %7s %7s %7s %10s %10s  %s" % ("family", "files", "floor us", "zan us", "x floor",
                                                          "reads", "max", "bytes", "max bytes", "most reads"))
         for family in families:
@@ -366,10 +364,10 @@ def plot(by_family, families, path, copies):
     y = range(len(order))
     fig, ax = plt.subplots(figsize=(8, 0.28 * len(order) + 1.5))
     ax.barh([i + 0.2 for i in y], [by_family[f]["floor_us"] for f in order], height=0.4, label="floor (open, 64 KiB head and tail, close)", color="#999999")
-    ax.barh([i - 0.2 for i in y], [by_family[f]["zan_us"] for f in order], height=0.4, label="zanmediainfo --json -j 1", color="#1f77b4")
+    ax.barh([i - 0.2 for i in y], [by_family[f]["zan_us"] for f in order], height=0.4, label="zan_DescribeJson (as --json), one thread", color="#1f77b4")
     ax.set_yticks(list(y))
     ax.set_yticklabels(order)
-    ax.set_xlabel("time per file (us), slope from 1 to %d copies" % copies)
+    ax.set_xlabel("time per file (us), in one process, median per family")
     ax.legend(loc="lower right")
     ax.grid(axis="x", alpha=0.3)
     fig.tight_layout()

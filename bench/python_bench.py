@@ -41,6 +41,14 @@ def best(repeat, run):
     return min(times)
 
 
+def parse(path):
+    """parse(), with a file it does not recognise counted as described."""
+    try:
+        return zanmediainfo.parse(path)
+    except zanmediainfo.ZanMediaInfoError:
+        return None
+
+
 def files_of(folder):
     out = []
     for root, dirs, names in os.walk(folder):
@@ -73,9 +81,9 @@ def main():
                                                 sys.version.split()[0], zanmediainfo.library_path()))
         print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
         n = len(paths)
-        t, cpu = best(args.repeat, lambda: [zanmediainfo.parse(p) for p in paths])
+        t, cpu = best(args.repeat, lambda: [parse(p) for p in paths])
         print("parse() in a loop              %7.1f us/file  CPU %7.1f us/file" % (t / n * 1e6, cpu / n * 1e6))
-        t, cpu = best(args.repeat, lambda: [zanmediainfo.parse(p).streams for p in paths])
+        t, cpu = best(args.repeat, lambda: [getattr(parse(p), "streams", None) for p in paths])
         print("parse() and read its streams   %7.1f us/file  CPU %7.1f us/file" % (t / n * 1e6, cpu / n * 1e6))
         base = None
         for workers in (int(w) for w in args.workers.split(",")):
