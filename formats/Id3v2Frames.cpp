@@ -1,5 +1,6 @@
 #include "formats/Id3v2Frames.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "io/Readers.h"
@@ -47,14 +48,14 @@ size_t Resynchronise(uint8_t* data, size_t size) {
     return out;
 }
 
-// Bytes of an extended header at the start of the body (0 when none or
-// when its size cannot be right).
-size_t ExtendedHeaderBytes(uint8_t major, const std::vector<uint8_t>& body) {
-    if (body.size() < 4) return 0;
+// Bytes of an extended header at the start of the body, from its first 4
+// bytes (0 when none could be read; the whole body when its size cannot be
+// right).
+uint64_t ExtendedHeaderBytes(uint8_t major, const uint8_t* first4, uint64_t bodySize) {
     // v2.3: the size excludes its own 4 bytes; v2.4: a syncsafe size of the
     // whole extended header.
-    const uint64_t size = major == 3 ? uint64_t{LoadBE32(body.data())} + 4 : Syncsafe(body.data());
-    return size <= body.size() ? static_cast<size_t>(size) : body.size();
+    const uint64_t size = major == 3 ? uint64_t{LoadBE32(first4)} + 4 : Syncsafe(first4);
+    return std::min(size, bodySize);
 }
 
 // Sets id from a v2.2 identifier; false for frames that are not read.
@@ -68,17 +69,83 @@ bool MapV22Id(const uint8_t* id3, char (&id)[5]) {
     return false;
 }
 
-}  // namespace
+// Compressed and encrypted frames are left out unread.
+bool Readable(uint8_t major, uint8_t format) {
+    if (major == 3) return (format & (kV23Compressed | kV23Encrypted)) == 0;
+    if (major == 4) return (format & (kV24Compressed | kV24Encrypted)) == 0;
+    return true;
+}
 
-std::vector<Id3v2Frame> Id3v2FramesOf(uint8_t major, uint8_t flags, std::vector<uint8_t>& body) {
-    std::vector<Id3v2Frame> frames;
-    if (major < 2 || major > 4) return frames;
-    if ((flags & kTagUnsynchronised) != 0 && major < 4) body.resize(Resynchronise(body.data(), body.size()));
-    size_t pos = (flags & kTagExtendedHeader) != 0 && major >= 3 ? ExtendedHeaderBytes(major, body) : 0;
+// The content of a readable frame's data: the group byte and the v2.4 data
+// length stepped over, v2.4 unsynchronisation undone in place. False when
+// the frame is too short for what its flags announce.
+bool FrameContent(uint8_t major, uint8_t tagFlags, uint8_t format, std::span<uint8_t>& data) {
+    if (major == 3 && (format & kV23Grouped) != 0) {
+        if (data.empty()) return false;
+        data = data.subspan(1);
+    } else if (major == 4) {
+        const size_t extra = ((format & kV24Grouped) != 0 ? 1 : 0) + ((format & kV24DataLength) != 0 ? 4 : 0);
+        if (data.size() < extra) return false;
+        data = data.subspan(extra);
+        if ((format & kV24Unsynchronised) != 0 || (tagFlags & kTagUnsynchronised) != 0) {
+            data = data.first(Resynchronise(data.data(), data.size()));
+        }
+    }
+    return true;
+}
+
+// Frames from a body held in memory: they point into it.
+class MemoryFrames {
+public:
+    explicit MemoryFrames(std::vector<uint8_t>& body) : body_(body) {}
+    const uint8_t* Head(size_t n) {
+        if (n > Left()) return nullptr;
+        const uint8_t* h = body_.data() + pos_;
+        pos_ += n;
+        return h;
+    }
+    uint64_t Left() const { return body_.size() - pos_; }
+    void Skip(uint64_t n) { pos_ += static_cast<size_t>(n); }
+    std::span<uint8_t> Data(size_t n) {
+        const std::span<uint8_t> data(body_.data() + pos_, n);
+        pos_ += n;
+        return data;
+    }
+
+private:
+    std::vector<uint8_t>& body_;
+    size_t pos_ = 0;
+};
+
+// Frames read from a view: the headers one by one, the data of wanted
+// frames only, each into a buffer that lasts until the next frame.
+class ViewFrames {
+public:
+    explicit ViewFrames(ByteView& view) : view_(view) {}
+    const uint8_t* Head(size_t n) { return view_.Read(head_, n) ? head_ : nullptr; }
+    uint64_t Left() const { return view_.Left(); }
+    void Skip(uint64_t n) { view_.Skip(n); }
+    std::span<uint8_t> Data(size_t n) {
+        data_ = view_.Bytes(n);
+        return data_;
+    }
+
+private:
+    ByteView& view_;
+    uint8_t head_[10] = {};
+    std::vector<uint8_t> data_;
+};
+
+// The one frame walk over either source, from its position: padding (a zero
+// byte where an identifier should be), a frame that runs past the body or
+// the frame cap ends it. Frames wanted refuses are stepped over unread.
+template <class Frames>
+void WalkFrames(uint8_t major, uint8_t tagFlags, Frames& in, const Id3v2FrameFilter& wanted,
+                const std::function<void(const Id3v2Frame&)>& onFrame) {
     const size_t headerSize = major == 2 ? 6 : 10;
-    while (pos + headerSize <= body.size() && frames.size() < kMaxId3v2Frames) {
-        const uint8_t* h = body.data() + pos;
-        if (h[0] == 0) break;  // padding
+    for (size_t walked = 0; walked < kMaxId3v2Frames; ++walked) {
+        const uint8_t* h = in.Head(headerSize);
+        if (h == nullptr || h[0] == 0) break;
         uint64_t size;
         uint8_t format = 0;
         if (major == 2) {
@@ -87,40 +154,59 @@ std::vector<Id3v2Frame> Id3v2FramesOf(uint8_t major, uint8_t flags, std::vector<
             size = major == 4 ? Syncsafe(h + 4) : LoadBE32(h + 4);
             format = h[9];
         }
-        pos += headerSize;
-        if (size > body.size() - pos) break;
+        if (size > in.Left()) break;
         Id3v2Frame frame;
-        bool wanted = true;
+        bool known = true;
         if (major == 2) {
-            wanted = MapV22Id(h, frame.id);
+            known = MapV22Id(h, frame.id);
         } else {
             std::memcpy(frame.id, h, 4);
         }
-        uint8_t* data = body.data() + pos;
-        size_t dataSize = static_cast<size_t>(size);
-        pos += dataSize;
-        if (!wanted) continue;
-        if (major == 3) {
-            if ((format & (kV23Compressed | kV23Encrypted)) != 0) continue;
-            if ((format & kV23Grouped) != 0) {
-                if (dataSize < 1) continue;
-                ++data;
-                --dataSize;
-            }
-        } else if (major == 4) {
-            if ((format & (kV24Compressed | kV24Encrypted)) != 0) continue;
-            const size_t extra = ((format & kV24Grouped) != 0 ? 1 : 0) + ((format & kV24DataLength) != 0 ? 4 : 0);
-            if (dataSize < extra) continue;
-            data += extra;
-            dataSize -= extra;
-            if ((format & kV24Unsynchronised) != 0 || (flags & kTagUnsynchronised) != 0) {
-                dataSize = Resynchronise(data, dataSize);
-            }
+        if (!known || !Readable(major, format) || (wanted && !wanted(frame.id))) {
+            in.Skip(size);
+            continue;
         }
-        frame.body = std::span<const uint8_t>(data, dataSize);
-        frames.push_back(frame);
+        std::span<uint8_t> data = in.Data(static_cast<size_t>(size));
+        if (data.size() != size) break;
+        if (!FrameContent(major, tagFlags, format, data)) continue;
+        frame.body = data;
+        onFrame(frame);
     }
+}
+
+}  // namespace
+
+std::vector<Id3v2Frame> Id3v2FramesOf(uint8_t major, uint8_t flags, std::vector<uint8_t>& body) {
+    std::vector<Id3v2Frame> frames;
+    if (major < 2 || major > 4) return frames;
+    if ((flags & kTagUnsynchronised) != 0 && major < 4) body.resize(Resynchronise(body.data(), body.size()));
+    MemoryFrames in(body);
+    if ((flags & kTagExtendedHeader) != 0 && major >= 3 && body.size() >= 4) {
+        in.Skip(ExtendedHeaderBytes(major, body.data(), body.size()));
+    }
+    WalkFrames(major, flags, in, nullptr, [&](const Id3v2Frame& frame) { frames.push_back(frame); });
     return frames;
+}
+
+void ForEachId3v2Frame(uint8_t major, uint8_t flags, ByteView body, uint64_t maxBody, const Id3v2FrameFilter& wanted,
+                       const std::function<void(const Id3v2Frame&)>& onFrame) {
+    if (major < 2 || major > 4) return;
+    if ((flags & kTagUnsynchronised) != 0 && major < 4) {
+        // The frame sizes count the bytes after resynchronisation: the body
+        // is taken whole.
+        std::vector<uint8_t> bytes = body.Bytes(static_cast<size_t>(std::min(body.Left(), maxBody)));
+        for (const Id3v2Frame& frame : Id3v2FramesOf(major, flags, bytes)) {
+            if (!wanted || wanted(frame.id)) onFrame(frame);
+        }
+        return;
+    }
+    if ((flags & kTagExtendedHeader) != 0 && major >= 3) {
+        uint8_t first4[4];
+        if (!body.Read(first4, sizeof first4)) return;
+        body.Seek(body.Begin() + ExtendedHeaderBytes(major, first4, body.Size()));
+    }
+    ViewFrames in(body);
+    WalkFrames(major, flags, in, wanted, onFrame);
 }
 
 namespace {

@@ -12,9 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "io/ByteView.h"
 
 namespace zan {
 
@@ -23,7 +26,7 @@ struct Id3v2Frame {
     std::span<const uint8_t> body;
 };
 
-// Frames taken from one tag; a longer list is cut there.
+// Frames walked in one tag; the walk stops there.
 inline constexpr size_t kMaxId3v2Frames = 512;
 
 // The frames of body (the bytes after the 10-byte tag header), in file
@@ -31,6 +34,18 @@ inline constexpr size_t kMaxId3v2Frames = 512;
 // point into it. Padding (a zero byte where an identifier should be) and a
 // frame that runs past the body end the list.
 std::vector<Id3v2Frame> Id3v2FramesOf(uint8_t major, uint8_t flags, std::vector<uint8_t>& body);
+
+// Whether a frame is wanted, by its (v2.3-style) identifier.
+using Id3v2FrameFilter = std::function<bool(const char* id)>;
+
+// The same walk over a tag body read from a view, for a reader that wants
+// a few frames of a tag that may hold large ones (pictures): the frames
+// wanted refuses are stepped over unread, the others read one at a time
+// and handed to onFrame (the frame's bytes last until it returns). A v2.2
+// or v2.3 tag unsynchronised as a whole counts its frame sizes after
+// resynchronisation, so its body is read whole, at most maxBody bytes.
+void ForEachId3v2Frame(uint8_t major, uint8_t flags, ByteView body, uint64_t maxBody, const Id3v2FrameFilter& wanted,
+                       const std::function<void(const Id3v2Frame&)>& onFrame);
 
 // An attached picture: APIC (v2.3, v2.4: encoding, MIME type, NUL, picture
 // type, description, data) or v2.2 PIC (encoding, 3-character format,

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/AttributeKeys.h"
+#include "formats/Id3v2Frames.h"
 #include "io/Readers.h"
+#include "parsers/tags/TagReaders.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 
@@ -24,7 +26,7 @@ constexpr FrameKey kTextFrames[] = {
     {"TALB", KeyAlbum},
 };
 
-uint32_t FrameKeyOf(const uint8_t* id) {
+uint32_t FrameKeyOf(const char* id) {
     for (const FrameKey& row : kTextFrames) {
         if (std::memcmp(row.id, id, 4) == 0) return row.key;
     }
@@ -101,27 +103,12 @@ void DecodeId3Text(AttributeStore& attributes, uint32_t key, std::span<const uin
 void ReadId3v2Frames(ByteView body, const Id3v2Header& header, AttributeStore& attributes) {
     const uint32_t version = static_cast<uint32_t>(header.major) | (static_cast<uint32_t>(header.revision) << 8);
     if (version < 3 || header.bodySize <= 10) return;
-    // ID3v2.4 frame sizes are syncsafe like the tag size; v2.3 sizes are
-    // plain big-endian.
-    const bool syncsafeSizes = header.major == 4;
-    // Every frame moves on by its 10-byte header at least.
-    while (body.Left() > 10) {
-        uint8_t frame[10];
-        if (!body.Read(frame, sizeof frame)) return;
-        // Padding (zero bytes) ends the frames.
-        if (frame[0] == 0) return;
-        const uint32_t size = syncsafeSizes ? ReadSyncsafe28(frame + 4) : LoadBE32(frame + 4);
-        if (size == 0) continue;
-        if (size > body.Left()) return;
-        const uint32_t key = FrameKeyOf(frame);
-        if (key != 0 && frame[0] == 'T') {
-            const std::vector<uint8_t> text = body.Bytes(size);
-            if (text.empty()) return;
-            DecodeId3Text(attributes, key, text);
-        } else {
-            body.Skip(size);
-        }
-    }
+    // Frame sizes are syncsafe in v2.4; every other version that passes
+    // (2.2 with a revision, 5 and later) is walked with the v2.3 layout.
+    const uint8_t layout = header.major == 4 ? 4 : 3;
+    ForEachId3v2Frame(
+        layout, header.flags, body, kMaxTagRead, [](const char* id) { return FrameKeyOf(id) != 0; },
+        [&](const Id3v2Frame& frame) { DecodeId3Text(attributes, FrameKeyOf(frame.id), frame.body); });
 }
 
 bool ReadId3v1(std::span<const uint8_t, kId3v1Size> tag, AttributeStore& attributes) {

@@ -29,11 +29,11 @@ struct Id3v2Run {
 Id3v2Run WalkId3v2Tags(ByteView file, const std::function<void(ByteView body, const Id3v2Header&)>& onTag);
 
 // Walks the frames of one tag body (the view, header.bodySize bytes unless
-// the file ends sooner) and decodes the TIT2, TPE1, TCON and TALB frames
-// into keys 101, 102, 103 and 104. Other frames are stepped over without
-// being read. Only tags whose version bytes (major, revision) read as a
-// little-endian 16-bit value of at least 3 and whose body exceeds 10 bytes
-// are walked.
+// the file ends sooner) with the shared frame walk and decodes the TIT2,
+// TPE1, TCON and TALB frames into keys 101, 102, 103 and 104. Other frames
+// are stepped over without being read. Only tags whose version bytes
+// (major, revision) read as a little-endian 16-bit value of at least 3 and
+// whose body exceeds 10 bytes are walked; all but v2.4 have v2.3 frames.
 void ReadId3v2Frames(ByteView body, const Id3v2Header& header, AttributeStore& attributes);
 
 // The text of one text frame body (encoding byte first) as it is stored

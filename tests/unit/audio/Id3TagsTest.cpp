@@ -137,6 +137,67 @@ TEST(Id3v2Frames, OldVersionsAreNotWalked) {
     EXPECT_EQ(WalkTag(Id3Tag(2, frames)).FindValue(KeyTitle), nullptr);
 }
 
+TEST(Id3v2Frames, LaterRevisionsOfV22AreWalkedAsV23) {
+    // The version bytes 02 01 read as 258: walked with the v2.3 layout.
+    Bytes frames;
+    frames.Append(Id3Frame("TIT2", Latin1Body("Title")));
+    ByteVec tag = Id3Tag(2, frames);
+    tag[4] = 1;
+    EXPECT_EQ(Text(WalkTag(tag), KeyTitle), u"Title");
+}
+
+// Tags and frames whose flags change where the text is: whole-tag
+// unsynchronisation, an extended header, grouped, compressed and
+// length-prefixed frames.
+struct FlaggedCase {
+    const char* name;
+    uint8_t major;
+    uint8_t tagFlags;
+    ByteVec body;
+    std::optional<std::u16string> title;
+    std::optional<std::u16string> artist;
+};
+
+class Id3v2FlaggedTag : public ::testing::TestWithParam<FlaggedCase> {};
+
+TEST_P(Id3v2FlaggedTag, TextComesFromTheFrameContent) {
+    const FlaggedCase& c = GetParam();
+    Bytes tag;
+    tag.Text("ID3").U8(c.major).U8(0).U8(c.tagFlags).Syncsafe(static_cast<uint32_t>(c.body.size())).Append(c.body);
+    const AttributeStore store = WalkTag(tag);
+    EXPECT_EQ(Text(store, KeyTitle), c.title);
+    EXPECT_EQ(Text(store, KeyArtist), c.artist);
+}
+
+// A v2.3 frame with its two flag bytes given.
+ByteVec V23Frame(std::string_view id, uint8_t format, const ByteVec& body) {
+    return Bytes().Text(id).BE32(static_cast<uint32_t>(body.size())).U8(0).U8(format).Append(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Id3v2FlaggedTag,
+    ::testing::Values(
+        // The frame holds "A\xFF\x00BC" as stored, "A\xFFBC" (5 bytes with
+        // the encoding) once the stuffed zero is gone.
+        FlaggedCase{"UnsynchronisedV23", 3, 0x80,
+                    Bytes().Text("TIT2").BE32(5).BE16(0).U8(0).Text("A").U8(0xFF).U8(0).Text("BC")
+                        .Append(Id3Frame("TPE1", Latin1Body("Artist"))).Fill(12),
+                    u"A\u00FFBC", u"Artist"},
+        FlaggedCase{"ExtendedHeaderV23", 3, 0x40,
+                    Bytes().BE32(6).BE16(0).BE32(0).Append(Id3Frame("TIT2", Latin1Body("Title"))).Fill(12),
+                    u"Title", std::nullopt},
+        FlaggedCase{"GroupedFrameV23", 3, 0,
+                    Bytes().Append(V23Frame("TIT2", 0x20, Bytes().U8(7).Append(Latin1Body("Title")))).Fill(12),
+                    u"Title", std::nullopt},
+        FlaggedCase{"CompressedFrameIsLeftOut", 3, 0,
+                    Bytes().Append(V23Frame("TIT2", 0x80, Bytes().BE32(6).Text("zlib..")))
+                        .Append(Id3Frame("TPE1", Latin1Body("Artist"))),
+                    std::nullopt, u"Artist"},
+        FlaggedCase{"DataLengthV24", 4, 0,
+                    Bytes().Text("TIT2").Syncsafe(10).U8(0).U8(0x01).Syncsafe(6).Append(Latin1Body("Title")).Fill(12),
+                    u"Title", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Id3v2Frames, TagHeader) {
     const ByteVec tag = Bytes().Text("ID3").U8(4).U8(0).U8(0x80).Syncsafe(0x0FFFFFFF);
     const auto h = ParseId3v2Header(tag.data());

@@ -226,6 +226,19 @@ TEST(Mp3Parser, VbriHeaderGivesDurationAndBitRate) {
     EXPECT_EQ(l.U32(KeyAudioBitRate), static_cast<uint32_t>(file.size() * 8.0 / seconds));
 }
 
+TEST(Mp3Parser, PicturesOfTheTagAreNotReadForItsText) {
+    // A 2 MB cover before the title: the frame walk steps over it.
+    const ByteVec cover = Bytes().U8(0).Text("image/jpeg").U8(0).U8(3).U8(0).Fill(2000000, 0xAA);
+    Bytes frames;
+    frames.Append(Id3Frame("APIC", cover)).Append(Id3Frame("TIT2", Latin1Body("Late Title")));
+    Bytes file;
+    file.Append(Id3Tag(3, frames)).Append(MpegFrames(kMpeg1L3_128k_44k_Stereo, 20));
+    auto l = zantest::LoadWritten<Mp3Parser>(file, "cover.mp3");
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Text16(KeyTitle), u"Late Title");
+    EXPECT_LT(l.SystemBytes(), 100000u);
+}
+
 TEST(Mp3Parser, TwoId3v2TagsInARowAreBothSkipped) {
     Bytes file;
     file.Append(Id3Tag(3, Id3Frame("TIT2", Latin1Body("first")), 50))
