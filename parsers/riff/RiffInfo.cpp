@@ -19,6 +19,7 @@ constexpr uint32_t kMaxInfoTags = 256;
 // Single-byte text up to its terminator (or the end of the chunk), from
 // the ANSI code page.
 std::u16string TextOf(const uint8_t* data, size_t got) {
+    if (got == 0) return {};  // data may be null then
     const void* nul = std::memchr(data, 0, got);
     const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : got;
     return platform::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(data), length));
@@ -50,7 +51,7 @@ void ApplyRiffInfoTag(const RiffInfoTag& tag, const uint8_t* data, size_t got, A
         }
         case RiffInfoValue::Bytes:
             if (raw) attributes.SetBlob(tag.key, data, static_cast<uint32_t>(got));
-            if (tag.fact != TagField::None) RecordFact(tag.fact, TextOf(data, got), attributes);
+            if (tag.fact != TagField::None && got > 0) RecordFact(tag.fact, TextOf(data, got), attributes);
             break;
         case RiffInfoValue::SignedPair:
             attributes.SetU16(tag.key, RiffInfoSignedPair(data, got));

@@ -695,6 +695,17 @@ TEST(AviInfoTags, TagBeyondTheEndOfTheFile) {
     EXPECT_EQ(avi.Blob(KeyInfoIkey), (Bytes{'a', 'b', 'c', 0}));
 }
 
+TEST(AviInfoTags, EncoderTagWithNoBytesLeftInTheFile) {
+    // The file ends right after the ISFT chunk's header: no raw bytes to
+    // read, and no encoder.
+    const Loaded avi = zantest::Load<AviParser>(
+        Riff("AVI ", {List("hdrl", {AudioStrl(WaveFormat(1, 1, 8000, 8000, 1, 8))}),
+                      List("INFO", {Chunk("INAM", Bytes{'T', 0}), Chunk("ISFT", Bytes{}, 16)})}));
+    ASSERT_EQ(avi.result, ZAN_OK);
+    EXPECT_EQ(avi.Text16(KeyTitle), u"T");
+    EXPECT_FALSE(avi.Has(KeyEncoder));
+}
+
 // ---- lists with bad sizes ---------------------------------------------------------
 
 // Sizes that run past the parent, the file or the depth limit: each list
