@@ -4,6 +4,7 @@
 #include "api/HostLastError.h"
 #include "api/MediaInfoRequest.h"
 #include "api/PathDescription.h"
+#include "api/ReaderRequest.h"
 #include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 #include "zanMediaInfo.h"
@@ -102,6 +103,51 @@ ZAN_API uint32_t ZAN_STDCALL zan_DescribeJsonList(const zan_char* paths, char* b
         if (length != nullptr) *length = written > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(written);
         lastError.Succeeded();
         return count;
+    } catch (...) {
+        if (size != 0) buffer[0] = '\0';
+        if (length != nullptr) *length = 0;
+        return 0;
+    }
+}
+
+// Beyond the original: the same for a host's reader instead of a path.
+ZAN_API int ZAN_STDCALL zan_GetMediaInfoFromReader(const ZanReader* reader, const ZanGuid* iid, void** out) {
+    if (out != nullptr) *out = nullptr;
+    const zan::HostLastError lastError;
+    try {
+        const zan::platform::MissingComponentWatch watch;
+        zan::ReaderOutcome outcome;
+        const int code = zan::GetMediaInfoFromReader(reader, iid, out, &outcome);
+        lastError.ReportReader(out != nullptr && *out != nullptr, code, outcome.failure, watch);
+        return code;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ZAN_API int ZAN_STDCALL zan_CheckMediaTypeFromReader(const ZanReader* reader) {
+    const zan::HostLastError lastError;
+    try {
+        const zan::platform::MissingComponentWatch watch;
+        zan::ReaderOutcome outcome;
+        const int code = zan::CheckMediaTypeFromReader(reader, &outcome);
+        lastError.ReportReader(code != 0, code, outcome.failure, watch);
+        return code;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ZAN_API int ZAN_STDCALL zan_DescribeJsonFromReader(const ZanReader* reader, char* buffer, uint32_t size,
+                                                   uint32_t* length) {
+    if (buffer == nullptr) size = 0;
+    const zan::HostLastError lastError;
+    try {
+        int code = 0;
+        const size_t needed = zan::DescribeReaderJson(reader, buffer, size, &code);
+        if (length != nullptr) *length = needed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(needed);
+        lastError.Succeeded();
+        return code;
     } catch (...) {
         if (size != 0) buffer[0] = '\0';
         if (length != nullptr) *length = 0;

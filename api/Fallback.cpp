@@ -6,17 +6,15 @@
 
 namespace zan {
 
-uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid, void** out) {
-    // The caller's own source is still open; this is a second shared open.
-    auto opened = OpenedFile::Open(path);
-    if (!opened) return 0;
+uint32_t ProbeParsers(SourceHandle& src, const char16_t* name, MediaTypeCode extensionCode, const ZanGuid* iid,
+                      void** out) {
     for (const OrderStep& step : FallbackOrder()) {
         // The extension's own parser has already failed on the file.
         if (step.family->Serves(extensionCode)) continue;
-        opened->handle.Seek(0, SeekBegin);
-        if (step.only != nullptr && step.only(opened->handle, path) == 0) continue;
-        opened->handle.Seek(0, SeekBegin);
-        MediaParser* parser = step.family->make(&opened->handle, path);
+        src.Seek(0, SeekBegin);
+        if (step.only != nullptr && step.only(src, name) == 0) continue;
+        src.Seek(0, SeekBegin);
+        MediaParser* parser = step.family->make(&src, name);
         if (parser == nullptr) continue;
         if (static_cast<int32_t>(parser->Load()) < 0) {
             DestroyParser(parser);
@@ -28,6 +26,12 @@ uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const Z
         return HandOver(parser, iid, out, &code) ? code : extensionCode;
     }
     return extensionCode;
+}
+
+uint32_t ProbeParsers(const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid, void** out) {
+    auto opened = OpenedFile::Open(path);
+    if (!opened) return 0;
+    return ProbeParsers(opened->handle, path, extensionCode, iid, out);
 }
 
 }  // namespace zan

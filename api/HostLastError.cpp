@@ -1,5 +1,7 @@
 #include "api/HostLastError.h"
 
+#include "zanMediaInfo.h"
+
 namespace zan {
 
 void HostLastError::Report(bool succeeded, int code, platform::OpenError openError,
@@ -16,6 +18,17 @@ void HostLastError::Report(bool succeeded, int code, platform::OpenError openErr
         platform::SetCallFailureLastError(platform::CallFailure::Unreadable);
     } else {
         platform::SetCallFailureLastError(platform::CallFailure::NotRecognised);
+    }
+}
+
+void HostLastError::ReportReader(bool succeeded, int code, uint32_t failure,
+                                 const platform::MissingComponentWatch& watch) const {
+    if (!succeeded && failure == ZAN_FAILURE_InvalidReader) {
+        platform::SetCallFailureLastError(platform::CallFailure::InvalidReader);
+    } else if (!succeeded && failure == ZAN_FAILURE_ReadFailed) {
+        platform::SetCallFailureLastError(platform::CallFailure::ReadFailed);
+    } else {
+        Report(succeeded, code, platform::OpenError::None, watch);
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // succeeded: an object (or the type check's code) came back.
     void Report(bool succeeded, int code, platform::OpenError openError,
                 const platform::MissingComponentWatch& watch) const;
+    // For the reader exports: failure is the ZanFailureReason of the call
+    // (ZAN_FAILURE_None when it succeeded).
+    void ReportReader(bool succeeded, int code, uint32_t failure, const platform::MissingComponentWatch& watch) const;
 
 private:
     uint32_t hostValue_;

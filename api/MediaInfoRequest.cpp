@@ -16,21 +16,20 @@ int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out, platform:
     if (!opened) return 0;
     // The file closes when `opened` goes out of scope, after the parser
     // has been detached from it.
-    return LoadOpenedFile(*opened, path, extensionCode, iid, out);
+    return LoadSource(opened->handle, path, extensionCode, iid, out);
 }
 
-int LoadOpenedFile(OpenedFile& opened, const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid,
-                   void** out) {
-    const ParserFactory make = FindParserFactory(extensionCode);
-    MediaParser* parser = make != nullptr ? make(&opened.handle, path) : nullptr;
-    if (parser == nullptr) return static_cast<int>(extensionCode);
+int LoadSource(SourceHandle& src, const char16_t* name, MediaTypeCode code, const ZanGuid* iid, void** out) {
+    const ParserFactory make = FindParserFactory(code);
+    MediaParser* parser = make != nullptr ? make(&src, name) : nullptr;
+    if (parser == nullptr) return static_cast<int>(code);
 
     if (static_cast<int32_t>(parser->Load()) < 0) {
         DestroyParser(parser);
-        return static_cast<int>(ProbeParsers(path, extensionCode, iid, out));
+        return static_cast<int>(ProbeParsers(src, name, code, iid, out));
     }
-    uint32_t code = 0;
-    return HandOver(parser, iid, out, &code) ? static_cast<int>(code) : 0;
+    uint32_t result = 0;
+    return HandOver(parser, iid, out, &result) ? static_cast<int>(result) : 0;
 }
 
 }  // namespace zan

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/MediaTypes.h"
+#include "io/SourceHandle.h"
 #include "platform/Platform.h"
 #include "zanMediaInfo.h"
 
@@ -13,11 +14,10 @@ namespace zan {
 // why the file could not be opened, None when it was or was not tried.
 int GetMediaInfo(const char16_t* path, const ZanGuid* iid, void** out, platform::OpenError* openError = nullptr);
 
-struct OpenedFile;
-// The same road from the factory on, for a file already opened (positioned
-// at 0) whose extension gave extensionCode (not 0).
-int LoadOpenedFile(OpenedFile& opened, const char16_t* path, MediaTypeCode extensionCode, const ZanGuid* iid,
-                   void** out);
+// The same road from the factory on, for a source positioned at 0 whose
+// name (a path, or a host reader's name; empty for none) gave code (not 0):
+// the factory's parser, then the fallback on the same source.
+int LoadSource(SourceHandle& src, const char16_t* name, MediaTypeCode code, const ZanGuid* iid, void** out);
 
 // Extension code confirmed or replaced by the content detectors; *openError
 // as for GetMediaInfo.

@@ -3,12 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/FamilyTable.h"
-#include "api/MediaInfoRequest.h"
 #include "api/OpenedFile.h"
-#include "api/TypeCheck.h"
+#include "api/SourceDescription.h"
 #include "core/Description.h"
-#include "core/DescriptionJson.h"
 #include "platform/ComponentCache.h"
 
 namespace zan {
@@ -23,35 +20,6 @@ uint32_t OpenFailure(platform::OpenError why) {
         default: return ZAN_FAILURE_OpenFailed;
     }
 }
-
-// What the opened file holds: the information object, or the reason
-// there is none.
-void DescribeOpened(OpenedFile& opened, const char16_t* path, Description& d) {
-    const MediaTypeCode extensionCode = MediaTypeFromExtension(path);
-    if (extensionCode == MediaUnknown) {
-        // Not read, as zan_GetMediaInfo would not; but what the type check
-        // makes of the content helps whoever named the file.
-        d.failure = ZAN_FAILURE_NotRecognised;
-        d.looksLike = DetectContent(opened.handle, MediaUnknown, path);
-        d.looksLikeExtension = SuggestedExtension(d.looksLike);
-        return;
-    }
-    IMediaInfo* media = nullptr;
-    d.code = LoadOpenedFile(opened, path, extensionCode, &ZAN_IID_IMediaInfo, reinterpret_cast<void**>(&media));
-    // Every information object is a MediaParser.
-    d.object = static_cast<MediaParser*>(media);
-    if (d.object != nullptr) return;
-    d.noParser = FindParserFactory(extensionCode) == nullptr;
-    d.failure = d.code == 0 ? ZAN_FAILURE_NotRecognised : ZAN_FAILURE_Unreadable;
-}
-
-// Drops the reference a description holds, however writing it ends.
-struct ReleaseWhenDone {
-    Description& d;
-    ~ReleaseWhenDone() {
-        if (d.object != nullptr) d.object->AsMediaInfo()->Release();
-    }
-};
 
 }  // namespace
 
@@ -70,16 +38,10 @@ size_t DescribePathJson(const char16_t* path, char* buffer, size_t capacity, int
         d.hasSize = true;
         d.size = opened.file.GetSize();
         d.hasModified = opened.file.ModificationTime(&d.modified);
-        opened.handle.Seek(0, SeekBegin);
-        DescribeOpened(opened, path, d);
-    }
-    const ReleaseWhenDone release{d};
-    d.missingComponents = watch.Missing();
-    if (d.object == nullptr && d.failure == ZAN_FAILURE_Unreadable && !d.missingComponents.empty()) {
-        d.failure = ZAN_FAILURE_ComponentMissing;
+        DescribeSource(opened.handle, path, TypeFrom::Name, d);
     }
     *code = d.code;
-    return DescriptionJson(d).Write(buffer, capacity);
+    return WriteDescription(d, watch, buffer, capacity);
 }
 
 uint32_t DescribePathListJson(const char16_t* paths, char* buffer, size_t capacity, size_t* length, int32_t* codes) {

@@ -36,7 +36,12 @@ void RecordFacts(platform::ID3TagComponent& component, AttributeStore& store) {
 
 void RunID3PlugInStep(platform::ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
                       TextPolicy policy) {
-    if (!component.Load() || !component.OpenFile(path)) return;
+    RunID3PlugInStep(component, nullptr, path, store, policy);
+}
+
+void RunID3PlugInStep(platform::ID3TagComponent& component, const ZanReader* reader, std::u16string_view filePath,
+                      AttributeStore& store, TextPolicy policy) {
+    if (!component.Load() || !component.Open(reader, filePath)) return;
     std::u16string text;
     for (uint32_t i = 0; i < 8; ++i) {
         if (!component.GetText(i, &text, 1024)) continue;

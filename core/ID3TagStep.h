@@ -27,5 +27,10 @@ enum class TextPolicy {
 // fact too.
 void RunID3PlugInStep(platform::ID3TagComponent& component, std::u16string_view path, AttributeStore& store,
                       TextPolicy policy = TextPolicy::Every);
+// The same, the component reading through reader (the parser's own source,
+// io/SourceReader.h); a component that predates readers reads the file at
+// filePath instead, and with no file path (a host's reader) nothing.
+void RunID3PlugInStep(platform::ID3TagComponent& component, const ZanReader* reader, std::u16string_view filePath,
+                      AttributeStore& store, TextPolicy policy = TextPolicy::Every);
 
 }  // namespace zan

@@ -578,7 +578,9 @@ ZAN_API int ZAN_STDCALL zan_CheckMediaType(const zan_char* path);
     X(OpenFailed, 5, "open_failed", "the system refused to open it")                                 \
     X(NotRecognised, 6, "not_recognised", "not recognised")                                          \
     X(Unreadable, 7, "unreadable", "recognised by its name but unreadable")                          \
-    X(ComponentMissing, 8, "component_missing", "a component it needs is missing")
+    X(ComponentMissing, 8, "component_missing", "a component it needs is missing")                  \
+    X(InvalidReader, 9, "invalid_reader", "the host's reader is not usable")                          \
+    X(ReadFailed, 10, "read_failed", "the host's reader reported an error")
 
 #define ZAN_DECLARE_FAILURE(name, value, reason, text) ZAN_FAILURE_##name = value,
 enum ZanFailureReason { ZAN_FAILURE_REASONS(ZAN_DECLARE_FAILURE) };
@@ -604,6 +606,81 @@ ZAN_API int ZAN_STDCALL zan_DescribeJson(const zan_char* path, char* buffer, uin
 ZAN_API uint32_t ZAN_STDCALL zan_DescribeJsonList(const zan_char* paths, char* buffer, uint32_t size,
                                                   uint32_t* length, int32_t* codes);
 
+/*
+ * Beyond the original interface: files that are not on a local disk. The
+ * host hands the library a reader instead of a path (a file on a network
+ * share, an object in a store reached by HTTP range requests, a member of
+ * an archive, bytes in memory) and gets what the path exports give: the
+ * information object (zan_GetMediaInfoFromReader, ordinal 6), the type
+ * check's code (zan_CheckMediaTypeFromReader, ordinal 7) and the JSON
+ * description (zan_DescribeJsonFromReader, ordinal 8). Every family reads
+ * through the reader, the run-time components included; nothing is opened
+ * by name.
+ *
+ * Reads are planned for sources where every call is a round trip: a first
+ * read of firstRead bytes at offset 0 (ZAN_READER_FIRST_READ when 0; never
+ * below ZAN_READER_MIN_READ), then only the ranges the format needs (the
+ * index at the end of a file, the tail of a stream), each at least
+ * ZAN_READER_MIN_READ bytes unless it reaches the end or fills a gap
+ * between ranges already read. Within one call no byte is asked for twice
+ * (the library keeps what it read, up to 64 MiB). A file whose whole
+ * header lies within the first read costs one call.
+ *
+ * readAt reads up to count bytes (count is at most 2^30) at offset into
+ * buffer and returns how many it read: count, fewer at the end of the
+ * data, 0 past it, a negative value on an error. A short read before the
+ * end is asked again for the rest; 0 before the size the reader gave ends
+ * the data there (it is read as a file cut short); a negative result, or
+ * one larger than count, fails the call: no object, code 0, and the JSON
+ * error reason "read_failed". readAt is called only on the calling thread
+ * and only during the export's call. The reader is not kept: once the
+ * export returns, the host may free it.
+ *
+ * name (may be null) is the file's name as a path would give it; only its
+ * extension is used, exactly as a path's would be (an unknown extension:
+ * not recognised, and the JSON's looks_like says what the content looks
+ * like). Without a name (null or empty) the content decides the media
+ * type, as zan_CheckMediaType's content detectors do. modified is the
+ * source's modification time in microseconds since 1970-01-01 UTC for the
+ * JSON's "mtime", or ZAN_READER_NO_TIME.
+ *
+ * structSize is sizeof(ZanReader) as the host was compiled with; a size
+ * smaller than this version's, a null readAt, or a size above 2^63 - 1
+ * make the reader unusable (code 0, JSON error reason "invalid_reader").
+ * An object described from a reader has no file behind it: SetItem of
+ * the MP4 times (keys 206, 207) changes the attribute only.
+ */
+#define ZAN_READER_FIRST_READ (64u * 1024u)
+#define ZAN_READER_MIN_READ (4u * 1024u)
+#define ZAN_READER_NO_TIME INT64_MIN
+
+typedef int32_t(ZAN_STDCALL* ZanReadAtFn)(void* context, uint64_t offset, void* buffer, uint32_t count);
+
+typedef struct ZanReader {
+    uint32_t structSize; /* sizeof(ZanReader) */
+    uint32_t firstRead;  /* bytes of the first read; 0: ZAN_READER_FIRST_READ */
+    void* context;       /* handed to readAt unchanged */
+    uint64_t size;       /* total bytes of the source */
+    ZanReadAtFn readAt;
+    const zan_char* name; /* NUL-terminated, or null */
+    int64_t modified;     /* microseconds since 1970 UTC, or ZAN_READER_NO_TIME */
+} ZanReader;
+
+/* As zan_GetMediaInfo2, for the source behind reader. Ordinal 6. */
+ZAN_API int ZAN_STDCALL zan_GetMediaInfoFromReader(const ZanReader* reader, const ZanGuid* iid, void** out);
+
+/* As zan_CheckMediaType, for the source behind reader. Ordinal 7. */
+ZAN_API int ZAN_STDCALL zan_CheckMediaTypeFromReader(const ZanReader* reader);
+
+/* As zan_DescribeJson, for the source behind reader: "path" is the
+ * reader's name (null without one), "size" its size, "mtime" its time.
+ * When the buffer is too small, a second call reads through the reader
+ * again: a host whose reads are costly keeps what it read, or gives a
+ * buffer large enough (a description without a cover picture takes a few
+ * KiB). Ordinal 8. */
+ZAN_API int ZAN_STDCALL zan_DescribeJsonFromReader(const ZanReader* reader, char* buffer, uint32_t size,
+                                                   uint32_t* length);
+
 /* The exports as function pointer types, for hosts that look them up at
  * run time (GetProcAddress by name or ordinal, dlsym). */
 typedef int(ZAN_STDCALL* zan_GetMediaInfo_fn)(const zan_char* path, IMediaInfo** out);
@@ -612,6 +689,10 @@ typedef int(ZAN_STDCALL* zan_CheckMediaType_fn)(const zan_char* path);
 typedef int(ZAN_STDCALL* zan_DescribeJson_fn)(const zan_char* path, char* buffer, uint32_t size, uint32_t* length);
 typedef uint32_t(ZAN_STDCALL* zan_DescribeJsonList_fn)(const zan_char* paths, char* buffer, uint32_t size,
                                                        uint32_t* length, int32_t* codes);
+typedef int(ZAN_STDCALL* zan_GetMediaInfoFromReader_fn)(const ZanReader* reader, const ZanGuid* iid, void** out);
+typedef int(ZAN_STDCALL* zan_CheckMediaTypeFromReader_fn)(const ZanReader* reader);
+typedef int(ZAN_STDCALL* zan_DescribeJsonFromReader_fn)(const ZanReader* reader, char* buffer, uint32_t size,
+                                                        uint32_t* length);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -91,6 +91,11 @@ public:
     int16_t SLE16() { return static_cast<int16_t>(LE16()); }
     int32_t SLE32() { return static_cast<int32_t>(LE32()); }
 
+    // Announces that the rest of the view is about to be read whole (see
+    // ByteSource::Expect): a source over a remote reader fetches it in one
+    // request rather than piece by piece. Reads nothing.
+    void Expect() const { src_->Expect(pos_, Left()); }
+
     SourceHandle& Source() const { return *src_; }
 
 private:

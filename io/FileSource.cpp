@@ -9,6 +9,7 @@ uint32_t FileSource::Open(std::u16string_view path, platform::OpenError* why) {
     Close();
     file_ = platform::File::Open(path, platform::File::Mode::ReadShared, why);
     if (!file_) return 0;
+    path_.assign(path);
     // Another program may still be writing the file: the size taken here is
     // the end for the whole parse, so a file that grows meanwhile is read as
     // it was at the open, and one cut shorter just reads less.
@@ -19,6 +20,7 @@ uint32_t FileSource::Open(std::u16string_view path, platform::OpenError* why) {
 
 void FileSource::Close() {
     file_.reset();
+    path_.clear();
     window_.clear();
     size_ = 0;
     position_ = 0;
@@ -83,6 +85,14 @@ uint32_t FileSource::Read(void* buffer, uint32_t count, uint32_t* got) {
     if (total == 0) return 0;
     *got = total;
     return 1;
+}
+
+uint32_t FileSource::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) {
+    const uint64_t saved = position_;
+    position_ = offset;
+    const uint32_t ok = Read(buffer, count, got);
+    position_ = saved;
+    return ok;
 }
 
 uint32_t FileSource::Seek(int64_t offset, uint32_t origin) {

@@ -31,6 +31,8 @@ public:
     bool ModificationTime(platform::FileTime* out) const { return file_ && file_->ModificationTime(out); }
     uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override;
     uint32_t Seek(int64_t offset, uint32_t origin) override;
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override;
+    std::u16string_view FilePath() const override { return path_; }
 
     // Number of reads that reached the operating system (for tests and benchmarks).
     uint64_t SystemReads() const { return systemReads_; }
@@ -44,6 +46,7 @@ private:
     bool Refill(uint64_t at, uint32_t want);
 
     std::unique_ptr<platform::File> file_;
+    std::u16string path_;
     uint64_t size_ = 0;
     uint64_t position_ = 0;
     // Window: file bytes [windowStart_, windowStart_ + window_.size()).

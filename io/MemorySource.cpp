@@ -17,6 +17,15 @@ uint32_t MemorySource::Read(void* buffer, uint32_t count, uint32_t* got) {
     return 1;
 }
 
+uint32_t MemorySource::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) {
+    if (offset >= bytes_.size()) return 0;
+    const uint64_t left = bytes_.size() - offset;
+    const uint32_t n = left >= count ? count : static_cast<uint32_t>(left);
+    if (n != 0) std::memcpy(buffer, bytes_.data() + offset, n);
+    *got = n;
+    return 1;
+}
+
 uint32_t MemorySource::Seek(int64_t offset, uint32_t origin) {
     const int64_t size = static_cast<int64_t>(bytes_.size());
     int64_t base;

@@ -18,6 +18,7 @@ public:
     uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override;
     // Accepts only targets inside the buffer (0 <= target < size).
     uint32_t Seek(int64_t offset, uint32_t origin) override;
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override;
 
 private:
     std::vector<unsigned char> bytes_;

@@ -16,6 +16,12 @@ public:
     uint64_t GetSize() override { return source_->GetSize(); }
     uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override;
     uint32_t Seek(int64_t offset, uint32_t origin) override;
+    // Forwarded: position stays as it is.
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
+        return source_->ReadAt(offset, buffer, count, got);
+    }
+    void Expect(uint64_t offset, uint64_t size) override { source_->Expect(offset, size); }
+    std::u16string_view FilePath() const override { return source_->FilePath(); }
 
     // Typed reads that succeed only when every byte asked for was read.
     uint32_t ReadU8(uint8_t* out);

@@ -166,6 +166,8 @@ void* ComponentSymbol(std::u16string_view windowsRelativeName, const char* symbo
     return found;
 }
 
+void NoteMissingComponent(std::u16string_view windowsRelativeName) { ComponentCacheAccess::Note(windowsRelativeName); }
+
 MissingComponentWatch::MissingComponentWatch() { ComponentCacheAccess::Claim(this); }
 MissingComponentWatch::~MissingComponentWatch() { ComponentCacheAccess::Release(this); }
 

@@ -40,6 +40,11 @@ Function ComponentFunction(std::u16string_view windowsRelativeName, const char* 
     return reinterpret_cast<Function>(ComponentSymbol(windowsRelativeName, symbol));
 }
 
+// Notes a component as missing for the watches of this thread although it
+// loaded: it lacks what the file needs of it (a component that predates
+// the reader contracts, asked to read through a host's reader).
+void NoteMissingComponent(std::u16string_view windowsRelativeName);
+
 // Held by whatever keeps objects that a component made (an information
 // object, a tag reader): while one exists, the components stay loaded
 // even when the library unloads, as the objects' code lives in them.

@@ -31,6 +31,8 @@ uint32_t TextCountOf(ID3TagReader* reader) {
 }  // namespace
 
 ID3TagComponent::~ID3TagComponent() {
+    if (input_ != nullptr) input_->Release();
+    input_ = nullptr;
     if (reader_ != nullptr) reader_->Release();
     reader_ = nullptr;
     textCount_ = 0;
@@ -48,7 +50,19 @@ bool ID3TagComponent::Load() {
     reader_ = static_cast<ID3TagReader*>(object);
     if (reader_ == nullptr) return false;
     textCount_ = TextCountOf(reader_);
+    void* input = nullptr;
+    if (Succeeded(reader_->QueryInterface(&ZAN_IID_ID3TagReaderInput, &input))) {
+        input_ = static_cast<ID3TagReaderInput*>(input);
+    }
     return true;
+}
+
+bool ID3TagComponent::Open(const ZanReader* reader, std::u16string_view filePath) {
+    if (reader_ == nullptr) return false;
+    if (reader != nullptr && input_ != nullptr) return Succeeded(input_->OpenReader(reader));
+    if (!filePath.empty()) return OpenFile(filePath);
+    if (reader != nullptr) NoteMissingComponent(u"PuxID3Parser.dll");
+    return false;
 }
 
 bool ID3TagComponent::OpenFile(std::u16string_view path) {

@@ -14,6 +14,8 @@
 #include "platform/Platform.h"
 
 struct ID3TagReader;
+struct ID3TagReaderInput;
+struct ZanReader;
 
 namespace zan::platform {
 
@@ -39,6 +41,11 @@ public:
     // Reads the tags of the file; false when there is no reader or the
     // component cannot read the file.
     bool OpenFile(std::u16string_view path);
+    // Reads the tags of the source behind reader (when not null), or, with
+    // a component that predates readers, of the file at filePath (when not
+    // empty); false when neither can be read. A component that cannot read
+    // the reader and has no path to read is noted as missing.
+    bool Open(const ZanReader* reader, std::u16string_view filePath);
     // Text index 0..TextCount() - 1 (title, album, artist, genre, comment,
     // copyright, rating, year, then the music library's tags) of the last
     // opened file, at most maxUnits - 1 units. False for an index beyond
@@ -51,6 +58,8 @@ public:
 private:
     ID3TagReader* reader_ = nullptr;
     uint32_t textCount_ = 0;
+    // The same object's reader interface, when the component has one.
+    ID3TagReaderInput* input_ = nullptr;
     // The reader's code is in the component.
     ComponentUse use_;
 };

@@ -17,7 +17,10 @@ ModuleHandle LoadImportPlugin(std::u16string_view fileName) {
 ImportPlugin::~ImportPlugin() { module_ = nullptr; }
 
 bool ImportPlugin::Load(std::u16string_view fileName) {
-    if (module_ == nullptr) module_ = LoadImportPlugin(fileName);
+    if (module_ == nullptr) {
+        module_ = LoadImportPlugin(fileName);
+        if (module_ != nullptr) name_ = u"AddOn_Ingest\\" + std::u16string(fileName);
+    }
     return module_ != nullptr;
 }
 
@@ -33,6 +36,25 @@ uint32_t ImportPlugin::CreateClip(std::u16string_view path, uint32_t mediaType, 
         // contract; it is not touched.
         return status;
     }
+    if (object == nullptr) return ZAN_E_FAIL;
+    *clip = static_cast<ImportClip*>(object);
+    return status;
+}
+
+uint32_t ImportPlugin::OpenClip(const ZanReader* reader, std::u16string_view filePath, uint32_t mediaType,
+                                ImportClip** clip) {
+    *clip = nullptr;
+    const auto fromReader =
+        reinterpret_cast<ZanImportCreateClipFromReaderFn>(ModuleSymbol(module_, "zanImport_CreateClipFromReader"));
+    if (reader == nullptr || fromReader == nullptr) {
+        if (!filePath.empty()) return CreateClip(filePath, mediaType, clip);
+        if (module_ != nullptr) NoteMissingComponent(name_);
+        return ZAN_E_FAIL;
+    }
+    void* object = nullptr;
+    const uint32_t status = fromReader(reader, &ZAN_IID_ImportClip, &object, mediaType);
+    // As CreateClip: a failing plug-in keeps what it handed out.
+    if (static_cast<int32_t>(status) < 0) return status;
     if (object == nullptr) return ZAN_E_FAIL;
     *clip = static_cast<ImportClip*>(object);
     return status;

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/ComponentCache.h"
 #include "platform/Platform.h"
 
 struct ImportClip;
+struct ZanReader;
 
 namespace zan::platform {
 
@@ -34,9 +36,16 @@ public:
     // plug-in reports success without handing out a clip. *clip is null
     // unless the result is a success.
     uint32_t CreateClip(std::u16string_view path, uint32_t mediaType, ImportClip** clip);
+    // Opens the source behind reader as a clip through the plug-in's reader
+    // export; a plug-in that predates it opens the file at filePath instead
+    // (when not empty). Without either the plug-in is noted as missing for
+    // what the file needs, and the result is 0x80004005. Otherwise as
+    // CreateClip.
+    uint32_t OpenClip(const ZanReader* reader, std::u16string_view filePath, uint32_t mediaType, ImportClip** clip);
 
 private:
     ModuleHandle module_ = nullptr;
+    std::u16string name_;  // "AddOn_Ingest\\PicIngest.dll"
     ComponentUse use_;  // clips made by the plug-in keep its code loaded
 };
 

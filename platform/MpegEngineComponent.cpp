@@ -27,6 +27,8 @@ bool BindAll(ModuleHandle module, mxpar::EngineFunctions* f) {
     Bind(module, "MXPAR_GetAudioMediaType", &f->getAudioMediaType);
     // Version 2 of the contract; an engine of the first version lacks it.
     Bind(module, "MXPAR_GetStreamFacts", &f->getStreamFacts);
+    // Beyond the original contract; an engine without it reads by path only.
+    Bind(module, "MXPAR_CreateFromReader", &f->createFromReader);
     return f->Complete();
 }
 

@@ -138,8 +138,10 @@ void SetThreadLastError(uint32_t value);
 
 // Why an export handed back nothing although the file opened, as the
 // thread's last error for Windows hosts: ERROR_NOT_SUPPORTED,
-// ERROR_INVALID_DATA, ERROR_MOD_NOT_FOUND (nothing elsewhere).
-enum class CallFailure { NotRecognised, Unreadable, ComponentMissing };
+// ERROR_INVALID_DATA, ERROR_MOD_NOT_FOUND; for the reader exports also
+// ERROR_INVALID_PARAMETER (an unusable reader) and ERROR_READ_FAULT (the
+// reader reported an error). Nothing elsewhere.
+enum class CallFailure { NotRecognised, Unreadable, ComponentMissing, InvalidReader, ReadFailed };
 void SetCallFailureLastError(CallFailure failure);
 
 // Message for an attached debugger (the only diagnostic the library gives).

@@ -1,5 +1,6 @@
 #include "parsers/asf/AsfParser.h"
 
+#include "io/SourceReader.h"
 #include "parsers/asf/AsfGuids.h"
 #include "parsers/asf/AsfText.h"
 #include "platform/Text.h"
@@ -132,12 +133,15 @@ void AsfParser::ReadMetadata(ByteView& body) {
     });
 }
 
-// The ID3v2 tag component reads the file by its path. Its texts replace the
+// The ID3v2 tag component reads the file through the parser's source (a
+// component of the original contract by its path). Its texts replace the
 // ASF texts only when it has something to say; a path too long for the
 // component's buffer is not cut (a cut path could name another file).
 void AsfParser::RunTagStep() {
-    if (path_.empty() || path_.size() > kMaxTagPathUnits) return;
-    RunID3PlugInStep(tagComponent_, path_, attributes, TextPolicy::NonEmptyOnly);
+    std::u16string_view filePath = source->FilePath();
+    if (filePath.size() > kMaxTagPathUnits) filePath = {};
+    const SourceReader reader(*source, path_);
+    RunID3PlugInStep(tagComponent_, reader.Get(), filePath, attributes, TextPolicy::NonEmptyOnly);
 }
 
 void AsfParser::ReportOutcome() {

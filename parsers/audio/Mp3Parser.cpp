@@ -11,6 +11,7 @@
 #include "io/ByteView.h"
 #include "io/Readers.h"
 #include "io/Saturate.h"
+#include "io/SourceReader.h"
 #include "parsers/audio/Id3Tags.h"
 #include "parsers/tags/TagReaders.h"
 
@@ -297,7 +298,8 @@ uint32_t Mp3Parser::LoadFile() {
     const bool hasId3v1 = ReadId3v1Tag();
     ReadTrailingFacts();
     // The component's text and picture replace what the tags above set.
-    RunID3PlugInStep(tagComponent, path, attributes);
+    const SourceReader reader(*source, path);
+    RunID3PlugInStep(tagComponent, reader.Get(), source->FilePath(), attributes);
     ReadCoverOfLaterTags();
     if (!tagsComplete) return ZAN_E_FAIL;
 

@@ -80,6 +80,11 @@ uint32_t FlvParser::LoadFile() {
         // Previous tag size (not used), then the tag header, in one read.
         uint8_t lead[kTagLead];
         if (!file.Read(lead, sizeof lead)) break;
+        // A tag header of zeros: the rest of a file that was set to its size
+        // before it was written (a recording, a copy or download still under
+        // way). No writer makes a tag of type 0, and walking such a run as
+        // empty tags would read all of it.
+        if (std::all_of(lead + 4, lead + sizeof lead, [](uint8_t b) { return b == 0; })) break;
         const uint8_t type = lead[4];
         const uint32_t dataSize = LoadBE24(lead + 5);
         const uint32_t timestamp = LoadBE24(lead + 8);

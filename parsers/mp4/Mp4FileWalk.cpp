@@ -41,6 +41,9 @@ bool Mp4FileWalk::Walk() {
     return BoxWalk::TopLevel(ByteView(*ctx_.src), [&](const BoxHeader& box, ByteView& payload) {
         switch (box.type) {
             case FourCC("moov"):
+                // The movie header is read all through (its sample tables
+                // too): one request where each read is a round trip.
+                payload.Expect();
                 return Mp4MovieWalk(ctx_).Movie(payload);
             case FourCC("ftyp"):
                 ctx_.facts.brandClass = BrandClass(payload.BE32());

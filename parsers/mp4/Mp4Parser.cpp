@@ -15,8 +15,19 @@
 
 namespace zan {
 
-Mp4Parser::Mp4Parser(SourceHandle* src, const char16_t* path)
-    : MediaParser(src), path_(path != nullptr ? path : u"") {
+namespace {
+
+// The file the time write-back may write into: the path, when the source is
+// that file opened by path. A name that came with a host's reader, or bytes
+// in memory, name no file to write.
+std::u16string WritablePath(SourceHandle* src, const char16_t* path) {
+    if (src == nullptr || path == nullptr || src->FilePath() != std::u16string_view(path)) return {};
+    return path;
+}
+
+}  // namespace
+
+Mp4Parser::Mp4Parser(SourceHandle* src, const char16_t* path) : MediaParser(src), path_(WritablePath(src, path)) {
     SetU32(KeyMediaType, 0);
     SetBool(KeySeekable, 1);
     SetBool(KeyHasVideo, 0);

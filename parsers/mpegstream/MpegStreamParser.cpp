@@ -10,7 +10,9 @@
 #include "io/ByteView.h"
 #include "io/FileSource.h"
 #include "io/Readers.h"
+#include "io/SourceReader.h"
 #include "parsers/mpegstream/SplitterWalk.h"
+#include "platform/ComponentCache.h"
 #include "platform/FileName.h"
 #include "platform/MpegEngineComponent.h"
 #include "platform/StreamSplitterComponent.h"
@@ -33,10 +35,8 @@ int32_t Clamp(int32_t n, int32_t most) { return n < 0 ? 0 : (n > most ? most : n
 
 }  // namespace
 
-MpegStreamParser::MpegStreamParser(const char16_t* p) : MpegStreamParser(p, nullptr) {}
-
-MpegStreamParser::MpegStreamParser(const char16_t* p, const mxpar::EngineFunctions* engine)
-    : MediaParser(nullptr), engine_(engine) {
+MpegStreamParser::MpegStreamParser(SourceHandle* src, const char16_t* p, const mxpar::EngineFunctions* engine)
+    : MediaParser(src), engine_(engine) {
     if (p != nullptr) {
         path = p;
         if (path.size() > kMaxPathUnits) path.resize(kMaxPathUnits);
@@ -46,26 +46,50 @@ MpegStreamParser::MpegStreamParser(const char16_t* p, const mxpar::EngineFunctio
     ReadStereoSwitch(u"Mpg3D");
 }
 
-bool MpegStreamParser::IsNotMp4() const {
-    FileSource file;
-    if (path.empty() || file.Open(path) == 0) return false;
-    SourceHandle handle(&file);
-    ByteView type(handle, 4, 8);
+MpegStreamParser::MpegStreamParser(const char16_t* p) : MpegStreamParser(nullptr, p, nullptr) {}
+
+MpegStreamParser::MpegStreamParser(const char16_t* p, const mxpar::EngineFunctions* engine)
+    : MpegStreamParser(nullptr, p, engine) {}
+
+bool MpegStreamParser::IsNotMp4(SourceHandle& src) {
+    ByteView type(src, 4, 8);
     return !IsMp4BoxName(type.BE32());
 }
 
 uint32_t MpegStreamParser::LoadFile() {
-    if (!IsNotMp4()) return ZAN_E_FAIL;
-    if (engine_ != nullptr) return ReadStreams(*engine_);
+    // Built on a path alone, the parser opens the file itself.
+    FileSource file;
+    SourceHandle opened(&file);
+    SourceHandle* src = source;
+    if (src == nullptr) {
+        if (path.empty() || file.Open(path) == 0) return ZAN_E_FAIL;
+        src = &opened;
+    }
+    if (!IsNotMp4(*src)) return ZAN_E_FAIL;
+    if (engine_ != nullptr) return ReadStreams(*src, *engine_);
     platform::MpegEngineComponent component;
     if (!component.Load()) return ZAN_E_FAIL;
-    return ReadStreams(component.Functions());
+    return ReadStreams(*src, component.Functions());
 }
 
-uint32_t MpegStreamParser::ReadStreams(const mxpar::EngineFunctions& engine) {
+void* MpegStreamParser::CreateEngine(SourceHandle& src, const mxpar::EngineFunctions& engine) {
+    if (engine.createFromReader != nullptr) {
+        const SourceReader reader(src, path);
+        return engine.createFromReader(reader.Get());
+    }
+    const std::u16string_view filePath = src.FilePath();
+    if (filePath.empty()) {
+        // A host's reader, and an engine that reads files only.
+        platform::NoteMissingComponent(u"AuxParse1.dll");
+        return nullptr;
+    }
+    const std::basic_string<zan_char> terminated(filePath.begin(), filePath.end());
+    return engine.create(terminated.c_str());
+}
+
+uint32_t MpegStreamParser::ReadStreams(SourceHandle& src, const mxpar::EngineFunctions& engine) {
     if (!engine.Complete()) return ZAN_E_FAIL;
-    const std::basic_string<zan_char> terminated(path.begin(), path.end());
-    void* handle = engine.create(terminated.c_str());
+    void* handle = CreateEngine(src, engine);
     if (handle != nullptr) {
         uint64_t duration = 0;
         engine.getDuration(handle, &duration, 0, 0, 1);
@@ -94,7 +118,7 @@ uint32_t MpegStreamParser::ReadStreams(const mxpar::EngineFunctions& engine) {
     } else {
         return ZAN_E_FAIL;
     }
-    if (hasH264) RunSplitterStep();
+    if (hasH264) RunSplitterStep(src);
     return ZAN_OK;
 }
 
@@ -216,12 +240,22 @@ void MpegStreamParser::ReadAudioStream(const mxpar::EngineFunctions& engine, voi
 }
 
 bool MpegStreamParser::RunSplitterStep() {
+    if (source != nullptr) return RunSplitterStep(*source);
+    FileSource file;
+    if (path.empty() || file.Open(path) == 0) return false;
+    SourceHandle opened(&file);
+    return RunSplitterStep(opened);
+}
+
+bool MpegStreamParser::RunSplitterStep(SourceHandle& src) {
     const std::u16string_view extension = GetExtension(path);
     if (!EqualsNoCase(extension, u"M2TS") && !EqualsNoCase(extension, u"MTS")) return false;
     platform::StreamSplitterComponent component;
     CreateSplitterFactoryFn create = splitterFactory_ != nullptr ? splitterFactory_ : component.Load();
     SplitterAnswer answer;
-    const SplitterWalkResult result = WalkSplitter(create, path, stereoEnabled != 0, &answer);
+    const SourceReader reader(src, path);
+    const SplitterWalkResult result =
+        WalkSplitter(create, reader.Get(), std::u16string(src.FilePath()), stereoEnabled != 0, &answer);
     if (result == SplitterWalkResult::Answered) ApplySplitterAnswer(answer);
     return result != SplitterWalkResult::Failed;
 }

@@ -24,9 +24,12 @@ struct SplitterAnswer {
 
 class MpegStreamParser final : public MediaParser {
 public:
+    // Over the source, which the engine and the splitter read through; the
+    // path gives the extension. With the engine's functions given (tests and
+    // fuzzing); null loads the engine component.
+    MpegStreamParser(SourceHandle* source, const char16_t* path, const mxpar::EngineFunctions* engine = nullptr);
+    // Built on a path alone: Load opens the file itself.
     explicit MpegStreamParser(const char16_t* path);
-    // With the engine's functions given (tests and fuzzing); null loads the
-    // engine component.
     MpegStreamParser(const char16_t* path, const mxpar::EngineFunctions* engine);
 
     uint32_t OtherAudio() const { return hasOtherAudio; }
@@ -40,6 +43,8 @@ public:
     // answer). It never makes Load fail: without a splitter the streams
     // already read stand.
     bool RunSplitterStep();
+    // The same, reading through src.
+    bool RunSplitterStep(SourceHandle& src);
     // Sets the splitter's attributes; with the stereo switch on and an
     // arrangement, the stereo code and layout, and the per-view size from
     // attributes 3 and 4 when they exist.
@@ -50,8 +55,11 @@ protected:
 
 private:
     // False when the bytes at offset 4 name an MP4 or QuickTime box.
-    bool IsNotMp4() const;
-    uint32_t ReadStreams(const mxpar::EngineFunctions& engine);
+    static bool IsNotMp4(SourceHandle& src);
+    uint32_t ReadStreams(SourceHandle& src, const mxpar::EngineFunctions& engine);
+    // The engine's handle for the source: through its reader entry, else
+    // (an engine of the original contract) by the file's path.
+    void* CreateEngine(SourceHandle& src, const mxpar::EngineFunctions& engine);
     void ReadVideoStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program, int32_t stream);
     void ReadAudioStream(const mxpar::EngineFunctions& engine, void* handle, int32_t program, int32_t stream);
     void RecordStreamFacts(const mxpar::EngineFunctions& engine, void* handle, uint32_t type, int32_t program,

@@ -1,5 +1,7 @@
 #include "parsers/mpegstream/SplitterWalk.h"
 
+#include "platform/ComponentCache.h"
+
 namespace zan {
 namespace {
 
@@ -52,18 +54,41 @@ bool FindStereoElement(const Held& list, Held* stereo) {
     return false;
 }
 
+// Source A over the reader when the factory opens readers, else over the
+// file at filePath.
+void OpenSource(const Held& factory, const ZanReader* reader, const std::u16string& filePath, Held* source) {
+    if (reader != nullptr) {
+        Held readers;
+        T<SplitterUnknownTable>(factory)->query(factory.get(), &kSplitterIidReaderFactory, readers.out());
+        if (readers) {
+            T<SplitterReaderFactoryTable>(readers)->openReader(readers.get(), reader, source->out());
+            return;
+        }
+    }
+    if (!filePath.empty()) {
+        const std::basic_string<zan_char> terminated(filePath.begin(), filePath.end());
+        T<SplitterFactoryTable>(factory)->openSource(factory.get(), terminated.c_str(), source->out());
+        return;
+    }
+    platform::NoteMissingComponent(u"Mx_Engine\\StreamSplitter.dll");
+}
+
 }  // namespace
 
 SplitterWalkResult WalkSplitter(CreateSplitterFactoryFn create, const std::u16string& path, bool wantArrangement,
                                 SplitterAnswer* answer) {
+    return WalkSplitter(create, nullptr, path, wantArrangement, answer);
+}
+
+SplitterWalkResult WalkSplitter(CreateSplitterFactoryFn create, const ZanReader* reader, const std::u16string& filePath,
+                                bool wantArrangement, SplitterAnswer* answer) {
     if (create == nullptr) return SplitterWalkResult::Failed;
-    const std::basic_string<zan_char> terminated(path.begin(), path.end());
     Held source, splitter;
     {
         Held factory;
         create(factory.out());
         if (!factory) return SplitterWalkResult::Failed;
-        T<SplitterFactoryTable>(factory)->openSource(factory.get(), terminated.c_str(), source.out());
+        OpenSource(factory, reader, filePath, &source);
         if (!source) return SplitterWalkResult::Failed;
         T<SplitterFactoryTable>(factory)->createSplitter(factory.get(), source.get(), splitter.out());
         if (!splitter) return SplitterWalkResult::Failed;

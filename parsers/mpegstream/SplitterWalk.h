@@ -21,5 +21,10 @@ enum class SplitterWalkResult {
 // only with wantArrangement (the stereo switch on).
 SplitterWalkResult WalkSplitter(CreateSplitterFactoryFn create, const std::u16string& path, bool wantArrangement,
                                 SplitterAnswer* answer);
+// The same, the splitter reading through reader (the parser's source); a
+// splitter that predates readers opens the file at filePath instead (when
+// not empty), and without a path it is noted as missing.
+SplitterWalkResult WalkSplitter(CreateSplitterFactoryFn create, const ZanReader* reader, const std::u16string& filePath,
+                                bool wantArrangement, SplitterAnswer* answer);
 
 }  // namespace zan

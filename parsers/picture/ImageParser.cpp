@@ -4,6 +4,7 @@
 
 #include "core/FactRecorder.h"
 #include "io/ByteView.h"
+#include "io/SourceReader.h"
 #include "parsers/picture/ExifStereoTag.h"
 #include "platform/FileName.h"
 #include "platform/Text.h"
@@ -96,7 +97,15 @@ void ImageParser::ChoosePlugin() {
 
 uint32_t ImageParser::LoadFile() {
     ImportClip* clip = nullptr;
-    const uint32_t status = plugin.CreateClip(path, mediaType, &clip);
+    // The plug-in reads the picture through this parser's source (a parser
+    // built without one gives it the path).
+    uint32_t status;
+    if (source != nullptr) {
+        const SourceReader reader(*source, path);
+        status = plugin.OpenClip(reader.Get(), source->FilePath(), mediaType, &clip);
+    } else {
+        status = plugin.CreateClip(path, mediaType, &clip);
+    }
     if (clip != nullptr) {
         TakeClip(clip);
         clip->Release();

@@ -1,13 +1,14 @@
 #include "parsers/slides/PresentationParser.h"
 
 #include "io/CodecIds.h"
+#include "io/SourceReader.h"
 #include "platform/ImportPlugin.h"
 #include "plugins/Ingest/ImportClip.h"
 
 namespace zan {
 
-PresentationParser::PresentationParser(const char16_t* filePath)
-    : MediaParser(nullptr), path(filePath != nullptr ? filePath : u"") {
+PresentationParser::PresentationParser(SourceHandle* src, const char16_t* filePath)
+    : MediaParser(src), path(filePath != nullptr ? filePath : u"") {
     SetBool(KeySeekable, 1);
     SetU32(KeyMediaType, 0);
 }
@@ -18,12 +19,20 @@ uint32_t PresentationParser::LoadFile() {
     ImportClip* clip = nullptr;
     // A plug-in that reports success without a clip fails here: there is
     // nothing to describe the document with.
-    const uint32_t status = plugin.CreateClip(path, MediaPresentation, &clip);
+    const uint32_t status = OpenClip(plugin, &clip);
     if (clip != nullptr) {
         TakeClip(clip);
         clip->Release();
     }
     return status;
+}
+
+// The plug-in reads the document through the parser's source; a parser
+// built on a path alone gives it the path.
+uint32_t PresentationParser::OpenClip(platform::ImportPlugin& plugin, ImportClip** clip) {
+    if (source == nullptr) return plugin.CreateClip(path, MediaPresentation, clip);
+    const SourceReader reader(*source, path);
+    return plugin.OpenClip(reader.Get(), source->FilePath(), MediaPresentation, clip);
 }
 
 void PresentationParser::TakeClip(ImportClip* clip) {

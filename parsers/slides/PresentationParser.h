@@ -4,13 +4,14 @@
 // reports the clip's picture stream (one video stream of uncompressed
 // pictures the size of a slide) and its duration.
 //
-// The parser reads no bytes itself: it is built on the path only, and the
-// plug-in is loaded for each Load and unloaded again.
+// The parser reads no bytes itself: the plug-in reads the document through
+// the parser's source.
 #pragma once
 
 #include <string>
 
 #include "core/MediaParser.h"
+#include "platform/ImportPlugin.h"
 
 struct ImportClip;
 
@@ -18,12 +19,15 @@ namespace zan {
 
 class PresentationParser final : public MediaParser {
 public:
-    explicit PresentationParser(const char16_t* path);
+    PresentationParser(SourceHandle* source, const char16_t* path);
+    // Built on a path alone: the plug-in opens the file by its path.
+    explicit PresentationParser(const char16_t* path) : PresentationParser(nullptr, path) {}
 
 protected:
     uint32_t LoadFile() override;
 
 private:
+    uint32_t OpenClip(platform::ImportPlugin& plugin, ImportClip** clip);
     void TakeClip(ImportClip* clip);
 
     std::u16string path;

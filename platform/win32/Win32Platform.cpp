@@ -176,6 +176,8 @@ void SetCallFailureLastError(CallFailure failure) {
         case CallFailure::NotRecognised: ::SetLastError(ERROR_NOT_SUPPORTED); return;
         case CallFailure::Unreadable: ::SetLastError(ERROR_INVALID_DATA); return;
         case CallFailure::ComponentMissing: ::SetLastError(ERROR_MOD_NOT_FOUND); return;
+        case CallFailure::InvalidReader: ::SetLastError(ERROR_INVALID_PARAMETER); return;
+        case CallFailure::ReadFailed: ::SetLastError(ERROR_READ_FAULT); return;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "io/ReaderSource.h"
 #include "platform/Platform.h"
 
 namespace zan::mxpar {
@@ -42,6 +43,16 @@ uint32_t ReaderInput::DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count)
     if (reader_.readAt == nullptr) return 0;
     // A reader that claims more than it was asked for is cut to the request.
     return std::min(reader_.readAt(reader_.context, offset, buffer, count), count);
+}
+
+HostReaderInput::HostReaderInput(const ZanReader& reader)
+    : source_(std::make_unique<ReaderSource>(reader, ReaderSource::Plan::Direct)) {}
+
+uint64_t HostReaderInput::Size() const { return source_->GetSize(); }
+
+uint32_t HostReaderInput::DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) {
+    uint32_t got = 0;
+    return source_->ReadAt(offset, buffer, count, &got) != 0 ? got : 0;
 }
 
 namespace {

@@ -4,10 +4,10 @@
 // show it.
 //
 // The engine itself sees only this interface: a file opened by path is one
-// input (OpenFileInput), bytes in memory another, and a reader that the
-// caller supplies (ReaderInput: a size and a read callback) a third, so an
-// entry point that is handed such a reader instead of a path needs no
-// change below it.
+// input (OpenFileInput), bytes in memory another, a reader that the caller
+// supplies (ReaderInput: a size and a read callback) a third, and a host's
+// reader of the library's contract (HostReaderInput, MXPAR_CreateFromReader)
+// a fourth.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "zanMediaInfo.h"
+
+namespace zan {
+class ReaderSource;
+}
 
 namespace zan::mxpar {
 
@@ -73,6 +77,21 @@ protected:
 
 private:
     EngineReader reader_;
+};
+
+// A host's reader in the library's terms (ZanReader, see zanMediaInfo.h),
+// its answers checked as the library checks them (io/ReaderSource.h). The
+// reader must be usable (ReaderSource::Usable) and outlive the input.
+class HostReaderInput final : public EngineInput {
+public:
+    explicit HostReaderInput(const ZanReader& reader);
+    uint64_t Size() const override;
+
+protected:
+    uint32_t DoReadAt(uint64_t offset, uint8_t* buffer, uint32_t count) override;
+
+private:
+    std::unique_ptr<ReaderSource> source_;
 };
 
 // A file opened as the library opens media files (platform::File): read

@@ -1,5 +1,7 @@
 // The C interface of the MPEG stream engine (AuxParse1): fourteen functions
-// with the C calling convention, looked up by name. The handle is opaque.
+// with the C calling convention, looked up by name, and two beyond the
+// original contract (MXPAR_GetStreamFacts, MXPAR_CreateFromReader, below).
+// The handle is opaque.
 // Results are 0 on success and negative on failure; every output is written
 // on every call (0, or the null GUID, when the value is unknown).
 //
@@ -68,6 +70,11 @@ enum : uint32_t {
 };
 
 typedef MxparHandle (*MXPAR_CreateFn)(const zan_char* path);
+// Beyond the original contract: the same for the source behind a host's
+// reader (ZanReader, see zanMediaInfo.h) instead of a path. Everything the
+// engine reports is read during the call; the reader is not kept. An
+// engine of the original contract lacks this export.
+typedef MxparHandle (*MXPAR_CreateFromReaderFn)(const ZanReader* reader);
 typedef int32_t (*MXPAR_ReleaseFn)(MxparHandle handle);
 // Duration in 100-nanosecond units; the three trailing arguments are
 // reserved (callers pass 0, 0, 1).
@@ -110,6 +117,9 @@ struct EngineFunctions {
     MXPAR_GetMediaTypeFn getAudioMediaType = nullptr;
     // Version 2; null for an engine of the first version.
     MXPAR_GetStreamFactsFn getStreamFacts = nullptr;
+    // Optional (beyond the original contract): null for an engine that
+    // reads files by path only.
+    MXPAR_CreateFromReaderFn createFromReader = nullptr;
 
     // The fourteen of the first version.
     bool Complete() const {

@@ -9,6 +9,7 @@
 
 #include "MpegEngine.h"
 #include "MxparApi.h"
+#include "io/ReaderSource.h"
 
 #if defined(_WIN32)
 #define MXPAR_EXPORT extern "C" __declspec(dllexport)
@@ -48,6 +49,16 @@ MXPAR_EXPORT MxparHandle MXPAR_Create(const zan_char* path) {
         std::unique_ptr<zan::mxpar::EngineInput> input = zan::mxpar::OpenFileInput(path);
         if (!input) return nullptr;
         return MpegEngine::Open(*input).release();
+    } catch (...) {  // out of memory: no handle
+        return nullptr;
+    }
+}
+
+MXPAR_EXPORT MxparHandle MXPAR_CreateFromReader(const ZanReader* reader) {
+    try {
+        if (!zan::ReaderSource::Usable(reader)) return nullptr;
+        zan::mxpar::HostReaderInput input(*reader);
+        return MpegEngine::Open(input).release();
     } catch (...) {  // out of memory: no handle
         return nullptr;
     }
@@ -196,6 +207,7 @@ namespace zan::mxpar {
 EngineFunctions LinkedEngineFunctions() {
     EngineFunctions f;
     f.create = &MXPAR_Create;
+    f.createFromReader = &MXPAR_CreateFromReader;
     f.release = &MXPAR_Release;
     f.getDuration = &MXPAR_GetDuration;
     f.getProgramCounts = &MXPAR_GetProgramCounts;

@@ -103,6 +103,17 @@ typedef uint32_t(ZAN_STDCALL* ZanImportCreateClipFn)(const zan_char* path, const
                                                      uint32_t mediaType);
 ZAN_IMPORT_EXPORT uint32_t ZAN_STDCALL zanImport_CreateClip(const zan_char* path, const ZanGuid* iid, void** clip,
                                                             uint32_t mediaType);
+
+/* Beyond the original contract: the same for the source behind a reader
+ * (ZanReader, see zanMediaInfo.h) instead of a path; the reader's name,
+ * when it has one, stands for the path's name (its extension). The reader
+ * is used only during the call: the clip keeps what it found, not the
+ * reader. A plug-in of the original contract lacks this export; its hosts
+ * then give it a path, or have no clip. */
+typedef uint32_t(ZAN_STDCALL* ZanImportCreateClipFromReaderFn)(const ZanReader* reader, const ZanGuid* iid,
+                                                               void** clip, uint32_t mediaType);
+ZAN_IMPORT_EXPORT uint32_t ZAN_STDCALL zanImport_CreateClipFromReader(const ZanReader* reader, const ZanGuid* iid,
+                                                                      void** clip, uint32_t mediaType);
 #ifdef __cplusplus
 }
 #endif

@@ -8,6 +8,7 @@
 
 #include "io/FileSource.h"
 #include "io/Guid.h"
+#include "io/ReaderSource.h"
 #include "io/SourceHandle.h"
 #include "platform/Text.h"
 
@@ -151,23 +152,53 @@ uint32_t IngestClip::Reserved11(uint32_t) { return kNotImplemented; }
 uint32_t IngestClip::Control12(uint32_t) { return ZAN_OK; }
 uint32_t IngestClip::Control13(uint32_t) { return ZAN_OK; }
 
+namespace {
+
+bool KnownInterface(const ZanGuid* iid) {
+    return iid == nullptr || SameGuid(*iid, ZAN_IID_ImportClip) || SameGuid(*iid, kIidUnknown);
+}
+
+// Runs read over the source and hands out the clip.
+uint32_t ReadClip(ByteSource& source, std::u16string_view name, void** clip, uint32_t mediaType, ClipReader read) {
+    SourceHandle handle(&source);
+    PictureFacts facts;
+    ClipItems items;
+    if (!read(ByteView(handle), name, mediaType, &facts, &items)) return ZAN_E_FAIL;
+    items.SetPictureFacts(facts);
+    *clip = static_cast<ImportClip*>(new IngestClip(facts, std::move(items)));
+    return ZAN_OK;
+}
+
+}  // namespace
+
 uint32_t CreateClip(const zan_char* path, const ZanGuid* iid, void** clip, uint32_t mediaType, ClipReader read) {
     if (clip == nullptr) return ZAN_E_INVALIDARG;
     *clip = nullptr;
-    if (path == nullptr || (iid != nullptr && !SameGuid(*iid, ZAN_IID_ImportClip) && !SameGuid(*iid, kIidUnknown))) {
-        return ZAN_E_INVALIDARG;
-    }
+    if (path == nullptr || !KnownInterface(iid)) return ZAN_E_INVALIDARG;
     try {
         const std::u16string name(reinterpret_cast<const char16_t*>(path));
         FileSource file;
         if (!file.Open(name)) return ZAN_E_FAIL;
-        SourceHandle handle(&file);
-        PictureFacts facts;
-        ClipItems items;
-        if (!read(ByteView(handle), name, mediaType, &facts, &items)) return ZAN_E_FAIL;
-        items.SetPictureFacts(facts);
-        *clip = static_cast<ImportClip*>(new IngestClip(facts, std::move(items)));
-        return ZAN_OK;
+        return ReadClip(file, name, clip, mediaType, read);
+    } catch (const std::bad_alloc&) {
+        return ZAN_E_FAIL;
+    }
+}
+
+uint32_t CreateClipFromReader(const ZanReader* reader, const ZanGuid* iid, void** clip, uint32_t mediaType,
+                              ClipReader read) {
+    if (clip == nullptr) return ZAN_E_INVALIDARG;
+    *clip = nullptr;
+    if (!ReaderSource::Usable(reader) || !KnownInterface(iid)) return ZAN_E_INVALIDARG;
+    try {
+        std::u16string name;
+        if (reader->name != nullptr) {
+            // Only the extension is used: a name of any length is cut.
+            const auto* units = reinterpret_cast<const char16_t*>(reader->name);
+            for (size_t n = 0; n < 32767 && units[n] != 0; ++n) name.push_back(units[n]);
+        }
+        ReaderSource source(*reader, ReaderSource::Plan::Direct);
+        return ReadClip(source, name, clip, mediaType, read);
     } catch (const std::bad_alloc&) {
         return ZAN_E_FAIL;
     }

@@ -102,5 +102,9 @@ using ClipReader = bool (*)(ByteView file, std::u16string_view path, uint32_t me
 // runs read on it and hands out a clip with what it found; 0x80004005 and
 // a null clip when the file cannot be opened or read.
 uint32_t CreateClip(const zan_char* path, const ZanGuid* iid, void** clip, uint32_t mediaType, ClipReader read);
+// The body of zanImport_CreateClipFromReader: the same over the reader's
+// source, with the reader's name (empty when it has none) as the path.
+uint32_t CreateClipFromReader(const ZanReader* reader, const ZanGuid* iid, void** clip, uint32_t mediaType,
+                              ClipReader read);
 
 }  // namespace zan::ingest

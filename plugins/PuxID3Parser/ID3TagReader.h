@@ -28,6 +28,15 @@
  * answers it always got. A host of version 2 asks for the second interface
  * first; a component of version 1 refuses it, and the host then asks for
  * indices 0 to 7 only.
+ *
+ * Beyond the original contract, reading through a reader instead of a
+ * path: the same object answers QueryInterface for
+ * ZAN_IID_ID3TagReaderInput with its ID3TagReaderInput interface, whose
+ * OpenReader reads the tags of the source behind a ZanReader (see
+ * zanMediaInfo.h) as OpenFile reads those of a file; GetText and
+ * GetPicture then answer for it. A host of the original contract never
+ * asks for it; a component of the original contract refuses it, and its
+ * hosts then have a path to give, or no tags.
  */
 #ifndef ZAN_ID3_TAG_READER_H
 #define ZAN_ID3_TAG_READER_H
@@ -54,6 +63,10 @@ static const ZanGuid ZAN_IID_ID3TagReader2 = {
 #define ZAN_ID3_TEXT_COMPILATION 14u
 #define ZAN_ID3_TEXT_COUNT_V2 15u
 
+/* 0E5C7A93-6B21-4F8D-B3A0-5D94C81E2F67: reading through a reader (beyond the original). */
+static const ZanGuid ZAN_IID_ID3TagReaderInput = {
+    0x0E5C7A93, 0x6B21, 0x4F8D, {0xB3, 0xA0, 0x5D, 0x94, 0xC8, 0x1E, 0x2F, 0x67}};
+
 #ifdef __cplusplus
 struct ID3TagReader {
     /* Slots 0 and 1 are not called by the library. */
@@ -79,6 +92,18 @@ struct ID3TagReader2 : ID3TagReader {
     /* Slot 6: the number of text indices GetText answers (15 for
      * version 2); later versions may answer more. */
     virtual uint32_t ZAN_STDCALL GetTextCount() = 0;
+};
+
+/* For ZAN_IID_ID3TagReaderInput; slots 0 to 2 as above, on the same
+ * object and its one reference count. */
+struct ID3TagReaderInput {
+    virtual uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) = 0;
+    virtual uint32_t ZAN_STDCALL AddRef() = 0;
+    virtual uint32_t ZAN_STDCALL Release() = 0;
+    /* Slot 3: reads the tags of the source behind reader, as OpenFile does
+     * for a file; negative (as int32) on failure. The reader is used only
+     * during the call. */
+    virtual uint32_t ZAN_STDCALL OpenReader(const ZanReader* reader) = 0;
 };
 #endif
 

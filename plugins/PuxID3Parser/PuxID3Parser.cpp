@@ -8,8 +8,10 @@
 // Only the tag itself is read: the 10-byte header first, then the body it
 // announces (bounded by the file size and by kMaxTagBytes). TagLib parses a
 // copy of those bytes held in memory, so a damaged size can never make it
-// scan the rest of a large file. The file is read through FileReadStream,
-// which shares it with programs that are still writing it.
+// scan the rest of a large file. A file named by path is read through
+// FileReadStream, which shares it with programs that are still writing it;
+// a source handed over as a reader (the library's own, beyond the original
+// contract) through ReaderReadStream.
 //
 // OpenFile fails for a file it cannot open, one that does not start with an
 // ID3v2 tag, a tag whose header is damaged, and a tag that holds none of the
@@ -41,6 +43,7 @@
 #include <taglib/textidentificationframe.h>
 
 #include "FileReadStream.h"
+#include "ReaderReadStream.h"
 #include "formats/Id3v2Header.h"
 
 namespace {
@@ -339,12 +342,17 @@ size_t BytesOfFirstFrames(const uint8_t* body, size_t size, uint8_t major, size_
     return at;
 }
 
-class TagReader final : public ID3TagReader2 {
+class TagReader final : public ID3TagReader2, public ID3TagReaderInput {
 public:
     uint32_t ZAN_STDCALL QueryInterface(const ZanGuid* iid, void** out) override {
         if (out == nullptr) return kInvalidArg;
         *out = nullptr;
         if (iid == nullptr) return kInvalidArg;
+        if (SameGuid(*iid, ZAN_IID_ID3TagReaderInput)) {
+            AddRef();
+            *out = static_cast<ID3TagReaderInput*>(this);
+            return kOk;
+        }
         if (!IsReaderInterface(*iid) && !SameGuid(*iid, kIidUnknown)) return kNoInterface;
         AddRef();
         // One object, one table: the second version extends the first.
@@ -370,6 +378,18 @@ public:
             return stream && ReadTag(*stream) ? kOk : kFail;
         } catch (...) {
             // Nothing may leave through the C boundary, not even bad_alloc.
+            Clear();
+            return kFail;
+        }
+    }
+
+    uint32_t ZAN_STDCALL OpenReader(const ZanReader* reader) override {
+        Clear();
+        if (!zan::ReaderSource::Usable(reader)) return kFail;
+        try {
+            ReaderReadStream stream(*reader);
+            return ReadTag(stream) ? kOk : kFail;
+        } catch (...) {
             Clear();
             return kFail;
         }

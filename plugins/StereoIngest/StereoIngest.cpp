@@ -34,3 +34,8 @@ extern "C" uint32_t ZAN_STDCALL zanImport_CreateClip(const zan_char* path, const
                                                      uint32_t mediaType) {
     return zan::ingest::CreateClip(path, iid, clip, mediaType, &ReadFile);
 }
+
+extern "C" uint32_t ZAN_STDCALL zanImport_CreateClipFromReader(const ZanReader* reader, const ZanGuid* iid,
+                                                               void** clip, uint32_t mediaType) {
+    return zan::ingest::CreateClipFromReader(reader, iid, clip, mediaType, &ReadFile);
+}

@@ -21,6 +21,14 @@
 //            slot 8: extra value (status as result): the frame packing
 //                    content interpretation type (1 = first frame is the
 //                    left view, 2 = the right view), 0 when not known
+//
+// Beyond the original contract, a source over a host's reader instead of a
+// path: the factory answers kSplitterIidReaderFactory with itself, whose
+// table is then read as SplitterReaderFactoryTable: slot 5 opens a source A
+// over a ZanReader (see zanMediaInfo.h) as slot 3 opens one over a file.
+// The splitter made from that source (slot 4) reads the head of the stream
+// then; the reader must stay valid until then. A splitter of the original
+// contract refuses the interface.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +43,9 @@ static const ZanGuid kSplitterIidProgramVideo = {
 // 6AF1E344-3192-44EB-8CD0-7E5B712CD72B: an element's stereo signalling.
 static const ZanGuid kSplitterIidStereo = {
     0x6AF1E344, 0x3192, 0x44EB, {0x8C, 0xD0, 0x7E, 0x5B, 0x71, 0x2C, 0xD7, 0x2B}};
+// 9C1E6B47-2A58-4D03-8F6E-0B7D3C95A214: a factory that also opens readers.
+static const ZanGuid kSplitterIidReaderFactory = {
+    0x9C1E6B47, 0x2A58, 0x4D03, {0x8F, 0x6E, 0x0B, 0x7D, 0x3C, 0x95, 0xA2, 0x14}};
 // 5DF243C2-1916-4774-9778-BCE7C6140470: an MVC dependent view.
 static const ZanGuid kSplitterIidDependentView = {
     0x5DF243C2, 0x1916, 0x4774, {0x97, 0x78, 0xBC, 0xE7, 0xC6, 0x14, 0x04, 0x70}};
@@ -67,6 +78,14 @@ struct SplitterFactoryTable {
     ZAN_SPLITTER_UNKNOWN_SLOTS;
     int32_t(ZAN_STDCALL* openSource)(SplitterObject* self, const zan_char* path, SplitterObject** source);
     int32_t(ZAN_STDCALL* createSplitter)(SplitterObject* self, SplitterObject* source, SplitterObject** splitter);
+};
+
+// The factory seen through kSplitterIidReaderFactory.
+struct SplitterReaderFactoryTable {
+    ZAN_SPLITTER_UNKNOWN_SLOTS;
+    int32_t(ZAN_STDCALL* openSource)(SplitterObject* self, const zan_char* path, SplitterObject** source);
+    int32_t(ZAN_STDCALL* createSplitter)(SplitterObject* self, SplitterObject* source, SplitterObject** splitter);
+    int32_t(ZAN_STDCALL* openReader)(SplitterObject* self, const ZanReader* reader, SplitterObject** source);
 };
 
 // Source A: slot 3 gives the file size.

@@ -9,6 +9,7 @@
 #include "Demuxed.h"
 #include "EngineInput.h"
 #include "StereoSignalling.h"
+#include "io/ReaderSource.h"
 
 namespace zan::splitter {
 namespace {
@@ -281,6 +282,29 @@ int32_t ZAN_STDCALL FactoryOpenSource(SplitterObject* self, const zan_char* path
     return Hand(source, out);
 }
 
+int32_t ZAN_STDCALL FactoryOpenReader(SplitterObject* self, const ZanReader* reader, SplitterObject** out) {
+    if (out == nullptr) return kBadPointer;
+    *out = nullptr;
+    if (!ReaderSource::Usable(reader)) return kBadPointer;
+    Source* source = Make<Source>(&kSourceTable);
+    if (source == nullptr) return kFail;
+    try {
+        source->input = std::make_unique<mxpar::HostReaderInput>(*reader);
+    } catch (const std::bad_alloc&) {
+        Release(source);
+        return kFail;
+    }
+    return Hand(source, out);
+}
+
+int32_t ZAN_STDCALL FactoryQuery(SplitterObject* self, const ZanGuid* iid, SplitterObject** out) {
+    if (out == nullptr) return kBadPointer;
+    if (!SameIid(iid, kSplitterIidReaderFactory)) return QueryBase(self, iid, out);
+    AddRef(self);
+    *out = self;
+    return kOk;
+}
+
 int32_t ZAN_STDCALL FactoryCreateSplitter(SplitterObject* self, SplitterObject* source, SplitterObject** out) {
     if (out == nullptr) return kBadPointer;
     *out = nullptr;
@@ -295,8 +319,9 @@ int32_t ZAN_STDCALL FactoryCreateSplitter(SplitterObject* self, SplitterObject* 
     return Hand(Make<AnalysisRef>(&kSplitterTable, std::move(analysis)), out);
 }
 
-const SplitterFactoryTable kFactoryTable = {&QueryBase, &AddRef, &Release, &FactoryOpenSource,
-                                            &FactoryCreateSplitter};
+// The original factory's table, and slot 5 beyond it.
+const SplitterReaderFactoryTable kFactoryTable = {&FactoryQuery, &AddRef, &Release, &FactoryOpenSource,
+                                                  &FactoryCreateSplitter, &FactoryOpenReader};
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 
 - zanMediaInfo.dll exports zan_GetMediaInfo, zan_GetMediaInfo2,
   zan_CheckMediaType, zan_DescribeJson and zan_DescribeJsonList by plain
-  name at ordinals 1 to 5, and nothing else;
+  name at ordinals 1 to 5, the reader exports at 6 to 8, and nothing else;
 - zanMediaInfo.dll imports only KERNEL32.dll and msvcrt.dll; every other
   image imports those, the project's own DLLs and the few system DLLs that
   its statically linked libraries call (COMPONENT_SYSTEM_DLLS): no run-time
@@ -28,7 +28,8 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 # sources (random names and security descriptors of replaced files).
 COMPONENT_SYSTEM_DLLS = SYSTEM_DLLS | {"ws2_32.dll", "advapi32.dll"}
 LIBRARY_EXPORTS = {1: "zan_GetMediaInfo", 2: "zan_GetMediaInfo2", 3: "zan_CheckMediaType", 4: "zan_DescribeJson",
-                   5: "zan_DescribeJsonList"}
+                   5: "zan_DescribeJsonList", 6: "zan_GetMediaInfoFromReader", 7: "zan_CheckMediaTypeFromReader",
+                   8: "zan_DescribeJsonFromReader"}
 # The components the library loads by full path from its own folder.
 REQUIRED_COMPONENTS = ["HuxPCMac.dll", "PuxID3Parser.dll", "AuxParse1.dll", "AddOn_Ingest/PicIngest.dll",
                        "AddOn_Ingest/StereoIngest.dll", "AddOn_Ingest/SlideIngest.dll"]

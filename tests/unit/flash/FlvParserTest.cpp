@@ -737,18 +737,62 @@ TEST(FlvParser, WalkWithoutMetadataReadsTagHeadersOnly) {
     EXPECT_LE(l.SystemReads(), 2001u);
 }
 
-TEST(FlvParser, WalkOfEmptyTagsEndsAtTheTagLimit) {
-    // An audio tag, then a sparse gigabyte of zeros: empty 15-byte tags.
+TEST(FlvParser, WalkEndsWhereZerosBegin) {
+    // An audio tag, then a sparse gigabyte of zeros (a file set to its size
+    // before it was written): the walk stops at the first tag of zeros, and
+    // the duration is the last real tag's.
     zantest::TempDir dir;
     const auto path = dir.WriteSparse("zeros.flv", FlvHeader(0x04).Append(AudioTag(5, Mp3Audio())).vec(), uint64_t{1} << 30);
     ASSERT_FALSE(path.empty()) << "no sparse file";
-    const auto start = std::chrono::steady_clock::now();
     auto l = zantest::LoadFile<FlvParser>(path.string());
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.Duration(), 5u);
+    EXPECT_LE(l.SystemReads(), 2u);
+}
+
+// Endless empty tags of a type no writer uses (not zeros), made up as they
+// are read: the walk ends at the tag limit.
+class EmptyTagsSource final : public ByteSource {
+public:
+    explicit EmptyTagsSource(const Bytes& head) : head_(head.vec()) {}
+    uint64_t GetSize() override { return uint64_t{1} << 30; }
+    uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
+        uint32_t n = 0;
+        if (ReadAt(position_, buffer, count, &n) == 0) return 0;
+        position_ += n;
+        *got = n;
+        return 1;
+    }
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* got) override {
+        if (offset >= GetSize() || count == 0) return 0;
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t at = offset + i;
+            // After the head: tags of type 0x0F with no data, each followed
+            // by a previous tag size of 0, 15 bytes each.
+            out[i] = at < head_.size() ? head_[at] : ((at - head_.size()) % 15 == 0 ? 0x0F : 0);
+        }
+        *got = count;
+        return 1;
+    }
+    uint32_t Seek(int64_t offset, uint32_t origin) override {
+        if (origin != SeekBegin && origin != SeekCurrent) return 0;
+        position_ = origin == SeekBegin ? static_cast<uint64_t>(offset) : position_ + static_cast<uint64_t>(offset);
+        return 1;
+    }
+
+private:
+    std::vector<uint8_t> head_;
+    uint64_t position_ = 0;
+};
+
+TEST(FlvParser, WalkOfEmptyTagsEndsAtTheTagLimit) {
+    EmptyTagsSource source(FlvHeader(0x04).Append(AudioTag(5, Mp3Audio())));
+    const auto start = std::chrono::steady_clock::now();
+    auto l = zantest::LoadFrom<FlvParser>(source);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     ASSERT_TRUE(l.ok());
-    EXPECT_EQ(l.Duration(), 0u);
-    // The limit's tags, 15 bytes each, in read-ahead windows.
-    EXPECT_LE(l.SystemReads(), uint64_t{FlvParser::kMaxTags} * 15 / FileSource::kMaxWindow + 16);
+    EXPECT_EQ(l.Duration(), 0u);  // the empty tags' timestamps
 }
 
 // ---- real files --------------------------------------------------------------------
