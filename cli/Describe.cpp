@@ -50,23 +50,25 @@ bool ReadString(std::string_view text, size_t at, std::string* out) {
     return false;
 }
 
-}  // namespace
-
-Description DescribeFile(const std::u16string& path) {
-    const auto* z = reinterpret_cast<const zan_char*>(path.c_str());
+// The description through `describe`, into a first buffer and, when the
+// object is larger, into one of the size asked for.
+template <class Describe>
+Description DescribeWith(Describe describe) {
     Description d;
     thread_local std::string buffer;
     if (buffer.size() < kFirstBuffer || buffer.size() > kKeptBuffer) buffer.assign(kFirstBuffer, '\0');
     uint32_t length = 0;
-    d.code = zan_DescribeJson(z, buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
+    d.code = describe(buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
     if (length >= buffer.size()) {
         buffer.assign(size_t{length} + 1, '\0');
-        d.code = zan_DescribeJson(z, buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
+        d.code = describe(buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
     }
     // The file may have grown between the two calls; what fitted is used.
     if (length >= buffer.size()) length = 0;
     return DescriptionOfLine(d.code, std::string(buffer.data(), length));
 }
+
+}  // namespace
 
 Description DescriptionOfLine(int code, std::string json) {
     Description d;
@@ -75,6 +77,19 @@ Description DescriptionOfLine(int code, std::string json) {
     ReadError(d.json, &d.reason, &d.message);
     d.looksLike = !d.reason.empty() && d.json.find("\"looks_like\":{") != std::string::npos;
     return d;
+}
+
+Description DescribeFile(const std::u16string& path) {
+    const auto* z = reinterpret_cast<const zan_char*>(path.c_str());
+    return DescribeWith([z](char* buffer, uint32_t size, uint32_t* length) {
+        return zan_DescribeJson(z, buffer, size, length);
+    });
+}
+
+Description DescribeReader(const ZanReader* reader) {
+    return DescribeWith([reader](char* buffer, uint32_t size, uint32_t* length) {
+        return zan_DescribeJsonFromReader(reader, buffer, size, length);
+    });
 }
 
 // The library writes the top-level "error" member before any text that

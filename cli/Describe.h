@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zanMediaInfo.h"
+
 namespace zmi {
 
 struct Description {
@@ -18,6 +20,8 @@ struct Description {
 
 // Safe to call for different files on different threads at once.
 Description DescribeFile(const std::u16string& path);
+// The same for a reader (zan_DescribeJsonFromReader).
+Description DescribeReader(const ZanReader* reader);
 
 // A description from a line the library wrote earlier, with its code.
 Description DescriptionOfLine(int code, std::string json);

@@ -9,6 +9,7 @@
 #include "KnownSet.h"
 #include "Os.h"
 #include "OsFolders.h"
+#include "RemoteInput.h"
 #include "Utf.h"
 
 namespace zmi {
@@ -149,6 +150,59 @@ bool Reuse(const InputFile& input, const std::u16string& path, const KnownSet& k
     return true;
 }
 
+// The object of a file or a reader, read out and released.
+void ReadObject(IMediaInfo* media, FileReport& report) {
+    report.hasObject = true;
+    media->GetDuration(&report.durationMs);
+    IInfoAttributes* attrs = nullptr;
+    if (media->QueryInterface(&ZAN_IID_IInfoAttributes, reinterpret_cast<void**>(&attrs)) != ZAN_OK) attrs = nullptr;
+    ReadStreams(media, attrs, report);
+    ReadAttributes(media, report);
+    if (attrs != nullptr) attrs->Release();
+    media->Release();
+}
+
+// A URL or standard input, through the reader exports.
+void InspectRemote(const InputFile& input, Mode mode, FileReport& report) {
+    std::string error, reason = "open_failed";
+    std::unique_ptr<RemoteInput> remote;
+    if (input.error.empty()) {
+        remote = input.kind == InputFile::Kind::Url ? OpenUrl(input.url, &error, &reason)
+                                                    : ReadStandardInput(input.name, &error);
+    } else {
+        error = input.error;
+        reason = "not_a_file";
+    }
+    if (remote == nullptr) {
+        // Still one JSON line for it: what the library says of that name.
+        if (mode == Mode::Json) report.json = DescribeFile(Utf8ToUtf16(input.display)).json;
+        report.reason = reason;
+        report.error = "cannot open: " + error;
+        return;
+    }
+    const ZanReader* reader = remote->Reader();
+    if (mode == Mode::Json) {
+        Description d = DescribeReader(reader);
+        report.code = d.code;
+        report.hasObject = d.reason.empty();
+        if (!report.hasObject) TakeFailure(d, report);
+        report.json = std::move(d.json);
+        return;
+    }
+    if (mode == Mode::Check) {
+        report.code = zan_CheckMediaTypeFromReader(reader);
+        if (report.code == 0) TakeFailure(DescribeReader(reader), report);
+        return;
+    }
+    void* object = nullptr;
+    report.code = zan_GetMediaInfoFromReader(reader, &ZAN_IID_IMediaInfo, &object);
+    if (object == nullptr) {
+        TakeFailure(DescribeReader(reader), report);
+        return;
+    }
+    ReadObject(static_cast<IMediaInfo*>(object), report);
+}
+
 }  // namespace
 
 FileReport Inspect(const InputFile& input, Mode mode, const KnownSet* known) {
@@ -156,6 +210,10 @@ FileReport Inspect(const InputFile& input, Mode mode, const KnownSet* known) {
     report.display = input.display;
     report.checkOnly = mode == Mode::Check;
     report.fromWalk = input.fromWalk;
+    if (input.kind != InputFile::Kind::File) {
+        InspectRemote(input, mode, report);
+        return report;
+    }
     bool exact = true;
     const std::u16string path = LibraryPath(input.path, &exact);
     if (!input.error.empty() || !exact) {
@@ -188,14 +246,7 @@ FileReport Inspect(const InputFile& input, Mode mode, const KnownSet* known) {
         TakeFailure(DescribeFile(path), report);
         return report;
     }
-    report.hasObject = true;
-    media->GetDuration(&report.durationMs);
-    IInfoAttributes* attrs = nullptr;
-    if (media->QueryInterface(&ZAN_IID_IInfoAttributes, reinterpret_cast<void**>(&attrs)) != ZAN_OK) attrs = nullptr;
-    ReadStreams(media, attrs, report);
-    ReadAttributes(media, report);
-    if (attrs != nullptr) attrs->Release();
-    media->Release();
+    ReadObject(media, report);
     return report;
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "Os.h"
+#include "RemoteInput.h"
 
 namespace zmi {
 namespace fs = std::filesystem;
@@ -41,7 +42,25 @@ bool InputSource::Next(InputFile* out) {
             walk_.reset();
         }
         if (next_ >= arguments_.size()) return false;
-        fs::path path = PathFromArgument(arguments_[next_++]);
+        const std::string& argument = arguments_[next_++];
+        if (argument == "-") {
+            *out = InputFile{};
+            out->kind = InputFile::Kind::StandardInput;
+            out->display = "-";
+            out->name = standardInputName_;
+            if (standardInputTaken_) out->error = "standard input can be read only once";
+            standardInputTaken_ = true;
+            return true;
+        }
+        if (LooksLikeUrl(argument)) {
+            *out = InputFile{};
+            out->kind = InputFile::Kind::Url;
+            out->url = argument;
+            out->display = UrlForDisplay(argument);
+            if (!IsHttpUrl(argument)) out->error = "only http:// and https:// URLs are read";
+            return true;
+        }
+        fs::path path = PathFromArgument(argument);
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
             if (recursive_) {

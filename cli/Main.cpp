@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Examine.h"
+#include "HttpClient.h"
 #include "InputSource.h"
 #include "KnownSet.h"
 #include "Options.h"
@@ -127,6 +128,9 @@ int RunCli(const std::vector<std::string>& args) {
     const KnownSet* earlier = options->skipKnown.empty() ? nullptr : &known;
 
     InputSource source(options->paths, options->recursive, options->followLinks);
+    source.SetStandardInputName(options->name);
+    // Before any worker thread starts.
+    HttpStartUp();
     Progress progress(!options->quiet && (options->progress || StderrIsTerminal()), options->progress);
     const Mode mode = options->checkOnly ? Mode::Check : options->json ? Mode::Json : Mode::Text;
     bool failed = false;

@@ -22,7 +22,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            // "-" alone is a file name like any other.
+            // "-" alone is standard input (after "--" too; "./-" names a file).
             options.paths.push_back(arg);
             continue;
         }
@@ -38,6 +38,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.strict = true;
         } else if (arg == "--check") {
             options.checkOnly = true;
+        } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
+            if (arg == "--name" && i + 1 >= args.size()) {
+                *error = "option --name needs a file name";
+                return std::nullopt;
+            }
+            options.name = arg == "--name" ? args[++i] : arg.substr(7);
         } else if (arg == "-r" || arg == "--recursive") {
             options.recursive = true;
         } else if (arg == "--follow-links") {
@@ -92,7 +98,11 @@ const char* HelpText() {
     return R"(Usage: zanmediainfo [OPTIONS] FILE...
 
 Tells what each media file is and holds: its media type, duration, streams
-and attributes, read through the zanMediaInfo library.
+and attributes, read through the zanMediaInfo library. A FILE may also be
+an http:// or https:// URL, read with range requests (the first 64 KiB,
+then only the ranges the format needs; the server is not asked for the
+whole file), or "-" for standard input, read into memory (at most 256 MiB,
+or ZANMEDIAINFO_STDIN_LIMIT bytes; "./-" names a file called "-").
 
 Options:
   --json          one JSON object per line per file instead of the text
@@ -126,6 +136,9 @@ Options:
   --progress      show the progress line even when stderr is not a terminal
   -q, --quiet     on stderr only what fails the run: no warnings, closing
                   counts or progress line
+  --name NAME     the file name of standard input's content, whose
+                  extension tells its media type as a file's does
+                  (without it the content decides; pictures need a name)
   --version       print the command's version and exit
   -h, --help      show this text and exit
   --              end of options; later arguments are file names

@@ -19,6 +19,7 @@ struct Options {
     bool help = false;
     bool version = false;
     unsigned jobs = 1;       // worker threads
+    std::string name;        // --name: standard input's file name (its extension)
     std::vector<std::string> paths;  // UTF-8, in the order given
 };
 

@@ -15,6 +15,8 @@
 #   zan_libraw        LibRaw, thread-safe build    PicIngest's camera raw files  optional
 #   zan_zip           libzip                       SlideIngest                   optional
 #   zan_pugixml       pugixml                      SlideIngest                   optional
+#   zan_http          libcurl (Linux), the system's   the command's URL inputs      optional
+#                     WinHTTP (Windows)
 #
 # A missing optional library leaves its target undefined; the component
 # that needs it says what it builds without it.
@@ -39,6 +41,9 @@ if(WIN32)
     endif()
   endforeach()
   set(_zan_deps_hint "run scripts/build-mingw-deps.sh")
+  # HTTP for the command: the system's WinHTTP (winhttp.dll, in every
+  # Windows since XP), nothing to build.
+  zan_dependency(zan_http winhttp)
 else()
   find_package(PkgConfig REQUIRED)
   # zan_pkg_dependency(NAME MODULE...): NAME over the pkg-config modules,
@@ -55,6 +60,7 @@ else()
   zan_pkg_dependency(zan_libraw libraw_r)
   zan_pkg_dependency(zan_zip libzip)
   zan_pkg_dependency(zan_pugixml pugixml)
+  zan_pkg_dependency(zan_http libcurl)
   set(_zan_deps_hint "run scripts/install-deps.sh")
 endif()
 

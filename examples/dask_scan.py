@@ -4,14 +4,21 @@ cluster and writes one JSON object per line, in file order: the same lines
 as `zanmediainfo --json -r` (schema 1, docs/zanmediainfo.schema.json), files
 that could not be described included (with their "error" object).
 
-    python dask_scan.py FOLDER OUT.jsonl [--workers N] [--scheduler ADDRESS]
-                        [--split-depth D] [--known PREVIOUS.jsonl] [--follow-links]
+    python dask_scan.py FOLDER_OR_URL OUT.jsonl [--workers N] [--scheduler ADDRESS]
+                        [--chunk N] [--known PREVIOUS.jsonl] [--follow-links]
+
+The folder may be local, or on any file system fsspec knows: an HTTP
+server's listing (http://host/media/), an object store (s3://bucket/media/,
+with s3fs), ... The files there are listed here, and each worker reads
+only the ranges of its files that their format needs (an HTTP URL with
+range requests of the standard library, another URL through fsspec):
+nothing is downloaded whole or copied to the workers' disks.
 
 Without --scheduler the work runs on a LocalCluster of N worker processes
 on this machine; with --scheduler tcp://HOST:8786 on an existing cluster,
 whose workers need the zanmediainfo package (a wheel that bundles the
-library: scripts/build-wheel.sh) and read access to the files under the
-same paths. Run it with the interpreter of the environment the package is
+library: scripts/build-wheel.sh) and, for local folders, read access to
+the files under the same paths. Run it with the interpreter of the environment the package is
 installed in (.venv/bin/python).
 
 The work is split by folder: this program walks the tree with the
@@ -29,6 +36,7 @@ import argparse
 import collections
 import itertools
 import os
+import re
 
 from dask.distributed import Client, LocalCluster
 
@@ -42,11 +50,24 @@ def describe_files(paths, known, library=None):
             for r in zanmediainfo.scan(paths, workers=1, known=known, library=library)]
 
 
+def list_files(folder, follow_links):
+    """The files of a local folder (the package's streaming walk), or the
+    URLs of the files under a folder of an fsspec file system, at any
+    depth, in name order."""
+    if not re.match(r"^[A-Za-z][A-Za-z0-9+.-]*://", folder):
+        return zanmediainfo.iter_files(folder, follow_links=follow_links)
+    import fsspec.core
+    fs, root = fsspec.core.url_to_fs(folder)
+    if folder.split("://", 1)[0] in ("http", "https"):
+        # An HTTP listing names full URLs already.
+        return sorted(u for u in fs.find(folder) if not u.endswith("/"))
+    return sorted(fs.unstrip_protocol(p) for p in fs.find(root))
+
+
 def folder_parts(folder, chunk, follow_links):
     """The files of the walk in runs of one folder's files, at most chunk
     long, in walk order."""
-    for _, files in itertools.groupby(zanmediainfo.iter_files(folder, follow_links=follow_links),
-                                      key=os.path.dirname):
+    for _, files in itertools.groupby(list_files(folder, follow_links), key=os.path.dirname):
         while True:
             part = list(itertools.islice(files, chunk))
             if not part:
@@ -56,7 +77,7 @@ def folder_parts(folder, chunk, follow_links):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("folder")
+    parser.add_argument("folder", help="a local folder, or the URL of one (http://, s3:// ...)")
     parser.add_argument("out")
     parser.add_argument("--workers", type=int, default=4, help="worker processes of the local cluster")
     parser.add_argument("--scheduler", help="address of an existing cluster's scheduler")

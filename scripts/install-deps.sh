@@ -9,7 +9,9 @@ PACKAGES=(
   cmake ninja-build make pkg-config g++ clang libclang-rt-14-dev python3 dpkg-dev
   libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
   zlib1g-dev liblzma-dev libtag1-dev libogg-dev libvorbis-dev libraw-dev libzip-dev libpugixml-dev
+  libcurl4-openssl-dev
   python3-venv python3-pytest python3-setuptools python3-wheel python3-dask python3-distributed python3-jsonschema python3-matplotlib
+  python3-fsspec python3-aiohttp
   g++-mingw-w64-i686 libz-mingw-w64-dev llvm lld
   wine wine32:i386
 )

@@ -59,5 +59,11 @@ wine_env_teardown() {
 
 # Runs a Windows program; its exit code is the function's.
 wine_run() {
-    wine "$@" </dev/null
+    # Standard input stays closed unless the caller feeds the program
+    # (ZAN_WINE_STDIN=1).
+    if [ "${ZAN_WINE_STDIN:-}" = 1 ]; then
+        wine "$@"
+    else
+        wine "$@" </dev/null
+    fi
 }

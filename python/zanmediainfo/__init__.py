@@ -6,7 +6,12 @@
     line = info.to_json()            # the same line as zanmediainfo --json
 
 `parse` makes one call of the library's JSON export and returns a
-MediaInfo: plain values, immutable, picklable, JSON-friendly. Files that
+MediaInfo: plain values, immutable, picklable, JSON-friendly. Besides a
+path it takes bytes (or a memoryview), a binary file object with seek and
+read, an http:// or https:// URL (read with range requests) and, when
+fsspec is installed, the URLs of its file systems (s3://, gs:// ...):
+those are read through the library's reader export, a first range and
+then only what the format needs. Files that
 cannot be described raise an exception that says why (FileNotFoundError,
 PermissionError, IsADirectoryError, UnrecognizedFileError,
 UnreadableFileError), with the description attached as `.info`.
@@ -22,9 +27,10 @@ import concurrent.futures
 import ctypes
 import os
 import threading
+import typing
 from typing import Iterable, Iterator, List, Optional, Union
 
-from . import _native, _walk
+from . import _native, _sources, _walk
 from ._catalogue import FACT_KEYS, ITEM_KEYS, KEYS, MAX_ITEMS, MEDIA_TYPES
 from ._errors import (LibraryNotFoundError, UnreadableFileError, UnrecognizedFileError, ZanMediaInfoError,
                       error_for)
@@ -33,15 +39,19 @@ from ._live import MediaObject
 from ._loader import candidates as library_candidates
 from ._loader import library_path, load_library
 from ._result import SCHEMA_VERSION, Chapter, MediaInfo, Stream, Subtitle
+from ._sources import Source
 from ._walk import PassedOver
 
 __all__ = ["parse", "describe", "open", "check", "scan", "iter_files", "KnownLines", "load_library", "library_path",
            "library_candidates", "MediaInfo", "MediaObject", "Stream", "Subtitle", "Chapter", "ZanMediaInfoError",
-           "UnrecognizedFileError", "UnreadableFileError", "LibraryNotFoundError", "media_type_name", "KEYS",
+           "UnrecognizedFileError", "UnreadableFileError", "LibraryNotFoundError", "Source", "media_type_name", "KEYS",
            "FACT_KEYS", "ITEM_KEYS", "MAX_ITEMS", "MEDIA_TYPES", "SCHEMA_VERSION"]
 __version__ = "0.2.0"
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+# What parse() and describe() take: a path (str or os.PathLike), bytes or a
+# memoryview (the content), a binary file object, a URL, or a Source.
+Describable = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview, "typing.BinaryIO", Source]
 
 # Most descriptions fit in the first buffer; a thread keeps one of up to
 # _KEPT_BUFFER bytes for the next file, larger ones are made for the file.
@@ -69,11 +79,22 @@ def _buffer(size: int):
     return buffer
 
 
-def describe(path: PathLike, library=None) -> MediaInfo:
+def describe(path: Describable, library=None, *, name: Optional[str] = None, first_read: Optional[int] = None,
+             storage_options: Optional[dict] = None) -> MediaInfo:
     """The JSON description of one file, whatever it says (a failure
     included: see MediaInfo.error); one call of the library, two when the
-    description is larger than the buffer at hand."""
+    description is larger than the buffer at hand.
+
+    For a source that is not a path (see parse) `name` gives the name whose
+    extension tells the media type (a URL's or file object's own name is
+    used otherwise; without one the content decides), `first_read` the
+    size of the first read (64 KiB by default), `storage_options` what
+    fsspec needs for its URLs. A URL that cannot be reached at all raises
+    the OSError that says why."""
     lib = library or load_library()
+    source = _sources.source_for(path, name, first_read, storage_options)
+    if source is not None:
+        return _describe_source(source, lib, first_read)[0]
     units = _native.path_bytes(path)
     length = ctypes.c_uint32()
     buffer = _buffer(_FIRST_BUFFER)
@@ -89,19 +110,82 @@ def describe(path: PathLike, library=None) -> MediaInfo:
     return MediaInfo(ctypes.string_at(buffer, length.value).decode("utf-8"))
 
 
+class _HostReader:
+    """A source as the library's ZanReader, for the calls of one
+    description. An exception of the source ends the read with an error
+    (the library then fails the call) and is kept for parse() to raise."""
+
+    def __init__(self, source: Source, first_read: Optional[int]):
+        self.source = source
+        self.errors: List[BaseException] = []
+        self._read_at = _native.READ_AT(self._read)
+        self._name = None
+        if source.name:
+            self._name = ctypes.create_string_buffer((source.name + "\0").encode("utf-16-le", errors="surrogatepass"))
+        modified = source.modified_us if source.modified_us is not None else _native.READER_NO_TIME
+        self.struct = _native.Reader(ctypes.sizeof(_native.Reader), first_read or 0, None, source.size,
+                                     self._read_at, ctypes.cast(self._name, ctypes.c_void_p) if self._name else None,
+                                     modified)
+
+    def _read(self, context, offset, buffer, count):
+        try:
+            data = self.source.read_at(offset, count)
+            n = len(data)
+            if n > count:
+                raise OSError(f"the source answered {n} bytes for a read of {count}")
+            if n:
+                ctypes.memmove(buffer, data, n)
+            return n
+        except BaseException as e:  # nothing may leave through the library's frames
+            self.errors.append(e)
+            return -1
+
+
+def _describe_source(source: Source, lib, first_read=None):
+    """The description of a source through the reader export, and the
+    source's exceptions (when a read failed)."""
+    host = _HostReader(source, first_read)
+    length = ctypes.c_uint32()
+    buffer = _buffer(_FIRST_BUFFER)
+    lib.zan_DescribeJsonFromReader(ctypes.byref(host.struct), buffer, len(buffer), ctypes.byref(length))
+    if length.value >= len(buffer) and not host.errors:
+        # The source keeps what it read: the second call asks it for nothing new.
+        buffer = _buffer(length.value + 1)
+        lib.zan_DescribeJsonFromReader(ctypes.byref(host.struct), buffer, len(buffer), ctypes.byref(length))
+    return MediaInfo(ctypes.string_at(buffer, min(length.value, len(buffer) - 1)).decode("utf-8")), host.errors
+
+
 def _outcome(info: MediaInfo):
     return error_for(info) if _ERROR_MEMBER in info.to_json() else info
 
 
-def parse(path: PathLike, library=None) -> MediaInfo:
+def parse(path: Describable, library=None, *, name: Optional[str] = None, first_read: Optional[int] = None,
+          storage_options: Optional[dict] = None) -> MediaInfo:
     """Describes one file: its media type code and name, duration in
     milliseconds, streams, tags, attributes and more (see MediaInfo).
+
+    `path` is a path; or bytes or a memoryview holding the file; or a
+    binary file object with seek() and read() (or readinto()); or an
+    http:// or https:// URL, read with range requests (the standard
+    library's); or another URL of fsspec (s3://, gs://, memory:// ...,
+    when fsspec is installed); or a Source. For those `name`, `first_read`
+    and `storage_options` are as for describe().
 
     Raises FileNotFoundError, PermissionError (no access, or another
     program holds it open), IsADirectoryError, UnrecognizedFileError (code
     0; `looks_like` says what the content seems to be) or
-    UnreadableFileError (recognised by its name, but not read; `code`)."""
-    result = _outcome(describe(path, library))
+    UnreadableFileError (recognised by its name, but not read; `code`);
+    for a source whose reads failed, the OSError it raised (a URL that
+    went away, a server error)."""
+    lib = library or load_library()
+    source = _sources.source_for(path, name, first_read, storage_options)
+    if source is None:
+        result = _outcome(describe(path, lib))
+    else:
+        info, errors = _describe_source(source, lib, first_read)
+        result = _outcome(info)
+        if errors and isinstance(result, BaseException):
+            raise result from errors[0]
     if isinstance(result, BaseException):
         raise result
     return result
@@ -123,10 +207,19 @@ def open(path: PathLike, library=None) -> MediaObject:  # noqa: A001 - the libra
     return MediaObject(path, code, out.value)
 
 
-def check(path: PathLike, library=None) -> int:
+def check(path: PathLike, library=None, *, name: Optional[str] = None) -> int:
     """The media type code of a file by extension and content (0 when not
-    recognised); nothing is parsed."""
+    recognised); nothing is parsed. Takes the sources parse() takes, but
+    for bytes: a bytes object here is a path."""
     lib = library or load_library()
+    if not isinstance(path, bytes):
+        source = _sources.source_for(path, name)
+        if source is not None:
+            host = _HostReader(source, None)
+            code = lib.zan_CheckMediaTypeFromReader(ctypes.byref(host.struct))
+            if host.errors:
+                raise host.errors[0]
+            return code
     _ensure_exists(path)
     return lib.zan_CheckMediaType(_native.path_units(path))
 
@@ -194,7 +287,44 @@ def _describe_list(paths: List[str], lib) -> List[MediaInfo]:
     return out
 
 
-def _describe_chunk(paths: List[str], lib, known: Optional[KnownLines] = None) -> list:
+class _Item:
+    """A scan item that is not a path (bytes, a file object, a URL, a
+    Source): described on its own through the reader export."""
+
+    __slots__ = ("value",)
+
+    def __init__(self, value):
+        self.value = value
+
+
+def _is_single_source(value) -> bool:
+    return isinstance(value, (bytearray, memoryview, Source)) or hasattr(value, "seek") or _sources.is_url(value)
+
+
+def _scan_items(paths_or_folder, follow_links: bool, passed_over: Optional[PassedOver]):
+    """Paths as text, other sources as _Item, in input order."""
+    if _is_single_source(paths_or_folder):
+        yield _Item(paths_or_folder)
+        return
+    if isinstance(paths_or_folder, (str, bytes, os.PathLike)):
+        for p in iter_files(paths_or_folder, follow_links=follow_links, passed_over=passed_over):
+            yield _native.path_text(p)
+        return
+    for item in paths_or_folder:
+        if isinstance(item, os.PathLike) or (isinstance(item, str) and not _sources.is_url(item)):
+            yield _native.path_text(item)
+        else:
+            yield _Item(item)
+
+
+def _describe_item(value, lib):
+    try:
+        return parse(value, lib)
+    except Exception as e:  # scan yields what parse() would raise
+        return e
+
+
+def _describe_paths(paths: List[str], lib, known: Optional[KnownLines]) -> list:
     if known is None:
         return [_outcome(info) for info in _describe_list(paths, lib)]
     # Unchanged files take their earlier lines; the rest are described in
@@ -202,6 +332,20 @@ def _describe_chunk(paths: List[str], lib, known: Optional[KnownLines] = None) -
     earlier = [known.find_file(p) for p in paths]
     described = iter(_describe_list([p for p, line in zip(paths, earlier) if line is None], lib))
     return [_outcome(MediaInfo(line) if line is not None else next(described)) for line in earlier]
+
+
+def _describe_chunk(items: list, lib, known: Optional[KnownLines] = None) -> list:
+    out: list = []
+    paths: List[str] = []
+    for item in items:
+        if isinstance(item, _Item):
+            out.extend(_describe_paths(paths, lib, known))
+            paths = []
+            out.append(_describe_item(item.value, lib))
+        else:
+            paths.append(item)
+    out.extend(_describe_paths(paths, lib, known))
+    return out
 
 
 _pools = {}
@@ -237,6 +381,11 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
     catalogue as a full scan would give it. The rules are the command's
     --skip-known rules (docs/cli.md, Rescans).
 
+    The items of a list may be any source parse() takes (bytes are the
+    content there, as for parse; a folder given as bytes is a path): paths
+    go through the list export, each other source through the reader
+    export on the worker that takes it.
+
     Files go to the workers `chunk` at a time, each chunk described by one
     call of the library's list export, which runs without the interpreter
     lock; a MediaInfo is decoded only when its fields are read, so passing
@@ -251,8 +400,7 @@ def scan(paths_or_folder: Union[PathLike, Iterable[PathLike]], workers: int = 4,
     opened = None
     if known is not None and not isinstance(known, KnownLines):
         known = opened = KnownLines(known)
-    files = (_native.path_text(p) for p in iter_files(paths_or_folder, follow_links=follow_links,
-                                                      passed_over=passed_over))
+    files = _scan_items(paths_or_folder, follow_links, passed_over)
     window = collections.deque()
     try:
         if workers == 1:

@@ -1,7 +1,8 @@
 """The exceptions of the package. Each carries the file's path, the reason
 of the JSON description's "error" (the schema's names: "not_found",
 "access_denied", "sharing_violation", "not_a_file", "open_failed",
-"not_recognised", "unreadable", "component_missing"), the media type code
+"not_recognised", "unreadable", "component_missing", and for sources that
+are not paths "invalid_reader" and "read_failed"), the media type code
 and the description itself (`info`, a MediaInfo whose `to_json()` is the
 line the command would print)."""
 from __future__ import annotations
@@ -65,8 +66,10 @@ def error_for(description) -> BaseException:
             exc = IsADirectoryError(errno.EISDIR, "Is a directory", path)
         else:
             exc = OSError(errno.EINVAL, "Not a regular file", path)
-    elif reason == "open_failed":
+    elif reason in ("open_failed", "read_failed"):
         exc = OSError(errno.EIO, message, path)
+    elif reason == "invalid_reader":
+        exc = OSError(errno.EINVAL, message, path)
     elif reason == "not_recognised":
         exc = UnrecognizedFileError(f"{path}: {message}", path, reason, description.code, description)
         exc.looks_like = error.get("looks_like")

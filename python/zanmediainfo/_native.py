@@ -96,6 +96,17 @@ class Interface:
         return function(self.pointer, *args)
 
 
+# The reader of the reader exports (ZanReader in the header).
+READ_AT = FUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.c_uint64, ctypes.c_void_p, ctypes.c_uint32)
+READER_NO_TIME = -(1 << 63)
+
+
+class Reader(ctypes.Structure):
+    _fields_ = [("structSize", ctypes.c_uint32), ("firstRead", ctypes.c_uint32), ("context", ctypes.c_void_p),
+                ("size", ctypes.c_uint64), ("readAt", READ_AT), ("name", ctypes.c_void_p),
+                ("modified", ctypes.c_int64)]
+
+
 def path_units(path):
     """A path as the NUL-terminated UTF-16 the exports take, in a ctypes array."""
     data = path_bytes(path)
@@ -128,6 +139,13 @@ def open_library(path):
     # ctypes releases the interpreter lock for the length of the call.
     lib.zan_DescribeJson.restype = ctypes.c_int
     lib.zan_DescribeJson.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint32, PU32]
+    reader = ctypes.POINTER(Reader)
+    lib.zan_GetMediaInfoFromReader.restype = ctypes.c_int
+    lib.zan_GetMediaInfoFromReader.argtypes = [reader, ctypes.POINTER(Guid), ctypes.POINTER(P)]
+    lib.zan_CheckMediaTypeFromReader.restype = ctypes.c_int
+    lib.zan_CheckMediaTypeFromReader.argtypes = [reader]
+    lib.zan_DescribeJsonFromReader.restype = ctypes.c_int
+    lib.zan_DescribeJsonFromReader.argtypes = [reader, ctypes.c_void_p, ctypes.c_uint32, PU32]
     lib.zan_DescribeJsonList.restype = ctypes.c_uint32
     lib.zan_DescribeJsonList.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint32, PU32,
                                          ctypes.POINTER(ctypes.c_int32)]

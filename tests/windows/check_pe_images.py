@@ -6,7 +6,8 @@
   name at ordinals 1 to 5, the reader exports at 6 to 8, and nothing else;
 - zanMediaInfo.dll imports only KERNEL32.dll and msvcrt.dll; every other
   image imports those, the project's own DLLs and the few system DLLs that
-  its statically linked libraries call (COMPONENT_SYSTEM_DLLS): no run-time
+  its statically linked libraries call (COMPONENT_SYSTEM_DLLS; the command
+  also WinHTTP for its URL inputs): no run-time
   DLL of the toolchain (libstdc++, libgcc, winpthread, libgomp, zlib1);
 - the command imports the library's exports by their plain names;
 - no DLL imports the msvcrt functions that read a heap block's size or
@@ -27,6 +28,8 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 # WS2_32 for LibRaw's byte-order functions, ADVAPI32 for libzip's file
 # sources (random names and security descriptors of replaced files).
 COMPONENT_SYSTEM_DLLS = SYSTEM_DLLS | {"ws2_32.dll", "advapi32.dll"}
+# The command reads http(s):// inputs through WinHTTP.
+COMMAND_SYSTEM_DLLS = COMPONENT_SYSTEM_DLLS | {"winhttp.dll"}
 LIBRARY_EXPORTS = {1: "zan_GetMediaInfo", 2: "zan_GetMediaInfo2", 3: "zan_CheckMediaType", 4: "zan_DescribeJson",
                    5: "zan_DescribeJsonList", 6: "zan_GetMediaInfoFromReader", 7: "zan_CheckMediaTypeFromReader",
                    8: "zan_DescribeJsonFromReader"}
@@ -104,8 +107,9 @@ def main():
         text = dump(objdump, path)
         imp = imports(text)
         print("%s imports %s" % (name, ", ".join(sorted(imp))))
+        allowed = COMMAND_SYSTEM_DLLS if name.lower() == "zanmediainfo.exe" else COMPONENT_SYSTEM_DLLS
         for dll in imp:
-            if dll not in COMPONENT_SYSTEM_DLLS and dll not in own_dlls:
+            if dll not in allowed and dll not in own_dlls:
                 failures.append("%s imports %s" % (name, dll))
         if name.lower().endswith(".dll"):
             block = sorted(MSVCRT_BLOCK_FUNCTIONS.intersection(imp.get("msvcrt.dll", [])))
