@@ -139,7 +139,8 @@ int RunCli(const std::vector<std::string>& args) {
     size_t skippedLookLikeMedia = 0;
     WalkCounts walk;
 
-    // Workers inspect and format; the calling thread only writes, in order.
+    // Workers inspect and format; the results are written in order, by one
+    // thread at a time.
     struct Outcome {
         std::string display;
         std::string out;
