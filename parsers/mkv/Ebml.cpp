@@ -67,6 +67,13 @@ std::optional<uint64_t> ReadEbmlUInt(ByteView data) {
     return value;
 }
 
+std::optional<int64_t> ReadEbmlDate(ByteView data) {
+    if (data.Size() != 8) return std::nullopt;
+    const std::optional<uint64_t> bits = ReadEbmlUInt(data);
+    if (!bits) return std::nullopt;
+    return static_cast<int64_t>(*bits);
+}
+
 std::optional<double> ReadEbmlFloat(ByteView data) {
     switch (data.Size()) {
         case 0:

@@ -9,8 +9,8 @@
 //               All value bits set means "unknown" (a live stream's Segment
 //               or Cluster); it is read as the largest value and so reaches
 //               to the end of the parent, which is what it means.
-//   data        size bytes: an unsigned integer, a float, a string or more
-//               elements (a "master" element).
+//   data        size bytes: an unsigned integer, a float, a string, a date
+//               or more elements (a "master" element).
 //
 // All numbers are big-endian. Every read here goes through a ByteView, so a
 // size from the file can never carry a walk past the element that holds it
@@ -45,6 +45,9 @@ std::optional<uint64_t> ReadEbmlUInt(ByteView data);
 // Floats: 4 bytes single, 8 double, 0 bytes 0.0; any other size gives no
 // value.
 std::optional<double> ReadEbmlFloat(ByteView data);
+// Dates: a signed 8-byte count of nanoseconds since 2001-01-01T00:00:00
+// UTC; any other size gives no value.
+std::optional<int64_t> ReadEbmlDate(ByteView data);
 // Text of at most maxBytes (the rest is not read), cut at the first NUL:
 // strings may be padded with zeros.
 std::string ReadEbmlString(ByteView data, size_t maxBytes);

@@ -30,6 +30,7 @@ inline constexpr uint32_t kTimecodeScale = 0x2AD7B1;
 inline constexpr uint32_t kDuration = 0x4489;
 inline constexpr uint32_t kTitle = 0x7BA9;
 inline constexpr uint32_t kWritingApp = 0x5741;
+inline constexpr uint32_t kDateUtc = 0x4461;
 
 // Tracks.
 inline constexpr uint32_t kTrackEntry = 0xAE;

@@ -1,6 +1,7 @@
 #include "parsers/mkv/MkvParser.h"
 
 #include "core/FactRecorder.h"
+#include "core/ReportedTime.h"
 #include "parsers/mkv/MkvChapters.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "parsers/mkv/MkvSegment.h"
 #include "parsers/mkv/MkvTags.h"
 #include "parsers/mkv/MkvTrackEntry.h"
+#include "platform/Platform.h"
 #include "platform/Text.h"
 
 namespace zan {
@@ -26,6 +28,18 @@ namespace {
 // Nanoseconds per timestamp unit when Info gives none: timestamps and the
 // duration are then in milliseconds.
 constexpr uint64_t kDefaultTimecodeScale = 1000000;
+
+// Seconds from 1970-01-01 to 2001-01-01, the origin of EBML dates.
+constexpr int64_t kEbmlEpochSince1970 = 978307200;
+
+// An EBML date (nanoseconds since 2001) as seconds since 1970, the
+// fraction of a second dropped (towards the past).
+int64_t EbmlDateToUnixTime(int64_t nanoseconds) {
+    constexpr int64_t kPerSecond = 1000000000;
+    int64_t seconds = nanoseconds / kPerSecond;
+    if (nanoseconds % kPerSecond < 0) --seconds;
+    return seconds + kEbmlEpochSince1970;
+}
 
 // UTF-8 text cut to at most kMaxText bytes without splitting a character.
 std::u16string Utf8Text(std::string text) {
@@ -157,11 +171,13 @@ uint32_t MkvParser::LoadFile() {
     return ZAN_OK;
 }
 
-// Duration counts timestamp units of TimecodeScale nanoseconds each.
+// Duration counts timestamp units of TimecodeScale nanoseconds each;
+// DateUTC, when the Segment was made, is the creation time (key 206).
 void MkvParser::ReadInfo(ByteView info) {
     std::optional<uint64_t> scale;
     std::optional<double> duration;
     std::optional<std::string> title;
+    std::optional<int64_t> date;
     EbmlWalk walk(info);
     EbmlHeader child;
     ByteView value = info;
@@ -179,6 +195,9 @@ void MkvParser::ReadInfo(ByteView info) {
             case mkv::kWritingApp:
                 if (writingApp.empty()) writingApp = Utf8Text(ReadEbmlString(value, kMaxText + 4));
                 break;
+            case mkv::kDateUtc:
+                if (!date) date = ReadEbmlDate(value);
+                break;
             default: break;
         }
     }
@@ -187,6 +206,13 @@ void MkvParser::ReadInfo(ByteView info) {
     // largest duration.
     durationMs = SaturateToU32(duration.value_or(0.0) * static_cast<double>(ns) / 1e6);
     if (title && !title->empty()) SetString(KeyTitle, Utf8Text(*title));
+    if (date) SetCreationTime(EbmlDateToUnixTime(*date));
+}
+
+// Times before 1970 or past what 32 bits of seconds hold are not reported.
+void MkvParser::SetCreationTime(int64_t secondsSince1970) {
+    if (!IsReportableUnixTime(secondsSince1970)) return;
+    SetU32(KeyCreationTime, UnixTimeToReported(secondsSince1970, platform::MinutesWestOfUtc()));
 }
 
 void MkvParser::ReadTracks(ByteView tracks) {

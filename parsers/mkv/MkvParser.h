@@ -1,6 +1,6 @@
 // Matroska and WebM files (media type 520). Load reads the EBML header, the
 // head of the Segment and the elements its SeekHead points to: Info for the
-// duration, title and writing application, Tracks for one record pair per
+// duration, title, writing application and date (the creation time), Tracks for one record pair per
 // video or audio track, Tags for the tags of the whole file (title, artist,
 // album, genre and the facts of a music library, see MkvTags.h) and for the
 // bit rate (BPS) of audio tracks whose entry gives none, as mkvmerge's
@@ -36,6 +36,7 @@ protected:
 
 private:
     void ReadInfo(ByteView info);
+    void SetCreationTime(int64_t secondsSince1970);
     void ReadTracks(ByteView tracks);
     void RecordTrackFacts(uint32_t stream, const MkvTrackEntry::Track& track);
     void ReadTags(ByteView tags);

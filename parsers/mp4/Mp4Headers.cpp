@@ -1,5 +1,6 @@
 #include "parsers/mp4/Mp4Headers.h"
 
+#include "core/ReportedTime.h"
 #include "io/Readers.h"
 
 namespace zan {
@@ -120,13 +121,14 @@ HandlerInfo DecodeHandler(const uint8_t* p, size_t size, uint64_t boxNameBytes) 
     return info;
 }
 
+// Only the low 32 bits of the difference count: the reported value is
+// taken modulo 2^32.
 uint32_t FileTimeToReported(uint64_t fileTime, int32_t minutesWest) {
-    const uint32_t low = static_cast<uint32_t>(fileTime);
-    return low - kMp4EpochTo1970 + static_cast<uint32_t>(60 * static_cast<int64_t>(minutesWest));
+    return UnixTimeToReported(static_cast<int64_t>(static_cast<uint32_t>(fileTime) - kMp4EpochTo1970), minutesWest);
 }
 
 uint32_t ReportedToFileTime(uint32_t reported, int32_t minutesWest) {
-    return reported - static_cast<uint32_t>(60 * static_cast<int64_t>(minutesWest)) + kMp4EpochTo1970;
+    return ReportedToUnixTime(reported, minutesWest) + kMp4EpochTo1970;
 }
 
 uint32_t DurationToMs(uint64_t duration, uint32_t timeScale) {

@@ -79,7 +79,8 @@ uint32_t RotationFromMatrix(const int32_t (&matrix)[4]);
 bool UnpackLanguage(uint16_t packed, char (&letters)[3]);
 
 // File time (seconds since 1904) to the value reported for keys 206 and
-// 207, and back: value - 2082844800 + 60 * minutesWest, modulo 2^32.
+// 207, and back (core/ReportedTime.h): value - 2082844800 + 60 * minutesWest,
+// modulo 2^32.
 uint32_t FileTimeToReported(uint64_t fileTime, int32_t minutesWest);
 // A file time from 1970 on (0, "not set", and earlier times are not).
 inline bool IsReportableFileTime(uint64_t fileTime) { return fileTime >= kMp4EpochTo1970; }

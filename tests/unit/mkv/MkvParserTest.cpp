@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "unit/mkv/MkvTestSupport.h"
 #include "api/FamilyTable.h"
+#include "core/ReportedTime.h"
 #include "io/CodecIds.h"
 #include "io/CodecTables.h"
 #include "io/Readers.h"
@@ -14,6 +17,7 @@
 #include "parsers/mkv/MkvBlocks.h"
 #include "parsers/mkv/MkvParser.h"
 #include "parsers/mkv/MkvSegment.h"
+#include "platform/Platform.h"
 
 namespace zan {
 namespace {
@@ -277,6 +281,81 @@ INSTANTIATE_TEST_SUITE_P(
         DurationCase{"infinite", Info(Float4(mkv::kDuration, std::numeric_limits<float>::infinity())), UINT32_MAX},
         DurationCase{"absent", Info(Bytes()), 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// DateUTC counts signed nanoseconds from 2001-01-01T00:00:00 UTC; it is
+// reported in seconds since 1970 (978307200 at 2001) as key 206, and not at
+// all before 1970, past 2106 or when the element is not 8 bytes.
+struct DateCase {
+    const char* name;
+    Bytes date;
+    std::optional<int64_t> secondsSince1970;
+};
+
+class MkvDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(MkvDateTest, CreationTime) {
+    const Loaded p = Load(File(Info(Float8(mkv::kDuration, 1000.0).Append(GetParam().date)).Append(Tracks(VideoEntry()))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p->GetDurationMs(), 1000u);
+    const std::optional<int64_t> want = GetParam().secondsSince1970;
+    const std::optional<uint32_t> got = p.U32(KeyCreationTime);
+    ASSERT_EQ(got.has_value(), want.has_value());
+    if (want) {
+        EXPECT_EQ(*got, UnixTimeToReported(*want, platform::MinutesWestOfUtc()));
+    }
+    EXPECT_FALSE(p.U32(KeyModificationTime).has_value());
+}
+
+Bytes Date(int64_t nanoseconds) { return Element(mkv::kDateUtc, Bytes().BE64(static_cast<uint64_t>(nanoseconds))); }
+
+constexpr int64_t kNs = 1000000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Info, MkvDateTest,
+    ::testing::Values(
+        // 2027-01-03T12:40:16.123456789 UTC.
+        DateCase{"stated", Date(820672816 * kNs + 123456789), 1798980016},
+        DateCase{"zeroIs2001", Date(0), 978307200},
+        DateCase{"beforeTheEpochRoundsDown", Date(-1), 978307199},
+        DateCase{"first1970Second", Date(-978307200 * kNs), 0},
+        DateCase{"before1970", Date(-978307200 * kNs - 1), std::nullopt},
+        DateCase{"last32BitSecond", Date((int64_t{UINT32_MAX} - 978307200) * kNs + kNs - 1), int64_t{UINT32_MAX}},
+        DateCase{"past2106", Date((int64_t{UINT32_MAX} - 978307200 + 1) * kNs), std::nullopt},
+        DateCase{"huge", Date(std::numeric_limits<int64_t>::max()), std::nullopt},
+        DateCase{"mostNegative", Date(std::numeric_limits<int64_t>::min()), std::nullopt},
+        DateCase{"fourBytes", Element(mkv::kDateUtc, Bytes().BE32(1)), std::nullopt},
+        DateCase{"empty", Element(mkv::kDateUtc, Bytes()), std::nullopt},
+        DateCase{"firstOfTwoCounts", Date(0).Append(Date(kNs)), 978307200},
+        DateCase{"absent", Bytes(), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The time is shifted by the zone's bias as the movie header times of MP4
+// are: in a zone 60 minutes west of UTC (TZ on POSIX systems), 3600 seconds
+// more.
+TEST(MkvDate, ShiftedByTheZoneBias) {
+    struct ZoneGuard {
+        std::optional<std::string> saved;
+        ZoneGuard() {
+            if (const char* tz = std::getenv("TZ")) saved = tz;
+            ::setenv("TZ", "ZZZ+1", 1);
+            ::tzset();
+        }
+        ~ZoneGuard() {
+            if (saved) {
+                ::setenv("TZ", saved->c_str(), 1);
+            } else {
+                ::unsetenv("TZ");
+            }
+            ::tzset();
+        }
+    } zone;
+    ASSERT_EQ(platform::MinutesWestOfUtc(), 60);
+    const Loaded p = Load(File(Info(Float8(mkv::kDuration, 1000.0).Append(Date(820672816 * kNs))).Append(Tracks(VideoEntry()))));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.U32(KeyCreationTime), 1798980016u + 3600u);
+}
+#endif
 
 // ---- track entries -------------------------------------------------------------
 
