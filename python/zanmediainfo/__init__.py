@@ -257,22 +257,25 @@ def iter_files(paths_or_folder: Union[PathLike, Iterable[PathLike]], *, follow_l
 _LIST_BUFFER = 256 * 1024
 
 
-def _describe_list(paths: List[str], lib) -> List[MediaInfo]:
-    """The descriptions of the paths, in order, in as few calls of the list
-    export as the buffer allows: the interpreter lock is released once per
-    call, not once per file."""
+def _describe_list(paths: List[str], lib) -> list:
+    """The outcomes (a MediaInfo, or the exception parse() would raise) of
+    the paths, in order, in as few calls of the list export as the buffer
+    allows: the interpreter lock is released once per call, not once per
+    file, and a call's lines are looked at one by one only when one of them
+    holds an error."""
     out: List[MediaInfo] = []
     length = ctypes.c_uint32()
     buffer = _buffer(_LIST_BUFFER)
     at = 0
+    # An empty path or one with a NUL cannot be in the list; the single
+    # export tells what it makes of those.
+    plain = all(paths) and "\0" not in "".join(paths)
     while at < len(paths):
-        # An empty path or one with a NUL cannot be in the list; the single
-        # export tells what it makes of those.
-        end = at
+        end = len(paths) if plain else at
         while end < len(paths) and paths[end] and "\0" not in paths[end]:
             end += 1
         if end == at:
-            out.append(describe(paths[at], lib))
+            out.append(_outcome(describe(paths[at], lib)))
             at += 1
             continue
         done = lib.zan_DescribeJsonList(_native.list_bytes(paths[at:end]), buffer, len(buffer), ctypes.byref(length),
@@ -282,7 +285,11 @@ def _describe_list(paths: List[str], lib) -> List[MediaInfo]:
             buffer = _buffer(length.value + 1 + length.value // 8)
             continue
         text = ctypes.string_at(buffer, length.value).decode("utf-8")
-        out.extend(MediaInfo(line) for line in text.split("\n", done)[:done])
+        lines = text.split("\n", done)[:done]
+        if _ERROR_MEMBER in text:
+            out.extend(_outcome(MediaInfo(line)) for line in lines)
+        else:
+            out.extend(map(MediaInfo, lines))
         at += done
     return out
 
@@ -311,7 +318,9 @@ def _scan_items(paths_or_folder, follow_links: bool, passed_over: Optional[Passe
             yield _native.path_text(p)
         return
     for item in paths_or_folder:
-        if isinstance(item, os.PathLike) or (isinstance(item, str) and not _sources.is_url(item)):
+        if type(item) is str and "://" not in item:
+            yield item  # the common case, a plain path
+        elif isinstance(item, os.PathLike) or (isinstance(item, str) and not _sources.is_url(item)):
             yield _native.path_text(item)
         else:
             yield _Item(item)
@@ -326,15 +335,17 @@ def _describe_item(value, lib):
 
 def _describe_paths(paths: List[str], lib, known: Optional[KnownLines]) -> list:
     if known is None:
-        return [_outcome(info) for info in _describe_list(paths, lib)]
+        return _describe_list(paths, lib)
     # Unchanged files take their earlier lines; the rest are described in
     # one call as before and put back in their places.
     earlier = [known.find_file(p) for p in paths]
     described = iter(_describe_list([p for p, line in zip(paths, earlier) if line is None], lib))
-    return [_outcome(MediaInfo(line) if line is not None else next(described)) for line in earlier]
+    return [_outcome(MediaInfo(line)) if line is not None else next(described) for line in earlier]
 
 
 def _describe_chunk(items: list, lib, known: Optional[KnownLines] = None) -> list:
+    if not any(isinstance(item, _Item) for item in items):
+        return _describe_paths(items, lib, known)
     out: list = []
     paths: List[str] = []
     for item in items:
