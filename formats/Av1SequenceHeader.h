@@ -1,4 +1,4 @@
-// The AV1 sequence header OBU (AV1 bitstream specification, section 5.5),
+// The AV1 sequence header OBU (AV1 Bitstream & Decoding Process, section 5.5),
 // read as far as its color_config(): the profile, the largest frame size,
 // the bit depth, monochrome and chroma subsampling, the colour description
 // and range. In the low-overhead form of IVF and of bare .obu files every

@@ -1,5 +1,5 @@
-// The start of a VP9 frame's uncompressed header (VP9 bitstream
-// specification, section 6.2): frame marker (2 bits, 2), profile (low bit,
+// The start of a VP9 frame's uncompressed header (VP9 Bitstream &
+// Decoding Process, section 6.2): frame marker (2 bits, 2), profile (low bit,
 // high bit, and a reserved zero for profile 3), show_existing_frame,
 // frame_type (0 a key frame), show_frame, error_resilient_mode; a key frame
 // then has the sync code 49 83 42 and its color_config(): for profiles 2
