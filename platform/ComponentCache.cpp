@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/StaticLock.h"
 #include "platform/Text.h"
 
 #if defined(_WIN32)
@@ -72,25 +73,6 @@ ComponentCacheAccess::Slot ComponentCacheAccess::slots_[MissingComponentWatch::k
 
 namespace {
 
-// A lock that needs no set-up and no clean-up, so that it costs nothing
-// per load of the library: a slim reader/writer lock on Windows.
-class CacheLock {
-public:
-#if defined(_WIN32)
-    void Lock() { ::AcquireSRWLockExclusive(&lock_); }
-    void Unlock() { ::ReleaseSRWLockExclusive(&lock_); }
-
-private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-#else
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-#endif
-};
-
 class Cache {
 public:
     ~Cache() {
@@ -147,7 +129,7 @@ private:
 #endif
     }
 
-    CacheLock lock;
+    StaticLock lock;
     std::vector<Entry> entries;
 };
 

@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/Platform.h"
+#include "platform/StaticLock.h"
 #include "platform/Text.h"
 
 namespace zan::platform {
@@ -118,24 +119,6 @@ std::shared_ptr<const std::u16string> ReadIniText(std::u16string_view path) {
     return std::make_shared<const std::u16string>(IniText(bytes));
 }
 
-// A lock that needs no set-up and no clean-up (see platform/ComponentCache.cpp).
-class KeptLock {
-public:
-#if defined(_WIN32)
-    void Lock() { ::AcquireSRWLockExclusive(&lock_); }
-    void Unlock() { ::ReleaseSRWLockExclusive(&lock_); }
-
-private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-#else
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-#endif
-};
-
 // The texts of the INI files read so far, each with the stamp the file had
 // just before it was read.
 class KeptTexts {
@@ -179,7 +162,7 @@ private:
         FileStamp stamp;
         std::shared_ptr<const std::u16string> text;
     };
-    KeptLock lock_;
+    StaticLock lock_;
     std::vector<Entry> entries_;
 };
 

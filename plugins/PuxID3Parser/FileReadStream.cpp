@@ -1,20 +1,6 @@
 #include "FileReadStream.h"
 
-#include <climits>
-
 #include "platform/Text.h"
-
-namespace {
-
-// TagLib counts in long, which is 32 bits on Windows: positions beyond it
-// are reported as its largest value (a tag lies at the start of a file).
-long ToLong(uint64_t value) { return value > static_cast<uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(value); }
-
-// Largest block read at once; the tag reader asks for at most its bound on
-// a tag body.
-constexpr uint64_t kMaxBlock = 64u << 20;
-
-}  // namespace
 
 std::unique_ptr<FileReadStream> FileReadStream::Open(const std::u16string& path) {
     auto file = zan::platform::File::Open(path, zan::platform::File::Mode::ReadShared);
@@ -23,7 +9,7 @@ std::unique_ptr<FileReadStream> FileReadStream::Open(const std::u16string& path)
 }
 
 FileReadStream::FileReadStream(std::unique_ptr<zan::platform::File> file, const std::u16string& path)
-    : file_(std::move(file)), size_(file_->Size()) {
+    : ReadOnlyStream(file->Size()), file_(std::move(file)) {
 #if defined(_WIN32)
     name_.assign(path.begin(), path.end());
 #else
@@ -33,28 +19,6 @@ FileReadStream::FileReadStream(std::unique_ptr<zan::platform::File> file, const 
 
 TagLib::FileName FileReadStream::name() const { return name_.c_str(); }
 
-TagLib::ByteVector FileReadStream::readBlock(unsigned long length) {
-    // Never more than the file still holds, whatever is asked for.
-    const uint64_t left = position_ < size_ ? size_ - position_ : 0;
-    uint64_t want = length < left ? length : left;
-    if (want > kMaxBlock) want = kMaxBlock;
-    if (want == 0) return TagLib::ByteVector();
-    TagLib::ByteVector block(static_cast<unsigned>(want), '\0');
-    uint32_t got = 0;
-    if (!file_->ReadAt(position_, block.data(), static_cast<uint32_t>(want), &got)) got = 0;
-    block.resize(got);
-    position_ += got;
-    return block;
+bool FileReadStream::ReadAt(uint64_t offset, void* out, uint32_t size, uint32_t* got) {
+    return file_->ReadAt(offset, out, size, got);
 }
-
-void FileReadStream::seek(long offset, Position p) {
-    int64_t base = 0;
-    if (p == Current) base = static_cast<int64_t>(position_);
-    if (p == End) base = static_cast<int64_t>(size_);
-    const int64_t target = base + offset;
-    position_ = target < 0 ? 0 : static_cast<uint64_t>(target);
-}
-
-long FileReadStream::tell() const { return ToLong(position_); }
-
-long FileReadStream::length() { return ToLong(size_); }

@@ -11,33 +11,21 @@
 #include <memory>
 #include <string>
 
-#include <taglib/tiostream.h>
-
+#include "ReadOnlyStream.h"
 #include "platform/Platform.h"
 
-class FileReadStream final : public TagLib::IOStream {
+class FileReadStream final : public ReadOnlyStream {
 public:
     // Null when the file cannot be opened.
     static std::unique_ptr<FileReadStream> Open(const std::u16string& path);
 
     TagLib::FileName name() const override;
-    TagLib::ByteVector readBlock(unsigned long length) override;
-    void writeBlock(const TagLib::ByteVector&) override {}
-    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
-    void removeBlock(unsigned long, unsigned long) override {}
-    bool readOnly() const override { return true; }
-    bool isOpen() const override { return true; }
-    void seek(long offset, Position p) override;
-    long tell() const override;
-    long length() override;
-    void truncate(long) override {}
 
 private:
     FileReadStream(std::unique_ptr<zan::platform::File> file, const std::u16string& path);
+    bool ReadAt(uint64_t offset, void* out, uint32_t size, uint32_t* got) override;
 
     std::unique_ptr<zan::platform::File> file_;
-    uint64_t size_ = 0;
-    uint64_t position_ = 0;
 #if defined(_WIN32)
     std::wstring name_;
 #else

@@ -6,29 +6,18 @@
 
 #include <cstdint>
 
-#include <taglib/tiostream.h>
-
+#include "ReadOnlyStream.h"
 #include "io/ReaderSource.h"
 
-class ReaderReadStream final : public TagLib::IOStream {
+class ReaderReadStream final : public ReadOnlyStream {
 public:
     // reader must be usable (zan::ReaderSource::Usable).
     explicit ReaderReadStream(const ZanReader& reader);
 
     TagLib::FileName name() const override;
-    TagLib::ByteVector readBlock(unsigned long length) override;
-    void writeBlock(const TagLib::ByteVector&) override {}
-    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
-    void removeBlock(unsigned long, unsigned long) override {}
-    bool readOnly() const override { return true; }
-    bool isOpen() const override { return true; }
-    void seek(long offset, Position p) override;
-    long tell() const override;
-    long length() override;
-    void truncate(long) override {}
 
 private:
+    bool ReadAt(uint64_t offset, void* out, uint32_t size, uint32_t* got) override;
+
     zan::ReaderSource source_;
-    uint64_t size_ = 0;
-    uint64_t position_ = 0;
 };
