@@ -35,7 +35,8 @@ public:
 // Null when the command was built without an HTTP library.
 std::unique_ptr<HttpClient> MakeHttpClient();
 
-// Called once by main before any thread starts (libcurl's global set-up).
+// Called once by main before any thread starts when an input is a URL
+// (loads the HTTP library and runs its global set-up).
 void HttpStartUp();
 
 }  // namespace zmi

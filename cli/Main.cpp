@@ -1,4 +1,5 @@
 // zanmediainfo: prints what the zanMediaInfo library tells about files.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Options.h"
 #include "Os.h"
 #include "Progress.h"
+#include "RemoteInput.h"
 #include "Report.h"
 #include "WorkerPool.h"
 
@@ -129,8 +131,10 @@ int RunCli(const std::vector<std::string>& args) {
 
     InputSource source(options->paths, options->recursive, options->followLinks);
     source.SetStandardInputName(options->name);
-    // Before any worker thread starts.
-    HttpStartUp();
+    // Before any worker thread starts, and only when there is a URL to read.
+    if (std::any_of(options->paths.begin(), options->paths.end(), [](const std::string& p) { return IsHttpUrl(p); })) {
+        HttpStartUp();
+    }
     Progress progress(!options->quiet && (options->progress || StderrIsTerminal()), options->progress);
     const Mode mode = options->checkOnly ? Mode::Check : options->json ? Mode::Json : Mode::Text;
     bool failed = false;
