@@ -12,6 +12,18 @@ class Scanner {
 public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
+    template <class T>
+    bool Integer(T* value) {
+        Blanks();
+        const char* begin = text_.data() + at_;
+        const char* end = text_.data() + text_.size();
+        const auto [ptr, ec] = std::from_chars(begin, end, *value);
+        if (ec != std::errc() || ptr == begin) return false;
+        // "1.5" or "1e3" is a number, but not a whole one as written.
+        if (ptr != end && (*ptr == '.' || *ptr == 'e' || *ptr == 'E')) return false;
+        at_ = static_cast<size_t>(ptr - text_.data());
+        return true;
+    }
     void Blanks() {
         while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n')) ++at_;
     }
@@ -79,27 +91,8 @@ public:
     }
 
     // A number that is a whole number within 64 bits; false for anything else.
-    bool Whole(int64_t* value) {
-        Blanks();
-        const char* begin = text_.data() + at_;
-        const char* end = text_.data() + text_.size();
-        const auto [ptr, ec] = std::from_chars(begin, end, *value);
-        if (ec != std::errc() || ptr == begin) return false;
-        // "1.5" or "1e3" is a number, but not a whole one as written.
-        if (ptr != end && (*ptr == '.' || *ptr == 'e' || *ptr == 'E')) return false;
-        at_ = static_cast<size_t>(ptr - text_.data());
-        return true;
-    }
-    bool Unsigned(uint64_t* value) {
-        Blanks();
-        const char* begin = text_.data() + at_;
-        const char* end = text_.data() + text_.size();
-        const auto [ptr, ec] = std::from_chars(begin, end, *value);
-        if (ec != std::errc() || ptr == begin) return false;
-        if (ptr != end && (*ptr == '.' || *ptr == 'e' || *ptr == 'E')) return false;
-        at_ = static_cast<size_t>(ptr - text_.data());
-        return true;
-    }
+    bool Whole(int64_t* value) { return Integer(value); }
+    bool Unsigned(uint64_t* value) { return Integer(value); }
     bool Word(std::string_view word) {
         Blanks();
         if (text_.substr(at_, word.size()) != word) return false;

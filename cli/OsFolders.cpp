@@ -5,6 +5,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include "platform/win32/FileTimes.h"
 #include "platform/win32/LongPath.h"
 #else
 #include <dirent.h>
@@ -105,22 +106,10 @@ FolderEntry Classify(const fs::path& folder, const WIN32_FIND_DATAW& data) {
 
 bool IsDotName(const wchar_t* name) { return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)); }
 
-// FILETIME counts 100-nanosecond units since 1601-01-01 UTC; the library
-// reports the same time in whole microseconds since 1970.
 void StampTime(const FILETIME& written, FileStamp* stamp) {
-    const int64_t units =
-        static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
-    constexpr int64_t kUnitsPerSecond = 10000000;
-    constexpr int64_t kSeconds1601To1970 = 11644473600;
-    const int64_t sinceUnixEpoch = units - kSeconds1601To1970 * kUnitsPerSecond;
-    int64_t seconds = sinceUnixEpoch / kUnitsPerSecond;
-    int64_t rest = sinceUnixEpoch % kUnitsPerSecond;
-    if (rest < 0) {
-        rest += kUnitsPerSecond;
-        --seconds;
-    }
-    stamp->seconds = seconds;
-    stamp->microseconds = static_cast<uint32_t>(rest / 10);
+    const zan::platform::FileTime time = zan::platform::UnixTimeOf(written);
+    stamp->seconds = time.seconds;
+    stamp->microseconds = time.microseconds;
 }
 
 }  // namespace

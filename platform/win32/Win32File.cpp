@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "platform/win32/FileTimes.h"
 #include "platform/win32/LongPath.h"
 
 namespace zan::platform {
@@ -61,23 +62,10 @@ public:
         return static_cast<uint64_t>(size.QuadPart);
     }
 
-    // FILETIME counts 100-nanosecond units since 1601-01-01 UTC.
     bool ModificationTime(FileTime* out) override {
         FILETIME written = info_.ftLastWriteTime;
         if (!known_ && !::GetFileTime(handle_, nullptr, nullptr, &written)) return false;
-        const int64_t units = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) |
-                                                   written.dwLowDateTime);
-        constexpr int64_t kUnitsPerSecond = 10000000;
-        constexpr int64_t kSeconds1601To1970 = 11644473600;
-        const int64_t sinceUnixEpoch = units - kSeconds1601To1970 * kUnitsPerSecond;
-        int64_t seconds = sinceUnixEpoch / kUnitsPerSecond;
-        int64_t rest = sinceUnixEpoch % kUnitsPerSecond;
-        if (rest < 0) {
-            rest += kUnitsPerSecond;
-            --seconds;
-        }
-        out->seconds = seconds;
-        out->microseconds = static_cast<uint32_t>(rest / 10);
+        *out = UnixTimeOf(written);
         return true;
     }
 
